@@ -1,0 +1,106 @@
+#include "Platform/Async/ThreadPool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+thread_local const ThreadPool* currentPool = nullptr;
+}
+
+ThreadPool::ThreadPool(std::size_t threadCount) {
+  threadCount = std::max<std::size_t>(threadCount, 1);
+  workers_.reserve(threadCount);
+  for (std::size_t i = 0; i < threadCount; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+ThreadPool::~ThreadPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& worker : workers_) worker.join();
+  // The remaining jobs are dropped outside the lock: destroying a frame may post again (and be refused).
+  std::deque<internal::Job> ready;
+  decltype(delayed_) delayed;
+  {
+    std::lock_guard lock(mutex_);
+    ready.swap(ready_);
+    delayed.swap(delayed_);
+  }
+}
+
+ThreadPool& ThreadPool::Instance() {
+  // Never destroyed: work may still be posted while statics are torn down.
+  static ThreadPool* pool = new ThreadPool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8));
+  return *pool;
+}
+
+void ThreadPool::Post(std::function<void()> work) { Enqueue(internal::Job(std::move(work))); }
+
+void ThreadPool::PostResume(std::coroutine_handle<> coroutine) { Enqueue(internal::Job(coroutine)); }
+
+void ThreadPool::Enqueue(internal::Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;  // the job is dropped as it leaves scope, outside the lock
+    ready_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void ThreadPool::PostDelayed(std::function<void()> work, std::chrono::steady_clock::duration delay) {
+  if (delay <= std::chrono::steady_clock::duration::zero()) {
+    Post(std::move(work));
+    return;
+  }
+  internal::Job job(std::move(work));
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    delayed_.push(Delayed{std::chrono::steady_clock::now() + delay, nextSequence_++, std::move(job)});
+  }
+  // Any sleeping worker re-reads the earliest due time.
+  wake_.notify_one();
+}
+
+bool ThreadPool::IsIdle() const {
+  std::lock_guard lock(mutex_);
+  return ready_.empty() && delayed_.empty() && running_ == 0;
+}
+
+bool ThreadPool::IsPoolThread() const noexcept { return currentPool == this; }
+
+void ThreadPool::WorkerLoop() {
+  currentPool = this;
+  SetCurrentContext(this);
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    auto now = std::chrono::steady_clock::now();
+    while (!delayed_.empty() && delayed_.top().due <= now) {
+      ready_.push_back(std::move(delayed_.top().job));
+      delayed_.pop();
+    }
+    if (ready_.size() > 1) wake_.notify_one();
+    if (!ready_.empty()) {
+      internal::Job job = std::move(ready_.front());
+      ready_.pop_front();
+      ++running_;
+      lock.unlock();
+      job.Run();
+      job = internal::Job();
+      lock.lock();
+      --running_;
+      continue;
+    }
+    if (delayed_.empty()) {
+      wake_.wait(lock);
+    } else {
+      wake_.wait_until(lock, delayed_.top().due);
+    }
+  }
+}
+
+}  // namespace Platform
