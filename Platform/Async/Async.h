@@ -98,7 +98,7 @@ Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
         std::vector<T> values;
         values.reserve(tasks.size());
         for (auto& t : tasks) {
-          if constexpr (std::is_copy_constructible_v<T>) {
+          if constexpr (internal::kIsCopyable<T>) {
             values.push_back(t.Result());
           } else {
             values.push_back(t.SharedState()->TakeValue());

@@ -125,13 +125,24 @@ class TaskState final : public TaskStateBase {
   std::atomic<bool> taken_{false};
 };
 
+// Whether a result can be copied to each awaiter. std::vector and std::optional declare copy constructors
+// even for move-only elements, so they are looked through.
+template <typename T>
+struct IsCopyable : std::bool_constant<std::is_copy_constructible_v<T>> {};
+template <typename T, typename A>
+struct IsCopyable<std::vector<T, A>> : IsCopyable<T> {};
+template <typename T>
+struct IsCopyable<std::optional<T>> : IsCopyable<T> {};
+template <typename T>
+inline constexpr bool kIsCopyable = IsCopyable<T>::value;
+
 // The awaited result: copied for copyable types (moved when the awaiter holds the only reference and awaits an
 // rvalue), taken from the state for move-only types awaited as rvalues, and by const reference otherwise.
 template <typename T, bool Rvalue>
 decltype(auto) ResultOf(const std::shared_ptr<TaskState<T>>& state) {
   if constexpr (std::is_void_v<T>) {
     state->ThrowIfFaulted();
-  } else if constexpr (std::is_copy_constructible_v<T>) {
+  } else if constexpr (kIsCopyable<T>) {
     if constexpr (Rvalue) {
       if (state.use_count() == 1) return state->TakeValue();
     }
