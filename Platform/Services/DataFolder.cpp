@@ -1,0 +1,39 @@
+#include "Platform/Services/DataFolder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
+
+namespace Platform {
+
+LocalDataFolder::LocalDataFolder(std::filesystem::path root) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  root = fs::absolute(root, error);
+  if (!error && !fs::exists(root, error)) {
+    fs::create_directories(root, error);
+    // A new folder is the owner's alone; an existing one keeps the rights it was given.
+    if (!error) fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace, error);
+  }
+  if (error) throw IOException(Format("Cannot use data folder \"{0}\": {1}", root.string(), error.message()));
+  if (!fs::is_directory(root)) throw IOException(Format("Data folder \"{0}\" is not a folder.", root.string()));
+  root_ = std::move(root);
+}
+
+std::filesystem::path LocalDataFolder::DefaultRoot(const std::string& appName) {
+  if (appName.empty() || appName == "." || appName == ".." || appName.find('/') != std::string::npos) {
+    throw ArgumentException("The app name must be a plain folder name.", "appName");
+  }
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    return std::filesystem::path(xdg) / appName;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    throw InvalidOperationException("Neither XDG_DATA_HOME nor HOME names an absolute folder.");
+  }
+  return std::filesystem::path(home) / ".local" / "share" / appName;
+}
+
+}  // namespace Platform
