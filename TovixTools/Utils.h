@@ -53,10 +53,10 @@ class Utils final {
   // exactly once; the keys are collected first and removed afterwards, so the map is
   // never changed while it is walked.
   template <typename Map, typename Match>
-    requires requires(Map& m, Match& f, const typename Map::value_type& entry) {
-      { f(entry) } -> std::convertible_to<bool>;
-      m.erase(entry.first);
-    }
+  requires requires(Map& m, Match& f, const typename Map::value_type& entry) {
+    { f(entry) } -> std::convertible_to<bool>;
+    m.erase(entry.first);
+  }
   static void RemoveAll(Map& map, Match match) {
     std::vector<typename Map::key_type> keys;
     for (const auto& entry : map)

@@ -1,10 +1,10 @@
-#include "TovixTools/IDeepCopyable.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "TovixTools/IDeepCopyable.h"
 
 namespace {
 

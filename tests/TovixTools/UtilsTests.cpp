@@ -1,5 +1,3 @@
-#include "TovixTools/Utils.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Core/Exceptions.h"
+#include "TovixTools/Utils.h"
 
 namespace TovixUtilsFixture {
 enum class Keys { NotInterested = -10, Active = 1, ArtsAndCulture = 2, InProgress = 60, NonProfitOrganizations = 70 };
@@ -39,10 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SpacingCase{"NonProfitOrganizations", "Non Profit Organizations"},
                       SpacingCase{"ABCDef", "ABC Def"}, SpacingCase{"IDCard", "ID Card"}, SpacingCase{"URL", "URL"},
                       SpacingCase{"URLs", "UR Ls"}, SpacingCase{"ABc", "ABc"}, SpacingCase{"XABc", "XA Bc"},
-                      SpacingCase{"MyABc", "My ABc"}, SpacingCase{"Item2", "Item 2"},
-                      SpacingCase{"Item22", "Item 22"}, SpacingCase{"A2b", "A 2b"}, SpacingCase{"2Item", "2 Item"},
-                      SpacingCase{"A_B", "A _ B"}, SpacingCase{"AB Cd", "AB  Cd"},
-                      SpacingCase{"Email (1)", "Email (1)"},
+                      SpacingCase{"MyABc", "My ABc"}, SpacingCase{"Item2", "Item 2"}, SpacingCase{"Item22", "Item 22"},
+                      SpacingCase{"A2b", "A 2b"}, SpacingCase{"2Item", "2 Item"}, SpacingCase{"A_B", "A _ B"},
+                      SpacingCase{"AB Cd", "AB  Cd"}, SpacingCase{"Email (1)", "Email (1)"},
                       // Degenerate texts and the first character.
                       SpacingCase{"", ""}, SpacingCase{"A", "A"}, SpacingCase{"_", "_"}, SpacingCase{"Item", "Item"},
                       SpacingCase{" A", " A"}, SpacingCase{"-5", "-5"},
@@ -68,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // even a mathematical capital.
                       SpacingCase{"A𝐀", "A 𝐀"}, SpacingCase{"𝐀B", "𝐀 B"}, SpacingCase{"x😀y", "x 😀y"},
                       // A malformed byte is kept as it is and counts as a non-letter.
-                      SpacingCase{"A\xFF" "B", "A \xFF B"}));
+                      SpacingCase{"A\xFF"
+                                  "B",
+                                  "A \xFF B"}));
 
 TEST(TovixUtils, ToStringSpacedSpacesTheMemberName) {
   EXPECT_EQ(Utils::ToStringSpaced(Keys::InProgress), "In Progress");

@@ -40,9 +40,8 @@
 namespace TovixTools::Graphs::Core {
 
 template <typename TIndexer, typename TNodeContents, typename TNode, typename TEdge>
-  requires std::derived_from<TNodeContents, IGraphNodeContents> &&
-           std::derived_from<TNode, NodeBase<TIndexer, TNodeContents, TEdge>> &&
-           std::derived_from<TEdge, GraphEdge<TIndexer>>
+requires std::derived_from<TNodeContents, IGraphNodeContents> &&
+    std::derived_from<TNode, NodeBase<TIndexer, TNodeContents, TEdge>> && std::derived_from<TEdge, GraphEdge<TIndexer>>
 class GraphBase {
  public:
   // Walks the nodes in insertion order; a step after the graph changed throws.
@@ -53,7 +52,8 @@ class GraphBase {
 
     Iterator() = default;
 
-    const std::shared_ptr<TNode>& operator*() const {
+    // By value, so a node stays alive through a loop body that clears the graph.
+    std::shared_ptr<TNode> operator*() const {
       CheckUnchanged();
       return graph_->order_[index_];
     }
@@ -86,7 +86,7 @@ class GraphBase {
   GraphBase& operator=(const GraphBase&) = delete;
 
   // The node at the position; KeyNotFoundException when there is none.
-  [[nodiscard]] const std::shared_ptr<TNode>& operator[](const TIndexer& position) const {
+  [[nodiscard]] std::shared_ptr<TNode> operator[](const TIndexer& position) const {
     auto found = nodes_.find(position);
     if (found == nodes_.end())
       throw Platform::KeyNotFoundException(
@@ -130,8 +130,7 @@ class GraphBase {
   // add an edge to the to-node and returns true, also when the node added none. The flag
   // must be a bool itself, so that a call meant for the overload above cannot land here.
   template <std::same_as<bool> Bool>
-  bool AddDirectedEdge(Bool allowDuplicates, const TIndexer& from, const TIndexer& to,
-                       const GraphValues& values = {}) {
+  bool AddDirectedEdge(Bool allowDuplicates, const TIndexer& from, const TIndexer& to, const GraphValues& values = {}) {
     auto fromNode = nodes_.find(from);
     auto toNode = nodes_.find(to);
     if (fromNode == nodes_.end() || toNode == nodes_.end()) return false;
@@ -173,8 +172,8 @@ class GraphBase {
  protected:
   // A new node with that position and contents; `values` are the caller's, unread here.
   [[nodiscard]] virtual std::shared_ptr<TNode> CreateNode(const TIndexer& position,
-                                                         std::shared_ptr<TNodeContents> contents,
-                                                         const GraphValues& values) = 0;
+                                                          std::shared_ptr<TNodeContents> contents,
+                                                          const GraphValues& values) = 0;
 
  private:
   std::unordered_map<TIndexer, std::shared_ptr<TNode>> nodes_;

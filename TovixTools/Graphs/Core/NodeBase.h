@@ -28,7 +28,7 @@
 namespace TovixTools::Graphs::Core {
 
 template <typename TIndexer, typename TNodeContents, typename TEdge>
-  requires std::derived_from<TEdge, GraphEdge<TIndexer>>
+requires std::derived_from<TEdge, GraphEdge<TIndexer>>
 class NodeBase {
  public:
   using EdgeList = std::vector<std::shared_ptr<TEdge>>;

@@ -137,7 +137,8 @@ TEST_F(DirectedGraph, NodesAndEdgesAreWalkedInInsertionOrder) {
   for (int position : added) ASSERT_TRUE(graph.AddNode(position, nullptr));
   EXPECT_EQ(Positions(graph), added);
 
-  for (int end : {added[9], added[2], added[250], added[0], added[2]}) ASSERT_TRUE(graph.AddDirectedEdge(added[0], end));
+  for (int end : {added[9], added[2], added[250], added[0], added[2]})
+    ASSERT_TRUE(graph.AddDirectedEdge(added[0], end));
   EXPECT_THAT(Ends(*graph[added[0]]), ElementsAre(added[9], added[2], added[250], added[0], added[2]));
 
   std::vector<std::shared_ptr<SphereNode>> copied(added.size() + 2);
