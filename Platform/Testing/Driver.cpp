@@ -1,0 +1,115 @@
+#include "Platform/Testing/Driver.h"
+
+#include <cmath>
+#include <thread>
+
+#include "Platform/Async/MainThreadQueue.h"
+#include "Platform/Async/ThreadPool.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Engine/Input.h"
+#include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/Time.h"
+
+namespace Platform::Testing {
+
+Driver::Driver(double frameSeconds) : frameSeconds_(frameSeconds) {
+  if (!(frameSeconds > 0) || !std::isfinite(frameSeconds))
+    throw ArgumentOutOfRangeException("frameSeconds", "A frame must last a positive time.");
+  logSubscription_ =
+      Log::MessageReceived().Subscribe([this](const std::string& text, const std::string& stackText, LogKind kind) {
+        std::lock_guard lock(logMutex_);
+        log_.push_back({text, stackText, kind});
+      });
+}
+
+void Driver::Step(int frames) {
+  for (int i = 0; i < frames; ++i) Engine::Instance().Tick(frameSeconds_);
+}
+
+namespace {
+// Steps frames of `frame` seconds until `elapsed()` reaches `seconds`; the last frame is cut
+// short when scale lets it land exactly.
+void AdvanceBy(double frame, double seconds, double scale, const std::function<double()>& now) {
+  const double end = now() + seconds;
+  while (true) {
+    double remaining = (end - now()) / scale;
+    if (remaining <= 1e-9) break;
+    Engine::Instance().Tick(remaining < frame ? remaining : frame);
+  }
+}
+}  // namespace
+
+void Driver::AdvanceGameTime(double seconds) {
+  if (Time::TimeScale() <= 0) throw InvalidOperationException("Game time does not pass while the time scale is 0.");
+  AdvanceBy(frameSeconds_, seconds, Time::TimeScale(), [] { return Time::GameTime(); });
+}
+
+void Driver::AdvanceRealTime(double seconds) {
+  AdvanceBy(frameSeconds_, seconds, 1.0, [] { return Time::RealTime(); });
+}
+
+void Driver::RunUntil(const std::function<bool()>& condition, int maxFrames, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (int frame = 0; !condition(); ++frame) {
+    if (frame >= maxFrames || std::chrono::steady_clock::now() > deadline)
+      throw TimeoutException(Format("The condition did not hold within {0} frames.", frame));
+    // Give pool work a moment when the main thread has nothing of its own to do.
+    if (MainThreadQueue::Instance().Empty() && Engine::Instance().IsIdle() && !ThreadPool::Instance().IsIdle())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Step();
+  }
+}
+
+bool Driver::IsIdle() const {
+  return MainThreadQueue::Instance().Empty() && ThreadPool::Instance().IsIdle() && Engine::Instance().IsIdle();
+}
+
+void Driver::RunUntilIdle(int maxFrames, std::chrono::milliseconds timeout) {
+  Step();
+  RunUntil([this] { return IsIdle(); }, maxFrames, timeout);
+}
+
+void Driver::PressBack() { PressKey(KeyCode::Escape); }
+
+void Driver::PressKey(KeyCode key) {
+  Input::InjectKeyDown(key);
+  Step();
+}
+
+void Driver::PressMouseButton(int button) {
+  Input::InjectMouseButtonDown(button);
+  Step();
+}
+
+std::shared_ptr<GameObject> Driver::Find(std::string_view path) const { return SceneManager::Find(path, true); }
+
+std::shared_ptr<GameObject> Driver::Get(std::string_view path) const {
+  auto object = Find(path);
+  if (!object) throw KeyNotFoundException(Format("No object at {0}.", path));
+  return object;
+}
+
+std::vector<LogEntry> Driver::LogMessages() const {
+  std::lock_guard lock(logMutex_);
+  return log_;
+}
+
+std::vector<LogEntry> Driver::LogMessages(LogKind kind) const {
+  std::vector<LogEntry> found;
+  for (auto& entry : LogMessages())
+    if (entry.Kind == kind) found.push_back(std::move(entry));
+  return found;
+}
+
+bool Driver::Logged(LogKind kind, std::string_view text) const {
+  for (const auto& entry : LogMessages())
+    if (entry.Kind == kind && entry.Text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+void Driver::ClearLog() {
+  std::lock_guard lock(logMutex_);
+  log_.clear();
+}
+
+}  // namespace Platform::Testing

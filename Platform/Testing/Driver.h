@@ -1,0 +1,96 @@
+// Driver: runs the engine for a test, frame by frame and deterministically.
+//
+//   Platform::Testing::Driver driver;                  // frames of 1/30 s
+//   driver.Step();                                     // one frame
+//   driver.AdvanceGameTime(2.5);                       // frames until 2.5 game seconds passed
+//   driver.RunUntil([&] { return loaded; });           // throws TimeoutException when it never holds
+//   driver.PressBack();                                // Escape, seen during exactly one frame
+//   auto back = driver.GetComponent<BackButton>("Canvas/Header/Back");
+//   EXPECT_TRUE(driver.Logged(LogKind::Exception, "boom"));
+//
+// Each frame lasts FrameSeconds() of real time, and game time advances by that times the time
+// scale, so two runs of one fixture give the same callbacks in the same frames. Work on the
+// thread pool runs in real time; RunUntil and RunUntilIdle wait for it.
+//
+// Thread rule: main thread only (the engine's main thread).
+// Ownership: records every log message from its construction on.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Core/Event.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
+#include "Platform/Core/TypeName.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Input.h"
+#include "Platform/Engine/Log.h"
+
+namespace Platform::Testing {
+
+struct LogEntry {
+  std::string Text;
+  std::string StackText;
+  LogKind Kind;
+};
+
+class Driver final {
+ public:
+  explicit Driver(double frameSeconds = 1.0 / 30);
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  [[nodiscard]] double FrameSeconds() const noexcept { return frameSeconds_; }
+
+  void Step(int frames = 1);
+  // Steps whole frames until at least `seconds` of game time passed (the last frame may be
+  // shorter so the total is exact). Throws InvalidOperationException while the time scale is 0.
+  void AdvanceGameTime(double seconds);
+  // The same for real time.
+  void AdvanceRealTime(double seconds);
+  // Steps until condition holds (checked before each frame). Throws TimeoutException after
+  // maxFrames frames or `timeout` of wall-clock time.
+  void RunUntil(const std::function<bool()>& condition, int maxFrames = 10'000,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Steps until nothing is left to do without time passing: the main-thread queue is empty,
+  // the thread pool is idle and the engine is idle (see Engine::IsIdle). At least one frame.
+  void RunUntilIdle(int maxFrames = 10'000, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  [[nodiscard]] bool IsIdle() const;
+
+  // Escape down for exactly the next frame, which is stepped.
+  void PressBack();
+  void PressKey(KeyCode key);
+  void PressMouseButton(int button);
+
+  // By object path from the roots ("Canvas/Header/Back"), inactive objects included.
+  [[nodiscard]] std::shared_ptr<GameObject> Find(std::string_view path) const;
+  // The same, throwing KeyNotFoundException when nothing is there.
+  [[nodiscard]] std::shared_ptr<GameObject> Get(std::string_view path) const;
+  template <typename T>
+  [[nodiscard]] std::shared_ptr<T> GetComponent(std::string_view path) const {
+    auto component = Get(path)->GetComponent<T>();
+    if (!component)
+      throw KeyNotFoundException(Format("The object {0} has no component {1}.", path, TypeName<T>()));
+    return component;
+  }
+
+  [[nodiscard]] std::vector<LogEntry> LogMessages() const;
+  [[nodiscard]] std::vector<LogEntry> LogMessages(LogKind kind) const;
+  // Whether a message of kind whose text contains `text` was logged.
+  [[nodiscard]] bool Logged(LogKind kind, std::string_view text) const;
+  void ClearLog();
+
+ private:
+  double frameSeconds_;
+  mutable std::mutex logMutex_;
+  std::vector<LogEntry> log_;
+  Subscription logSubscription_;
+};
+
+}  // namespace Platform::Testing
