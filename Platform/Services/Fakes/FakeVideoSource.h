@@ -1,6 +1,8 @@
 // FakeVideoSource: a video source that plays a scripted video of a given length.
 //
-//   Platform::FakeVideoSource video({.frameCount = 90, .frameRate = 30});
+//   Platform::FakeVideoSource::Script script;
+//   script.frameCount = 90;                        // three seconds at 30 frames per second
+//   Platform::FakeVideoSource video(script);
 //   auto prepared = video.Prepared().Subscribe([&] { ... });
 //   video.SetUrl("https://example.org/intro.mp4");
 //   video.Play();                                  // not prepared yet: prepares, then plays
