@@ -1,0 +1,155 @@
+#include "DevService/Database.h"
+
+#include <charconv>
+
+#include <libpq-fe.h>
+
+#include "Platform/Core/Format.h"
+
+namespace DevService {
+namespace {
+
+std::string TrimmedMessage(const char* text) {
+  std::string message = text ? text : "";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+[[noreturn]] void ThrowResultError(PGresult* result, PGconn* conn) {
+  std::string state;
+  std::string message;
+  if (result) {
+    const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    state = code ? code : "";
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    message = TrimmedMessage(primary ? primary : PQresultErrorMessage(result));
+    PQclear(result);
+  } else {
+    message = TrimmedMessage(PQerrorMessage(conn));
+  }
+  throw SqlError(std::move(state), std::move(message));
+}
+
+bool Succeeded(PGresult* result) {
+  if (!result) return false;
+  ExecStatusType status = PQresultStatus(result);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+Result& Result::operator=(Result&& other) noexcept {
+  if (this != &other) {
+    if (result_) PQclear(result_);
+    result_ = other.result_;
+    other.result_ = nullptr;
+  }
+  return *this;
+}
+
+Result::~Result() {
+  if (result_) PQclear(result_);
+}
+
+int Result::Rows() const { return PQntuples(result_); }
+int Result::Columns() const { return PQnfields(result_); }
+bool Result::IsNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+
+std::string_view Result::Value(int row, int column) const {
+  return {PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column))};
+}
+
+std::int64_t Result::AffectedRows() const {
+  std::string_view text = PQcmdTuples(result_);
+  std::int64_t count = 0;
+  std::from_chars(text.data(), text.data() + text.size(), count);
+  return count;
+}
+
+Connection::Connection(const std::string& connInfo) : conn_(PQconnectdb(connInfo.c_str())) {
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    std::string message = TrimmedMessage(PQerrorMessage(conn_));
+    PQfinish(conn_);
+    throw SqlError("", "Cannot connect to the database: " + message);
+  }
+}
+
+Connection::~Connection() { PQfinish(conn_); }
+
+void Connection::ExecScript(const std::string& sql) {
+  PGresult* result = PQexec(conn_, sql.c_str());
+  if (!Succeeded(result)) ThrowResultError(result, conn_);
+  PQclear(result);
+}
+
+Result Connection::Exec(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
+  PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                  nullptr, nullptr, 0);
+  if (!Succeeded(result)) ThrowResultError(result, conn_);
+  return Result(result);
+}
+
+bool Connection::IsBroken() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+void Connection::Reconnect() { PQreset(conn_); }
+
+Transaction::Transaction(Connection& connection, bool readOnly, int statementTimeoutMs) : connection_(connection) {
+  // SET LOCAL each time: a setting that a statement changes for its session ends with the
+  // session's next transaction here, not with the connection.
+  connection_.ExecScript(Platform::Format("{0}; SET LOCAL statement_timeout = {1}; SET LOCAL DateStyle = ISO",
+                                          readOnly ? "BEGIN READ ONLY" : "BEGIN", statementTimeoutMs));
+}
+
+Transaction::~Transaction() {
+  if (!open_) return;
+  try {
+    connection_.ExecScript("ROLLBACK");
+  } catch (const SqlError&) {
+    // A broken connection has no transaction left to end; the pool reconnects it.
+  }
+}
+
+void Transaction::Commit() {
+  open_ = false;
+  connection_.ExecScript("COMMIT");
+}
+
+ConnectionPool::Lease::~Lease() {
+  if (connection_) pool_->Return(std::move(connection_));
+}
+
+ConnectionPool::ConnectionPool(std::string connInfo, int maxConnections)
+    : connInfo_(std::move(connInfo)), maxConnections_(maxConnections < 1 ? 1 : maxConnections) {}
+
+ConnectionPool::Lease ConnectionPool::Acquire() {
+  std::unique_lock lock(mutex_);
+  returned_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
+  if (!idle_.empty()) {
+    std::unique_ptr<Connection> connection = std::move(idle_.back());
+    idle_.pop_back();
+    lock.unlock();
+    if (connection->IsBroken()) connection->Reconnect();
+    return Lease(*this, std::move(connection));
+  }
+  ++open_;
+  lock.unlock();
+  try {
+    return Lease(*this, std::make_unique<Connection>(connInfo_));
+  } catch (...) {
+    std::lock_guard relock(mutex_);
+    --open_;
+    returned_.notify_one();
+    throw;
+  }
+}
+
+void ConnectionPool::Return(std::unique_ptr<Connection> connection) {
+  std::lock_guard lock(mutex_);
+  idle_.push_back(std::move(connection));
+  returned_.notify_one();
+}
+
+}  // namespace DevService

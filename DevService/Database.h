@@ -1,0 +1,134 @@
+// Database: a small libpq layer for the test service: connections, one-statement requests in
+// their own transaction, and a pool that hands a connection to one request at a time.
+//
+//   DevService::ConnectionPool pool("host=/tmp/pg dbname=kelvora user=devservice", 8);
+//   auto lease = pool.Acquire();
+//   DevService::Transaction tx(*lease, /*readOnly=*/true, /*statementTimeoutMs=*/5000);
+//   DevService::Result r = tx.Exec("SELECT count(*) FROM \"ma\" WHERE \"rowid\" = $1", {"12"});
+//   tx.Commit();                      // without Commit the destructor rolls back
+//
+// A Connection is used by one thread at a time; the pool is thread-safe. libpq stays out of
+// this header (the handles are forward-declared).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Core/Exceptions.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace DevService {
+
+// A failed statement; SqlState() is PostgreSQL's five-character code ("23505"), or empty when
+// the connection itself failed.
+class SqlError final : public Platform::Exception {
+ public:
+  SqlError(std::string sqlState, std::string message)
+      : Platform::Exception(std::move(message)), sqlState_(std::move(sqlState)) {}
+  const char* TypeName() const noexcept override { return "SqlError"; }
+  [[nodiscard]] const std::string& SqlState() const noexcept { return sqlState_; }
+
+ private:
+  std::string sqlState_;
+};
+
+// The rows of one statement, values in PostgreSQL's text form. Move-only; owns the libpq result.
+class Result final {
+ public:
+  explicit Result(pg_result* result) noexcept : result_(result) {}
+  Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+  Result& operator=(Result&& other) noexcept;
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  ~Result();
+
+  [[nodiscard]] int Rows() const;
+  [[nodiscard]] int Columns() const;
+  [[nodiscard]] bool IsNull(int row, int column) const;
+  [[nodiscard]] std::string_view Value(int row, int column) const;
+  // Rows that an INSERT or UPDATE touched.
+  [[nodiscard]] std::int64_t AffectedRows() const;
+
+ private:
+  pg_result* result_;
+};
+
+class Connection final {
+ public:
+  // Connects at once; throws SqlError when the server cannot be reached.
+  explicit Connection(const std::string& connInfo);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Runs text that this service wrote itself (several statements allowed), e.g. "BEGIN".
+  void ExecScript(const std::string& sql);
+  // Runs exactly one statement with text parameters (libpq refuses a second statement).
+  Result Exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
+  [[nodiscard]] bool IsBroken() const;
+  void Reconnect();
+
+ private:
+  pg_conn* conn_;
+};
+
+// Opens its own transaction on construction and rolls it back unless committed. Every statement
+// in it runs with the given statement time-out, and when readOnly is set nothing can write.
+class Transaction final {
+ public:
+  Transaction(Connection& connection, bool readOnly, int statementTimeoutMs);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+
+  Result Exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {}) {
+    return connection_.Exec(sql, params);
+  }
+  void Commit();
+
+ private:
+  Connection& connection_;
+  bool open_ = true;
+};
+
+class ConnectionPool final {
+ public:
+  class Lease final {
+   public:
+    Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection)
+        : pool_(&pool), connection_(std::move(connection)) {}
+    Lease(Lease&&) noexcept = default;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease();
+    Connection& operator*() const { return *connection_; }
+    Connection* operator->() const { return connection_.get(); }
+
+   private:
+    ConnectionPool* pool_;
+    std::unique_ptr<Connection> connection_;
+  };
+
+  ConnectionPool(std::string connInfo, int maxConnections);
+  // Waits while all connections are lent; opens a new one while fewer than the maximum exist.
+  Lease Acquire();
+
+ private:
+  void Return(std::unique_ptr<Connection> connection);
+
+  std::string connInfo_;
+  int maxConnections_;
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  int open_ = 0;
+};
+
+}  // namespace DevService

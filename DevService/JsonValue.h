@@ -1,0 +1,25 @@
+// JsonValue: turns one column value, as PostgreSQL gives it for the select expression of
+// RequestSql, into the JSON form the client reads.
+//
+//   std::string out;
+//   DevService::AppendJsonValue(out, column, "2024-03-05 14:07:09", /*isNull=*/false);
+//   // out == "\"2024-03-05T14:07:09Z\""
+//
+// Forms: numbers and booleans as JSON numbers and booleans; date-times as ISO text with "Z"
+// (the stored values are UTC); durations "[-][d.]hh:mm:ss[.fffffff]"; permission flags as six
+// booleans, most significant first; action items as JSON strings holding the item's JSON
+// object; arrays as JSON arrays of those forms; NULL as null. Pure; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "DevService/Schema.h"
+
+namespace DevService {
+
+void AppendJsonValue(std::string& out, const ColumnSchema& column, std::string_view text, bool isNull);
+// A JSON string of text (UTF-8 passed through, control characters escaped).
+void AppendJsonString(std::string& out, std::string_view text);
+
+}  // namespace DevService
