@@ -58,7 +58,8 @@ Sample Lerp(const Sample& a, const Sample& b, float t) {
 // Bilinear sample of `level` for target pixel (x, y) of a targetWidth by targetHeight picture,
 // pixel centres aligned.
 Sample SampleBilinear(const Level& level, int x, int y, int targetWidth, int targetHeight) {
-  const float u = (static_cast<float>(x) + 0.5f) * static_cast<float>(level.width) / static_cast<float>(targetWidth) - 0.5f;
+  const float u =
+      (static_cast<float>(x) + 0.5f) * static_cast<float>(level.width) / static_cast<float>(targetWidth) - 0.5f;
   const float v =
       (static_cast<float>(y) + 0.5f) * static_cast<float>(level.height) / static_cast<float>(targetHeight) - 0.5f;
   const int x0 = static_cast<int>(std::floor(u));
@@ -96,8 +97,10 @@ Texture::Texture(int width, int height) : width_(width), height_(height) {
 }
 
 void Texture::CheckBlock(int x, int y, int blockWidth, int blockHeight) const {
-  if (x < 0 || x >= width_) throw ArgumentOutOfRangeException("x", "The block lies outside the texture.", std::to_string(x));
-  if (y < 0 || y >= height_) throw ArgumentOutOfRangeException("y", "The block lies outside the texture.", std::to_string(y));
+  if (x < 0 || x >= width_)
+    throw ArgumentOutOfRangeException("x", "The block lies outside the texture.", std::to_string(x));
+  if (y < 0 || y >= height_)
+    throw ArgumentOutOfRangeException("y", "The block lies outside the texture.", std::to_string(y));
   if (blockWidth < 1 || blockWidth > width_ - x) {
     throw ArgumentOutOfRangeException("blockWidth", "The block lies outside the texture.", std::to_string(blockWidth));
   }
@@ -174,8 +177,7 @@ void Texture::Scale(int width, int height, FilterMode mode) {
   // Mip level chosen by how much the picture shrinks (0 when it grows).
   const float shrink = std::max(static_cast<float>(width_) / static_cast<float>(width),
                                 static_cast<float>(height_) / static_cast<float>(height));
-  const float lod =
-      std::clamp(shrink > 1.0f ? std::log2(shrink) : 0.0f, 0.0f, static_cast<float>(levels.size() - 1));
+  const float lod = std::clamp(shrink > 1.0f ? std::log2(shrink) : 0.0f, 0.0f, static_cast<float>(levels.size() - 1));
   const auto lower = static_cast<std::size_t>(std::floor(lod));
   const std::size_t upper = std::min(lower + 1, levels.size() - 1);
   const float blend = lod - static_cast<float>(lower);

@@ -20,8 +20,11 @@ namespace Platform {
 enum class RuntimePlatform { LinuxPlayer = 0, WindowsPlayer = 1, OSXPlayer = 2, Android = 3, IPhonePlayer = 4 };
 PLATFORM_ENUM_NAMES(RuntimePlatform, LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer)
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1,
-                                 ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+  NotReachable = 0,
+  ReachableViaCarrierDataNetwork = 1,
+  ReachableViaLocalAreaNetwork = 2
+};
 PLATFORM_ENUM_NAMES(NetworkReachability, NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork)
 
 class AppEnvironment {

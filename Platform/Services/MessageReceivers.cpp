@@ -12,14 +12,12 @@ namespace Platform {
 namespace {
 
 template <typename State>
-bool DeliverTo(State& state, const std::string& objectName, const std::string& operation,
-               const std::string& message) {
+bool DeliverTo(State& state, const std::string& objectName, const std::string& operation, const std::string& message) {
   typename decltype(state.entries)::value_type found;
   {
     std::lock_guard lock(state.mutex);
-    auto it = std::find_if(state.entries.begin(), state.entries.end(), [&](const auto& e) {
-      return e->objectName == objectName && e->operation == operation;
-    });
+    auto it = std::find_if(state.entries.begin(), state.entries.end(),
+                           [&](const auto& e) { return e->objectName == objectName && e->operation == operation; });
     if (it != state.entries.end()) found = *it;
   }
   if (!found) {
@@ -53,8 +51,7 @@ Subscription MessageReceivers::Register(std::string objectName, std::string oper
 void MessageReceivers::Send(std::string objectName, std::string operation, std::string message) {
   std::weak_ptr<State> weakState = state_;
   MainThreadQueue::Instance().Post(
-      [weakState, objectName = std::move(objectName), operation = std::move(operation),
-       message = std::move(message)] {
+      [weakState, objectName = std::move(objectName), operation = std::move(operation), message = std::move(message)] {
         // The registry may have gone while the message waited.
         if (auto state = weakState.lock()) DeliverTo(*state, objectName, operation, message);
       });

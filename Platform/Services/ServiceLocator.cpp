@@ -57,9 +57,7 @@ void ServiceLocator::SetRemoteSettings(std::shared_ptr<RemoteSettings> s) {
   Set(&Registry::remoteSettings, std::move(s));
 }
 void ServiceLocator::SetJavaBridge(std::shared_ptr<JavaBridge> s) { Set(&Registry::javaBridge, std::move(s)); }
-void ServiceLocator::SetNativeDialogs(std::shared_ptr<NativeDialogs> s) {
-  Set(&Registry::nativeDialogs, std::move(s));
-}
+void ServiceLocator::SetNativeDialogs(std::shared_ptr<NativeDialogs> s) { Set(&Registry::nativeDialogs, std::move(s)); }
 void ServiceLocator::SetMessageReceivers(std::shared_ptr<MessageReceivers> s) {
   Set(&Registry::messageReceivers, std::move(s));
 }

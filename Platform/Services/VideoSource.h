@@ -2,9 +2,9 @@
 // component is a thin layer over it.
 //
 //   source->SetTargetTexture(std::make_shared<Platform::Texture>(640, 360));
-//   auto prepared = source->Prepared().Subscribe([&] { total = source->FrameCount() / source->FrameRate(); source->Play(); });
-//   auto ended = source->EndReached().Subscribe([&] { source->Stop(); });
-//   auto failed = source->ErrorReceived().Subscribe([](const std::string& message) { ... });
+//   auto prepared = source->Prepared().Subscribe([&] { total = source->FrameCount() / source->FrameRate();
+//   source->Play(); }); auto ended = source->EndReached().Subscribe([&] { source->Stop(); }); auto failed =
+//   source->ErrorReceived().Subscribe([](const std::string& message) { ... });
 //   source->SetUrl("https://example.org/intro.mp4");
 //   source->Prepare();
 //

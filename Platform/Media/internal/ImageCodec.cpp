@@ -1,13 +1,13 @@
 #include "Platform/Media/internal/ImageCodec.h"
 
+#include <jpeglib.h>
+#include <png.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <jpeglib.h>
-#include <png.h>
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"

@@ -1,12 +1,12 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Media/Sprite.h"
@@ -113,9 +113,11 @@ TEST_F(TextureCodec, PngDecodesWithTheLowerLeftOrigin) {
     std::vector<Color32> bottomUp;
   };
   const Case cases[] = {
-      {"rgba", &ImageFixtures::RgbaPng, 3, 2,
-       {{255, 255, 255, 128}, {0, 0, 0, 0}, {10, 20, 30, 40}, Red, Green, Blue}},
-      {"grey", &ImageFixtures::GrayPng, 2, 2,
+      {"rgba", &ImageFixtures::RgbaPng, 3, 2, {{255, 255, 255, 128}, {0, 0, 0, 0}, {10, 20, 30, 40}, Red, Green, Blue}},
+      {"grey",
+       &ImageFixtures::GrayPng,
+       2,
+       2,
        {{100, 100, 100, 255}, {200, 200, 200, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}},
   };
   for (const auto& c : cases) {
@@ -187,7 +189,8 @@ TEST_F(TextureCodec, UndecodableInputAnswersFalseWarnsAndLeavesTheTexture) {
       {"text", {'h', 'e', 'l', 'l', 'o'}},
       {"png signature then garbage", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3, 4, 5, 6, 7, 8}},
       {"png cut in half", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2)},
-      {"png with a corrupted byte", [&] {
+      {"png with a corrupted byte",
+       [&] {
          auto b = png;
          b[40] ^= 0xFF;
          return b;

@@ -1,8 +1,8 @@
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/MainThreadQueue.h"
@@ -46,8 +46,9 @@ TEST_F(NativePickerMessages, AnswersReachTheRegisteredOperationsOnTheMainThread)
     EXPECT_TRUE(Platform::MainThread::IsCurrent());
     received.push_back("ItemPicked " + message);
   });
-  auto canceled = receivers.Register("NativePicker", "PickerCanceled",
-                                     [&](const std::string& message) { received.push_back("PickerCanceled " + message); });
+  auto canceled = receivers.Register("NativePicker", "PickerCanceled", [&](const std::string& message) {
+    received.push_back("PickerCanceled " + message);
+  });
 
   // The plug-in answers the way the Java side does: to the receiver named in the call.
   Platform::FakeJavaBridge bridge;
@@ -61,13 +62,13 @@ TEST_F(NativePickerMessages, AnswersReachTheRegisteredOperationsOnTheMainThread)
     }
   });
   auto plugin = bridge.CreateObject("org.kelvora.picker.Picker");
-  plugin->Call("showPicker", {std::int32_t{1}, std::vector<std::string>{}, std::int64_t{1735689600},
-                              std::string("NativePicker")});
+  plugin->Call("showPicker",
+               {std::int32_t{1}, std::vector<std::string>{}, std::int64_t{1735689600}, std::string("NativePicker")});
   EXPECT_THAT(received, ::testing::IsEmpty()) << "messages wait for the main thread";
   Drain();
   cancelNext = true;
-  plugin->Call("showPicker", {std::int32_t{2}, std::vector<std::string>{}, std::int64_t{34245},
-                              std::string("NativePicker")});
+  plugin->Call("showPicker",
+               {std::int32_t{2}, std::vector<std::string>{}, std::int64_t{34245}, std::string("NativePicker")});
   Drain();
 
   EXPECT_THAT(received, ElementsAre("ItemPicked 1735689600", "PickerCanceled "));
