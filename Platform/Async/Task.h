@@ -33,21 +33,35 @@ class Task;
 
 namespace internal {
 
+// Awaits a task handle. An rvalue task hands its reference to the awaiter. An lvalue task is read in place
+// when already complete, and copied on suspension, so reassigning the awaited variable meanwhile is harmless.
 template <typename T, bool Rvalue>
 class TaskAwaiter final {
  public:
-  explicit TaskAwaiter(const std::shared_ptr<TaskState<T>>& state) noexcept : state_(state) {}
+  using State = TaskState<T>;
+
+  explicit TaskAwaiter(const std::shared_ptr<State>& source) noexcept
+    requires(!Rvalue)
+      : source_(&source) {}
+  explicit TaskAwaiter(std::shared_ptr<State>&& source) noexcept
+    requires Rvalue
+      : held_(std::move(source)), source_(&held_) {}
+  TaskAwaiter(const TaskAwaiter&) = delete;
+  TaskAwaiter& operator=(const TaskAwaiter&) = delete;
 
   bool await_ready() const {
-    if (!state_) throw InvalidOperationException("The task is not valid.");
-    return state_->IsCompleted();
+    if (!*source_) throw InvalidOperationException("The task is not valid.");
+    return (*source_)->IsCompleted();
   }
-  bool await_suspend(std::coroutine_handle<> coroutine) { return state_->Await(coroutine, AwaitContext()); }
-  decltype(auto) await_resume() { return ResultOf<T, Rvalue>(state_); }
+  bool await_suspend(std::coroutine_handle<> coroutine) {
+    if constexpr (!Rvalue) held_ = *source_;
+    return held_->Await(coroutine, AwaitContext());
+  }
+  decltype(auto) await_resume() { return ResultOf<T, Rvalue>(held_ ? held_ : *source_); }
 
  private:
-  // Refers to the handle being awaited, which lives until the await expression ends.
-  const std::shared_ptr<TaskState<T>>& state_;
+  std::shared_ptr<State> held_;
+  const std::shared_ptr<State>* source_;
 };
 
 template <typename T>
@@ -109,7 +123,7 @@ class TaskBase {
   }
 
   TaskAwaiter<T, false> operator co_await() const& noexcept { return TaskAwaiter<T, false>(state_); }
-  TaskAwaiter<T, true> operator co_await() && noexcept { return TaskAwaiter<T, true>(state_); }
+  TaskAwaiter<T, true> operator co_await() && noexcept { return TaskAwaiter<T, true>(std::move(state_)); }
 
   // For the runtime's own helpers.
   [[nodiscard]] const std::shared_ptr<State>& SharedState() const noexcept { return state_; }

@@ -258,6 +258,17 @@ TEST_F(AsyncTask, DroppingAnUncompletedSourceDestroysItsWaitingCoroutines) {
   EXPECT_FALSE(outer.IsCompleted());
 }
 
+Task<int> AwaitMember(Task<int>* member) { co_return co_await *member; }
+
+TEST_F(AsyncTask, ReassigningTheAwaitedVariableDoesNotDisturbTheAwaiter) {
+  TaskCompletionSource<int> source;
+  Task<int> member = source.GetTask();
+  Task<int> awaiter = AwaitMember(&member);
+  member = Task<int>();
+  source.SetResult(6);
+  EXPECT_EQ(Platform::SyncWait(awaiter), 6);
+}
+
 // Each value type a task must carry, with a sample and an equality check.
 struct NoDefault {
   explicit NoDefault(int v) : value(v) {}
