@@ -69,7 +69,8 @@ class Texture final {
 
   // Decodes PNG or JPEG bytes (told apart by their signature) and takes the image's size and
   // pixels. Undecodable input answers false, writes a warning to WarningSink and leaves the
-  // texture unchanged.
+  // texture unchanged. JPEG data that is damaged but still readable (a cut-off scan) loads,
+  // with a warning naming the damage.
   bool LoadImage(std::span<const std::uint8_t> bytes);
   // Lossless PNG with alpha.
   [[nodiscard]] std::vector<std::uint8_t> EncodeToPNG() const;
