@@ -59,7 +59,8 @@ class Component : public Object {
   // Copy hook: a component type that can be copied onto another object (object instantiation
   // from an original, object utilities) returns a new, unattached copy of its own settings,
   // normally `return std::make_shared<MyComponent>(*this);`. The copy is attached and woken
-  // like any added component. The default answers null: the type cannot be copied.
+  // like any added component. References the copy holds to other objects are copied as they are
+  // (not redirected into a copied tree). The default answers null: the type cannot be copied.
   [[nodiscard]] virtual std::shared_ptr<Component> Clone() const { return nullptr; }
 
  protected:

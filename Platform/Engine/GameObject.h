@@ -165,7 +165,7 @@ class GameObject final : public Object {
   std::string name_;
   std::string tag_;
   bool activeSelf_ = true;
-  bool live_ = true;        // false while its scene, template or copy is being built
+  bool live_ = true;         // false while its scene, template or copy is being built
   bool destroying_ = false;  // its destruction callbacks are running
   std::weak_ptr<GameObject> parent_;
   std::weak_ptr<Scene> scene_;  // for root objects: the scene holding it

@@ -69,8 +69,9 @@ class ObjectHandle {
   [[nodiscard]] bool Exists() const { return Get() != nullptr; }
   explicit operator bool() const { return Exists(); }
   // True for a handle that never referred to anything (as opposed to a destroyed object).
-  [[nodiscard]] bool Empty() const { return !object_.owner_before(std::weak_ptr<T>{}) &&
-                                            !std::weak_ptr<T>{}.owner_before(object_); }
+  [[nodiscard]] bool Empty() const {
+    return !object_.owner_before(std::weak_ptr<T>{}) && !std::weak_ptr<T>{}.owner_before(object_);
+  }
   [[nodiscard]] const std::weak_ptr<T>& Weak() const { return object_; }
 
  private:

@@ -14,6 +14,8 @@
 // the earliest in the routine phase of frame N+1 (fixed-step waits: at a later fixed step).
 // A routine ends when it returns, when it is stopped, when its owner is destroyed, or when it
 // throws: the failure is logged as an exception with the owner's path and the routine ends.
+// Since it never resumes after its owner is destroyed, a routine that is a member of its owner
+// may use `this` after every wait.
 //
 // Thread rule: main thread only; the engine resumes routines on the main thread only.
 // Ownership: the engine keeps a started routine's frame; the Routine value only carries it to
@@ -116,12 +118,8 @@ class [[nodiscard]] Routine {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
     WaitAwaiter await_transform(NextFrame) { return {&wait, internal::RoutineWaitKind::NextFrame}; }
-    WaitAwaiter await_transform(NextFixedStep) {
-      return {&wait, internal::RoutineWaitKind::FixedStep};
-    }
-    WaitAwaiter await_transform(WaitForSeconds w) {
-      return {&wait, internal::RoutineWaitKind::GameTime, w.seconds};
-    }
+    WaitAwaiter await_transform(NextFixedStep) { return {&wait, internal::RoutineWaitKind::FixedStep}; }
+    WaitAwaiter await_transform(WaitForSeconds w) { return {&wait, internal::RoutineWaitKind::GameTime, w.seconds}; }
     WaitAwaiter await_transform(WaitForSecondsRealtime w) {
       return {&wait, internal::RoutineWaitKind::RealTime, w.seconds};
     }
@@ -129,14 +127,12 @@ class [[nodiscard]] Routine {
       return {&wait, internal::RoutineWaitKind::Condition, 0, std::move(w.condition)};
     }
     template <typename TaskLike>
-      requires requires(const TaskLike& t) {
-        { t.IsCompleted() } -> std::convertible_to<bool>;
-        { t.IsFaulted() } -> std::convertible_to<bool>;
-        t.Exception();
-      }
-    TaskAwaiter<TaskLike> await_transform(TaskLike task) {
-      return {&wait, std::move(task)};
+    requires requires(const TaskLike& t) {
+      { t.IsCompleted() } -> std::convertible_to<bool>;
+      { t.IsFaulted() } -> std::convertible_to<bool>;
+      t.Exception();
     }
+    TaskAwaiter<TaskLike> await_transform(TaskLike task) { return {&wait, std::move(task)}; }
   };
 
   Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}

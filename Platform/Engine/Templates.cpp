@@ -36,8 +36,8 @@ std::vector<std::string> Templates::Names(std::string_view folder) {
 std::shared_ptr<GameObject> Templates::Instantiate(std::string_view path) {
   auto& world = World::Current();
   world.CheckMainThread("Templates::Instantiate");
-  auto it = std::find_if(world.templates.begin(), world.templates.end(),
-                         [&](const auto& t) { return t.first == path; });
+  auto it =
+      std::find_if(world.templates.begin(), world.templates.end(), [&](const auto& t) { return t.first == path; });
   if (it == world.templates.end()) throw KeyNotFoundException(Format("The template {0} is not registered.", path));
   auto builder = it->second;
   auto marker = world.BeginBuild();

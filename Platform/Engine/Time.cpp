@@ -44,8 +44,8 @@ DateTime Time::Now() {
 
 void Time::SetWallClock(DateTime utc) {
   auto& world = World::Current();
-  world.pinnedUtc = DateTime::SpecifyKind(utc.Kind() == DateTimeKind::Local ? utc.ToUniversalTime() : utc,
-                                          DateTimeKind::Utc);
+  world.pinnedUtc =
+      DateTime::SpecifyKind(utc.Kind() == DateTimeKind::Local ? utc.ToUniversalTime() : utc, DateTimeKind::Utc);
   world.realTimeAtPin = world.realTime;
 }
 

@@ -75,8 +75,7 @@ class Driver final {
   template <typename T>
   [[nodiscard]] std::shared_ptr<T> GetComponent(std::string_view path) const {
     auto component = Get(path)->GetComponent<T>();
-    if (!component)
-      throw KeyNotFoundException(Format("The object {0} has no component {1}.", path, TypeName<T>()));
+    if (!component) throw KeyNotFoundException(Format("The object {0} has no component {1}.", path, TypeName<T>()));
     return component;
   }
 

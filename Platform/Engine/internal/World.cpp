@@ -6,13 +6,12 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "Platform/Async/MainThread.h"
+#include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Core/TypeName.h"
 #include "Platform/Engine/Log.h"
-
-#include "Platform/Async/MainThread.h"
-#include "Platform/Async/MainThreadQueue.h"
 
 namespace Platform::internal {
 
@@ -72,7 +71,7 @@ std::string World::TypeNameOf(const Component& c) {
   char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string name = status == 0 && demangled ? demangled : mangled;
   std::free(demangled);
-  for (std::string anonymous = "(anonymous namespace)::"; ;) {
+  for (std::string anonymous = "(anonymous namespace)::";;) {
     auto at = name.find(anonymous);
     if (at == std::string::npos) break;
     name.erase(at, anonymous.size());

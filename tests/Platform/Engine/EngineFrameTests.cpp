@@ -88,8 +88,8 @@ TEST_F(EngineFrame, PhasesRunInOrder) {
       [&](const std::string& text, const std::string&, Platform::LogKind) { events.Record("log:" + text); });
   driver.Step();
   // Posted work waits for the next drain; the destroy waits for the end of the frame.
-  EXPECT_THAT(events.Events(), ElementsAre("A.Update", "log:logged", "routine", "A.LateUpdate", "A.OnDisable",
-                                           "A.OnDestroy"));
+  EXPECT_THAT(events.Events(),
+              ElementsAre("A.Update", "log:logged", "routine", "A.LateUpdate", "A.OnDisable", "A.OnDestroy"));
   driver.Step();
   EXPECT_EQ(events.Events().back(), "queued");
 }
@@ -161,9 +161,8 @@ std::vector<std::string> RunFixture() {
       if (Input::BackDown()) events->Record(Platform::Format("back at {0}", Time::FrameCount()));
     }
   };
-  Platform::SceneManager::Register("First", [&](Platform::Scene&) {
-    AddProbe(events, "Screen")->Owner()->AddComponent<Blinker>(events);
-  });
+  Platform::SceneManager::Register(
+      "First", [&](Platform::Scene&) { AddProbe(events, "Screen")->Owner()->AddComponent<Blinker>(events); });
   Platform::SceneManager::Register("Second", [&](Platform::Scene&) { AddProbe(events, "Other"); });
   auto manager = AddProbe(events, "Manager")->Owner();
   manager->MarkKeepAcrossLoads();

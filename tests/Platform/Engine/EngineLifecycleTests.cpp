@@ -24,8 +24,8 @@ TEST_F(EngineLifecycle, AwakeAndEnableRunInsideAddStartBeforeFirstUpdate) {
   auto probe = AddProbe(events, "A", nullptr, true);
   EXPECT_THAT(events.Events(), ElementsAre("A.Awake", "A.OnEnable"));
   driver.Step(2);
-  EXPECT_THAT(events.Events(), ElementsAre("A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate",
-                                           "A.Update", "A.LateUpdate"));
+  EXPECT_THAT(events.Events(),
+              ElementsAre("A.Awake", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate", "A.Update", "A.LateUpdate"));
 }
 
 // Awake is reached through the override of a class derived from a probe: set-up runs only

@@ -55,7 +55,10 @@ TEST_F(EngineLogConcurrency, WorkerMessagesReachTheEventOnTheMainThreadNextFrame
 TEST_F(EngineLogConcurrency, AThrowingHandlerDoesNotStopDelivery) {
   auto bad = Log::MessageReceived().Subscribe(
       [](const std::string&, const std::string&, LogKind) { throw std::runtime_error("handler failed"); });
-  std::thread([] { Log::Info("one"); Log::Info("two"); }).join();
+  std::thread([] {
+    Log::Info("one");
+    Log::Info("two");
+  }).join();
   driver.Step();
   EXPECT_TRUE(driver.Logged(LogKind::Info, "one"));
   EXPECT_TRUE(driver.Logged(LogKind::Info, "two"));

@@ -176,8 +176,8 @@ TEST_F(EngineScene, TemplatesInstantiateAtTheRootWithAwakeInside) {
 
   GameObject::Create("Canvas");
   auto popup = Templates::Instantiate("Popups/MessagePopup");
-  EXPECT_THAT(events.Events(), ElementsAre("MessagePopup.Awake", "MessagePopup.OnEnable", "Close.Awake",
-                                           "Close.OnEnable"));
+  EXPECT_THAT(events.Events(),
+              ElementsAre("MessagePopup.Awake", "MessagePopup.OnEnable", "Close.Awake", "Close.OnEnable"));
   EXPECT_EQ(popup->Parent(), nullptr);
   EXPECT_EQ(SceneManager::ActiveScene()->RootObjects().back(), popup);
   EXPECT_THROW((void)Templates::Instantiate("Popups/Missing"), Platform::KeyNotFoundException);
