@@ -17,8 +17,13 @@ struct QueuedMessage {
   LogKind kind;
 };
 
+void ReportHandlerFailure(std::exception_ptr error) {
+  // Not logged: a failing log handler would be fed its own failure.
+  std::fprintf(stderr, "[Log] a log-message handler failed: %s\n", DescribeException(error).c_str());
+}
+
 struct LogState {
-  Log::MessageEvent messageReceived;
+  Log::MessageEvent messageReceived{ReportHandlerFailure};
   std::mutex mutex;
   std::deque<QueuedMessage> queue;
   std::atomic<std::thread::id> mainThread{};
@@ -31,12 +36,7 @@ LogState& State() {
 }
 
 void Raise(const std::string& text, const std::string& stackText, LogKind kind) {
-  try {
-    State().messageReceived.Raise(text, stackText, kind);
-  } catch (...) {
-    std::fprintf(stderr, "[Log] a log-message handler failed: %s\n",
-                 DescribeException(std::current_exception()).c_str());
-  }
+  State().messageReceived.Raise(text, stackText, kind);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // logged there is delivered at once, one logged elsewhere is queued and delivered at the end
 // of the next frame, in logging order. Before the engine records a main thread, messages are
 // delivered on the logging thread.
-// Handlers that throw are reported on stderr and do not stop delivery.
+// A handler that throws is reported on stderr; the other handlers still receive the message.
 #pragma once
 
 #include <exception>
@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "Platform/Core/EnumNames.h"
-#include "Platform/Core/Event.h"
+#include "Platform/Engine/GuardedEvent.h"
 
 namespace Platform {
 
@@ -28,7 +28,7 @@ PLATFORM_ENUM_NAMES(LogKind, Info, Warning, Error, Exception, Assertion)
 
 class Log final {
  public:
-  using MessageEvent = Event<const std::string&, const std::string&, LogKind>;
+  using MessageEvent = GuardedEvent<const std::string&, const std::string&, LogKind>;
 
   static void Info(std::string_view text);
   static void Warning(std::string_view text);

@@ -36,7 +36,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_vie
 
 std::shared_ptr<Scene> SceneManager::ActiveScene() { return World::Current().activeScene; }
 
-Event<const Scene&>& SceneManager::SceneLoaded() { return World::Current().sceneLoaded; }
+GuardedEvent<const Scene&>& SceneManager::SceneLoaded() { return World::Current().sceneLoaded; }
 
 std::vector<std::shared_ptr<Component>> SceneManager::ComponentsInSearchOrder(bool includeInactive) {
   return World::Current().Collect(includeInactive, false);

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Core/Event.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/GuardedEvent.h"
 #include "Platform/Engine/Scene.h"
 
 namespace Platform {
@@ -55,8 +55,9 @@ class SceneManager final {
   // that phase has passed). Throws KeyNotFoundException for a name without a builder.
   static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
   [[nodiscard]] static std::shared_ptr<Scene> ActiveScene();
-  // Raised after a scene is built and woken, before its components start.
-  [[nodiscard]] static Event<const Scene&>& SceneLoaded();
+  // Raised after a scene is built and woken, before its components start. A handler's failure
+  // is logged as an exception; the other handlers still run.
+  [[nodiscard]] static GuardedEvent<const Scene&>& SceneLoaded();
 
   // Every component in the search order (see above); with includeInactive also those below
   // inactive objects.

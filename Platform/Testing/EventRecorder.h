@@ -24,9 +24,9 @@ class EventRecorder final {
     events_.push_back(std::move(event));
   }
   // Records `label` each time the event is raised, for as long as the token lives.
-  template <typename... Args>
-  [[nodiscard]] Subscription Listen(Event<Args...>& event, std::string label) {
-    return event.Subscribe([this, label](const Args&...) { Record(label); });
+  template <typename AnyEvent>
+  [[nodiscard]] Subscription Listen(AnyEvent& event, std::string label) {
+    return event.Subscribe([this, label](const auto&...) { Record(label); });
   }
   [[nodiscard]] std::vector<std::string> Events() const {
     std::lock_guard lock(mutex_);

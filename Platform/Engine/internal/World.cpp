@@ -60,6 +60,10 @@ void World::Replace() {
   old.reset();
 }
 
+void World::ReportSceneLoadedFailure(std::exception_ptr error) {
+  Log::Exception(error, Format("SceneLoaded handler of scene {0}", Current().activeScene->Name()));
+}
+
 void World::CheckMainThread(const char* operation) const {
   if (std::this_thread::get_id() != mainThread)
     throw InvalidOperationException(Format("{0} can only be called from the main thread.", operation));
@@ -440,11 +444,7 @@ void World::LoadScene(SceneLoadOperation& operation) {
   }
   EndBuild();
   auto scene = activeScene;
-  try {
-    sceneLoaded.Raise(*scene);
-  } catch (...) {
-    Log::Exception(std::current_exception(), Format("SceneLoaded handler of scene {0}", name));
-  }
+  sceneLoaded.Raise(*scene);
   operation.done_ = true;
 }
 

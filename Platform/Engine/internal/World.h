@@ -17,6 +17,7 @@
 #include "Platform/Core/TimeSpan.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/GuardedEvent.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Routine.h"
 #include "Platform/Engine/Scene.h"
@@ -53,7 +54,7 @@ struct World {
   std::map<std::string, SceneManager::Builder, std::less<>> sceneBuilders;
   std::vector<std::pair<std::string, Templates::Builder>> templates;
   std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads;
-  Event<const Scene&> sceneLoaded;
+  GuardedEvent<const Scene&> sceneLoaded{[](std::exception_ptr error) { ReportSceneLoadedFailure(error); }};
   int buildDepth = 0;
   std::vector<std::weak_ptr<GameObject>> unbuilt;  // created during the current build
   std::vector<std::shared_ptr<Object>> pendingDestroy;
@@ -61,6 +62,7 @@ struct World {
   std::vector<std::shared_ptr<RoutineState>> routines;
   bool inFrame = false;
 
+  static void ReportSceneLoadedFailure(std::exception_ptr error);
   static World& Current();
   static void Replace();
 

@@ -55,13 +55,14 @@ TEST_F(EngineLogConcurrency, WorkerMessagesReachTheEventOnTheMainThreadNextFrame
 TEST_F(EngineLogConcurrency, AThrowingHandlerDoesNotStopDelivery) {
   auto bad = Log::MessageReceived().Subscribe(
       [](const std::string&, const std::string&, LogKind) { throw std::runtime_error("handler failed"); });
+  Platform::Testing::Driver last;  // subscribed after the failing handler
   std::thread([] {
     Log::Info("one");
     Log::Info("two");
   }).join();
   driver.Step();
-  EXPECT_TRUE(driver.Logged(LogKind::Info, "one"));
-  EXPECT_TRUE(driver.Logged(LogKind::Info, "two"));
+  EXPECT_TRUE(last.Logged(LogKind::Info, "one"));
+  EXPECT_TRUE(last.Logged(LogKind::Info, "two"));
 }
 
 }  // namespace

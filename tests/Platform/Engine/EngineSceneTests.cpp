@@ -120,6 +120,16 @@ TEST_F(EngineScene, LoadIsDoneByTheNextPoll) {
   EXPECT_FALSE(loader->running.IsRunning());
 }
 
+TEST_F(EngineScene, AFailingLoadedHandlerIsLoggedAndOthersStillHear) {
+  RegisterTwoScenes();
+  auto failing = SceneManager::SceneLoaded().Subscribe([](const Scene&) { throw Platform::FormatException("bad"); });
+  auto token = RecordLoads();
+  (void)SceneManager::LoadSceneAsync("Two");
+  driver.Step();
+  EXPECT_EQ(events.Count("SceneLoaded:Two"), 1u);
+  EXPECT_TRUE(driver.Logged(Platform::LogKind::Exception, "FormatException: bad"));
+}
+
 TEST_F(EngineScene, UnknownSceneIsRefused) {
   EXPECT_THROW((void)SceneManager::LoadSceneAsync("Nowhere"), Platform::KeyNotFoundException);
 }
