@@ -29,15 +29,14 @@ template <typename F, typename T>
 using ItemResult = std::invoke_result_t<F&, const T&>;
 
 template <typename R>
-using Unwrapped =
-    typename std::conditional_t<IsTask<R>::value, IsTaskValue<R>, std::type_identity<R>>::type;
+using Unwrapped = typename std::conditional_t<IsTask<R>::value, IsTaskValue<R>, std::type_identity<R>>::type;
 
 // Calls `f(item)` and awaits the result when it is a Task.
-#define PLATFORM_ASYNC_CALL(result, f, item)          \
-  if constexpr (IsTask<ItemResult<F, T>>::value) {     \
-    result = co_await f(item);                         \
-  } else {                                             \
-    result = f(item);                                  \
+#define PLATFORM_ASYNC_CALL(result, f, item)       \
+  if constexpr (IsTask<ItemResult<F, T>>::value) { \
+    result = co_await f(item);                     \
+  } else {                                         \
+    result = f(item);                              \
   }
 
 template <typename T, typename F>
@@ -110,9 +109,8 @@ Task<std::decay_t<ItemResult<F, T>>> Sum(Task<std::vector<T>> source, F selector
 template <typename T, typename F>
 Task<std::vector<T>> OrderBy(Task<std::vector<T>> source, F key, bool descending) {
   std::vector<T> items = co_await std::move(source);
-  std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-    return descending ? key(b) < key(a) : key(a) < key(b);
-  });
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const T& a, const T& b) { return descending ? key(b) < key(a) : key(a) < key(b); });
   co_return items;
 }
 

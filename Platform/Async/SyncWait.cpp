@@ -42,7 +42,8 @@ void internal::WaitForCompletion(const std::shared_ptr<TaskStateBase>& state, st
   });
   const auto deadline = Clock::now() + timeout;
   auto timedOut = [&] {
-    return TimeoutException(Format("The task did not complete within {0} ms.", static_cast<long long>(timeout.count())));
+    return TimeoutException(
+        Format("The task did not complete within {0} ms.", static_cast<long long>(timeout.count())));
   };
   if (onMain) {
     auto& queue = MainThreadQueue::Instance();

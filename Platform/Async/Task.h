@@ -40,12 +40,9 @@ class TaskAwaiter final {
  public:
   using State = TaskState<T>;
 
-  explicit TaskAwaiter(const std::shared_ptr<State>& source) noexcept
-    requires(!Rvalue)
-      : source_(&source) {}
-  explicit TaskAwaiter(std::shared_ptr<State>&& source) noexcept
-    requires Rvalue
-      : held_(std::move(source)), source_(&held_) {}
+  explicit TaskAwaiter(const std::shared_ptr<State>& source) noexcept requires(!Rvalue) : source_(&source) {}
+  explicit TaskAwaiter(std::shared_ptr<State>&& source) noexcept requires Rvalue : held_(std::move(source)),
+                                                                                   source_(&held_) {}
   TaskAwaiter(const TaskAwaiter&) = delete;
   TaskAwaiter& operator=(const TaskAwaiter&) = delete;
 
@@ -92,10 +89,8 @@ template <typename T>
 class TaskPromise final : public TaskPromiseBase<T> {
  public:
   template <typename U = T>
-    requires std::is_constructible_v<T, U&&>
-  void return_value(U&& value) {
-    this->state_->value_.emplace(std::forward<U>(value));
-  }
+  requires std::is_constructible_v<T, U&&>
+  void return_value(U&& value) { this->state_->value_.emplace(std::forward<U>(value)); }
 };
 
 template <>

@@ -4,12 +4,11 @@
 //   dialog.OnPicked([picked](std::string item) { picked.SetResult(std::move(item)); });
 //   std::string item = co_await picked.GetTask();
 //
-// Copies share one task (a copy is a handle, so completing through a const copy is fine). Completing it twice with Set* throws InvalidOperationException; the Try* forms
-// answer false instead. Awaiters are posted to their contexts, never resumed inside SetResult/SetException,
-// so a completer may hold its own locks.
-// When the last copy goes away uncompleted, the task can never finish: the coroutines suspended on it are
-// destroyed (their locals' destructors run) rather than leaked.
-// Thread rule: any member may be called from any thread.
+// Copies share one task (a copy is a handle, so completing through a const copy is fine). Completing it twice with Set*
+// throws InvalidOperationException; the Try* forms answer false instead. Awaiters are posted to their contexts, never
+// resumed inside SetResult/SetException, so a completer may hold its own locks. When the last copy goes away
+// uncompleted, the task can never finish: the coroutines suspended on it are destroyed (their locals' destructors run)
+// rather than leaked. Thread rule: any member may be called from any thread.
 #pragma once
 
 #include <exception>

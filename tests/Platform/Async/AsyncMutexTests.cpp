@@ -1,5 +1,3 @@
-#include "Platform/Async/AsyncMutex.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Async/Async.h"
+#include "Platform/Async/AsyncMutex.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Async/Task.h"
 #include "tests/Platform/Async/AsyncTestSupport.h"

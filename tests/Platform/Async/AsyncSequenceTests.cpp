@@ -1,11 +1,10 @@
-#include "Platform/Async/AsyncSequence.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/Async/AsyncSequence.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "tests/Platform/Async/AsyncTestSupport.h"

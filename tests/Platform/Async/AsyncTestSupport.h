@@ -34,8 +34,7 @@ class AsyncFixture : public ::testing::Test {
   void SetUp() override { Platform::MainThread::Record(); }
   void TearDown() override {
     Platform::PumpMainUntil(
-        [] { return Platform::ThreadPool::Instance().IsIdle() && Platform::MainThreadQueue::Instance().Empty(); },
-        5s);
+        [] { return Platform::ThreadPool::Instance().IsIdle() && Platform::MainThreadQueue::Instance().Empty(); }, 5s);
   }
 };
 

@@ -1,5 +1,3 @@
-#include "Platform/Async/SyncWait.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 
 #include "Platform/Async/Async.h"
 #include "Platform/Async/MainThreadQueue.h"
+#include "Platform/Async/SyncWait.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "tests/Platform/Async/AsyncTestSupport.h"

@@ -1,5 +1,3 @@
-#include "Platform/Async/Task.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +13,7 @@
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Async/SyncWait.h"
+#include "Platform/Async/Task.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Async/ThreadPool.h"
 #include "tests/Platform/Async/AsyncTestSupport.h"

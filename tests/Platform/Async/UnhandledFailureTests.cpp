@@ -1,5 +1,3 @@
-#include "Platform/Async/UnhandledFailures.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -11,6 +9,7 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Async/ThreadPool.h"
+#include "Platform/Async/UnhandledFailures.h"
 #include "tests/Platform/Async/AsyncTestSupport.h"
 
 namespace {
@@ -87,8 +86,7 @@ TEST_F(AsyncUnhandled, FailuresOfPostedWorkAreReportedAndTheQueueGoesOn) {
   EXPECT_EQ(queue.Drain(), 2u);
   EXPECT_EQ(ran, 1);
   Platform::ThreadPool::Instance().Post([] { throw Platform::IOException("pool job"); });
-  EXPECT_EQ(failures.WaitFor(2),
-            (std::vector<std::string>{"std::exception: first job", "IOException: pool job"}));
+  EXPECT_EQ(failures.WaitFor(2), (std::vector<std::string>{"std::exception: first job", "IOException: pool job"}));
 }
 
 TEST_F(AsyncUnhandled, WithoutASubscriberTheFailureGoesToStderr) {

@@ -51,8 +51,7 @@ TEST_F(AsyncWhenAll, WaitsForEveryTaskEvenWhenTheFirstFails) {
     Task<> all;
     if (isVoid) {
       auto asVoid = [](Task<int> t) -> Task<> { (void)co_await t; };
-      all = Platform::WhenAll(
-          std::vector<Task<>>{asVoid(a.GetTask()), asVoid(b.GetTask()), asVoid(c.GetTask())});
+      all = Platform::WhenAll(std::vector<Task<>>{asVoid(a.GetTask()), asVoid(b.GetTask()), asVoid(c.GetTask())});
     } else {
       auto asVoid = [](Task<std::vector<int>> t) -> Task<> { (void)co_await t; };
       all = asVoid(Platform::WhenAll(std::vector<Task<int>>{a.GetTask(), b.GetTask(), c.GetTask()}));
@@ -99,8 +98,9 @@ TEST_F(AsyncWhenAny, GivesTheIndexOfTheFirstToFinish) {
   (void)c.GetTask().Exception();
 
   auto done = Task<int>::FromResult(1);
-  EXPECT_EQ(Platform::SyncWait(Platform::WhenAny(std::vector<Task<int>>{TaskCompletionSource<int>().GetTask(), done, done})),
-            1u);
+  EXPECT_EQ(
+      Platform::SyncWait(Platform::WhenAny(std::vector<Task<int>>{TaskCompletionSource<int>().GetTask(), done, done})),
+      1u);
   try {
     (void)Platform::WhenAny(std::vector<Task<int>>{});
     ADD_FAILURE() << "no throw";
