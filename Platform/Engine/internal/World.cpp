@@ -17,9 +17,11 @@ namespace Platform::internal {
 
 namespace {
 
+// Never destroyed: at process exit other statics (the log, the async runtime) may be gone
+// already, and the world's objects must not outlive them in their destructors.
 std::unique_ptr<World>& CurrentSlot() {
-  static std::unique_ptr<World> world;
-  return world;
+  static auto* world = new std::unique_ptr<World>();
+  return *world;
 }
 
 // Frame durations add up with rounding; a wait due at 2.5 s is over after frames summing to 2.4999999999.
