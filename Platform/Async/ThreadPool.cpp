@@ -57,10 +57,14 @@ void ThreadPool::PostDelayed(std::function<void()> work, std::chrono::steady_clo
     return;
   }
   internal::Job job(std::move(work));
+  auto now = std::chrono::steady_clock::now();
+  // A delay too long to represent waits "forever" instead of wrapping round into the past.
+  auto due = delay < std::chrono::steady_clock::time_point::max() - now ? now + delay
+                                                                        : std::chrono::steady_clock::time_point::max();
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    delayed_.push(Delayed{std::chrono::steady_clock::now() + delay, nextSequence_++, std::move(job)});
+    delayed_.push(Delayed{due, nextSequence_++, std::move(job)});
   }
   // Any sleeping worker re-reads the earliest due time.
   wake_.notify_one();

@@ -95,6 +95,18 @@ TEST_F(AsyncExecutors, APoolDestroyedWithPendingWorkDropsItAndDestroysQueuedFram
   EXPECT_TRUE(frameDestroyed);
 }
 
+TEST_F(AsyncExecutors, AnUnrepresentablyLongDelayNeverComesDue) {
+  std::atomic<bool> ran{false};
+  {
+    ThreadPool pool(1);
+    pool.PostDelayed([&] { ran = true; }, std::chrono::steady_clock::duration::max());
+    pool.Post([] {});
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(pool.IsIdle());
+  }
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(AsyncExecutors, DrainRunsOnlyWhatWasQueuedWhenItBegan) {
   auto& queue = MainThreadQueue::Instance();
   std::vector<int> order;
