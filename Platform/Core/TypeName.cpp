@@ -3,6 +3,12 @@
 namespace Platform::internal {
 
 std::string StripQualifiers(std::string_view qualified) {
+  // An unnamed namespace prints as "(anonymous namespace)::"; it is a qualifier like any other.
+  static constexpr std::string_view kAnonymous = "(anonymous namespace)::";
+  std::string text(qualified);
+  for (auto at = text.find(kAnonymous); at != std::string::npos; at = text.find(kAnonymous))
+    text.erase(at, kAnonymous.size());
+  qualified = text;
   std::string out;
   std::string word;
   auto flush = [&] {

@@ -29,6 +29,7 @@ struct Box {};
 
 namespace {
 
+struct Unnamed {};
 using namespace CoreTextFixture;
 
 TEST(EnumNames, ToStringParseAndFormat) {
@@ -50,6 +51,9 @@ TEST(TypeName, UnqualifiedClassNames) {
   EXPECT_EQ(Platform::TypeName<Holder>(), "Holder");
   EXPECT_EQ(Platform::TypeName<Box<Holder>>(), "Box<Holder>");
   EXPECT_EQ(Platform::TypeName<Platform::InvalidOperationException>(), "InvalidOperationException");
+  struct Local {};
+  EXPECT_EQ(Platform::TypeName<Box<Local>>(), "Box<Local>");
+  EXPECT_EQ(Platform::TypeName<Unnamed>(), "Unnamed");
 }
 
 TEST(Format, PositionalTextsAndZeroPadding) {
