@@ -255,6 +255,8 @@ void DevServer::Impl::Routes() {
     if (options.Log) options.Log(Platform::Format("{0} {1}", req.path, res.status));
   });
   server.set_payload_max_length(64 * 1024 * 1024);
+  // Answers go out in several writes; without this the client's delayed ACK stalls each one.
+  server.set_tcp_nodelay(true);
   int threads = options.Threads < 1 ? 1 : options.Threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
 }
