@@ -92,4 +92,12 @@ WhereQueryPtr operator|(const ConditionPtr& left, const ConditionPtr& right) {
   return WhereQuery::From(left) | right;
 }
 
+WhereQueryPtr operator&(const ConditionPtr& left, const WhereQueryPtr& right) {
+  return WhereQuery::From(left) & right;
+}
+
+WhereQueryPtr operator|(const ConditionPtr& left, const WhereQueryPtr& right) {
+  return WhereQuery::From(left) | right;
+}
+
 }  // namespace Kelvora::Client

@@ -126,6 +126,9 @@ class Condition final : public TovixTools::IDeepCopyable<Condition> {
 // A new query of `left` extended by `right` with AND (&) or OR (|).
 [[nodiscard]] WhereQueryPtr operator&(const ConditionPtr& left, const ConditionPtr& right);
 [[nodiscard]] WhereQueryPtr operator|(const ConditionPtr& left, const ConditionPtr& right);
+// A condition against a query: the condition's query combined with `right` (WhereQuery.h).
+[[nodiscard]] WhereQueryPtr operator&(const ConditionPtr& left, const WhereQueryPtr& right);
+[[nodiscard]] WhereQueryPtr operator|(const ConditionPtr& left, const WhereQueryPtr& right);
 
 }  // namespace Kelvora::Client
 
