@@ -1,8 +1,8 @@
 #include "DevService/Database.h"
 
-#include <charconv>
-
 #include <libpq-fe.h>
+
+#include <charconv>
 
 #include "Platform/Core/Format.h"
 
@@ -86,8 +86,8 @@ Result Connection::Exec(const std::string& sql, const std::vector<std::optional<
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
-  PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                  nullptr, nullptr, 0);
+  PGresult* result =
+      PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
   if (!Succeeded(result)) ThrowResultError(result, conn_);
   return Result(result);
 }

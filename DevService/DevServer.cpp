@@ -1,12 +1,12 @@
 #include "DevService/DevServer.h"
 
+#include <httplib.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
-
-#include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "DevService/Database.h"
 #include "DevService/JsonValue.h"
@@ -44,7 +44,8 @@ void InsertLookupRows(Transaction& tx, const TableSchema& table) {
     std::vector<std::optional<std::string>> params;
     for (const auto& [name, value] : row.items()) {
       const ColumnSchema* column = table.FindColumn(name);
-      if (!column) throw Platform::FormatException(Platform::Format("Lookup row of {0}: unknown column '{1}'.", table.Abbr, name));
+      if (!column)
+        throw Platform::FormatException(Platform::Format("Lookup row of {0}: unknown column '{1}'.", table.Abbr, name));
       columns += (columns.empty() ? "" : ", ") + column->Quoted();
       params.emplace_back();
       values += (values.empty() ? "$" : ", $") + std::to_string(params.size());
@@ -55,7 +56,8 @@ void InsertLookupRows(Transaction& tx, const TableSchema& table) {
       } else if (value.is_number()) {
         params.back() = value.dump();
       } else if (!value.is_null()) {
-        throw Platform::FormatException(Platform::Format("Lookup row of {0}: '{1}' is not a plain value.", table.Abbr, name));
+        throw Platform::FormatException(
+            Platform::Format("Lookup row of {0}: '{1}' is not a plain value.", table.Abbr, name));
       }
     }
     tx.Exec("INSERT INTO " + table.Quoted() + " (" + columns + ") VALUES (" + values + ")", params);
@@ -248,15 +250,16 @@ void DevServer::Impl::Routes() {
   server.Delete(".*", unknown);
   server.Options(".*", unknown);
 
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Answer(res, 500, "Internal error.");
-  });
+  server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { Answer(res, 500, "Internal error."); });
   server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (options.Log) options.Log(Platform::Format("{0} {1}", req.path, res.status));
   });
   server.set_payload_max_length(64 * 1024 * 1024);
   // Answers go out in several writes; without this the client's delayed ACK stalls each one.
   server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
+  server.set_keep_alive_timeout(2);
   int threads = options.Threads < 1 ? 1 : options.Threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
 }

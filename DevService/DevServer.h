@@ -1,7 +1,9 @@
 // DevServer: the test service. Speaks the database service protocol over HTTP on 127.0.0.1
 // in front of a PostgreSQL database whose tables it makes from the schema.
 //
-//   DevService::DevServer server(DevService::Schema::Load(path), {.ConnInfo = "host=/tmp/pg dbname=kelvora"});
+//   DevService::DevServerOptions options;
+//   options.ConnInfo = "host=/tmp/pg dbname=kelvora user=devservice";
+//   DevService::DevServer server(DevService::Schema::Load(path), options);
 //   server.LoadSchema();            // creates the tables and lookup rows when they are missing
 //   int port = server.Start();      // 0 in the options: a free port; serves on its own threads
 //   ...                             // http://127.0.0.1:<port>/database/ma, /search, ...
@@ -28,7 +30,9 @@ struct DevServerOptions {
   std::string ConnInfo;  // libpq connection text (unix socket of the test cluster)
   int Port = 0;          // 0: any free port
   int StatementTimeoutMs = 5000;
-  int Threads = 8;
+  // Request threads, and the most database connections. A thread serves one HTTP connection
+  // while it is kept alive, so there are more threads than a client opens connections at once.
+  int Threads = 24;
   // Receives one line per request: its path and status, nothing else of the request.
   std::function<void(std::string_view)> Log;
 };

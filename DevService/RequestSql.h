@@ -40,8 +40,8 @@ struct RequestSql {
   std::string Sql;
   std::vector<std::optional<std::string>> Params;
   bool ReadOnly = false;
-  bool AnswerKey = false;             // insert with "serial": answer the new key
-  std::vector<OutputColumn> Output;   // Rows and Columns: one per result column
+  bool AnswerKey = false;            // insert with "serial": answer the new key
+  std::vector<OutputColumn> Output;  // Rows and Columns: one per result column
 
   // POST database/{abbr} with a NewRowInfo body.
   static RequestSql Insert(const Schema& schema, std::string_view abbr, std::string_view body);

@@ -2,9 +2,8 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -34,30 +33,51 @@ bool IsPlainIdentifier(std::string_view name) {
 
 ColumnType ParseType(std::string_view text, const std::string& where) {
   static const std::map<std::string, ColumnType, std::less<>> kTypes = {
-      {"int16", ColumnType::Int16},         {"int32", ColumnType::Int32},      {"int64", ColumnType::Int64},
-      {"bool", ColumnType::Bool},           {"float", ColumnType::Float},      {"double", ColumnType::Double},
-      {"datetime", ColumnType::DateTime},   {"timespan", ColumnType::TimeSpan}, {"text", ColumnType::Text},
-      {"flags", ColumnType::Flags},         {"actionItem", ColumnType::ActionItem},
-      {"actionitem", ColumnType::ActionItem}, {"jsonb", ColumnType::ActionItem}, {"json", ColumnType::ActionItem},
+      {"int16", ColumnType::Int16},
+      {"int32", ColumnType::Int32},
+      {"int64", ColumnType::Int64},
+      {"bool", ColumnType::Bool},
+      {"float", ColumnType::Float},
+      {"double", ColumnType::Double},
+      {"datetime", ColumnType::DateTime},
+      {"timespan", ColumnType::TimeSpan},
+      {"text", ColumnType::Text},
+      {"flags", ColumnType::Flags},
+      {"actionItem", ColumnType::ActionItem},
+      {"actionitem", ColumnType::ActionItem},
+      {"jsonb", ColumnType::ActionItem},
+      {"json", ColumnType::ActionItem},
   };
   auto it = kTypes.find(text);
-  if (it == kTypes.end()) throw Platform::FormatException(Platform::Format("Unknown column type '{0}' in {1}.", text, where));
+  if (it == kTypes.end())
+    throw Platform::FormatException(Platform::Format("Unknown column type '{0}' in {1}.", text, where));
   return it->second;
 }
 
 std::string SqlScalarType(ColumnType type) {
   switch (type) {
-    case ColumnType::Int16: return "smallint";
-    case ColumnType::Int32: return "integer";
-    case ColumnType::Int64: return "bigint";
-    case ColumnType::Bool: return "boolean";
-    case ColumnType::Float: return "real";
-    case ColumnType::Double: return "double precision";
-    case ColumnType::DateTime: return "timestamp";
-    case ColumnType::TimeSpan: return "interval";
-    case ColumnType::Text: return "text";
-    case ColumnType::Flags: return "bit(6)";
-    case ColumnType::ActionItem: return "jsonb";
+    case ColumnType::Int16:
+      return "smallint";
+    case ColumnType::Int32:
+      return "integer";
+    case ColumnType::Int64:
+      return "bigint";
+    case ColumnType::Bool:
+      return "boolean";
+    case ColumnType::Float:
+      return "real";
+    case ColumnType::Double:
+      return "double precision";
+    case ColumnType::DateTime:
+      return "timestamp";
+    case ColumnType::TimeSpan:
+      return "interval";
+    case ColumnType::Text:
+      return "text";
+    case ColumnType::Flags:
+      return "bit(6)";
+    case ColumnType::ActionItem:
+      return "jsonb";
   }
   return "text";
 }
@@ -70,7 +90,8 @@ const Json& Member(const Json& object, const char* name, const std::string& wher
 
 std::string StringMember(const Json& object, const char* name, const std::string& where) {
   const Json& value = Member(object, name, where);
-  if (!value.is_string()) throw Platform::FormatException(Platform::Format("\"{0}\" of {1} is not a text.", name, where));
+  if (!value.is_string())
+    throw Platform::FormatException(Platform::Format("\"{0}\" of {1} is not a text.", name, where));
   return value.get<std::string>();
 }
 
@@ -163,7 +184,8 @@ Schema Schema::Parse(std::string_view jsonText) {
     TableSchema table;
     table.Abbr = StringMember(entry, "abbr", "a table");
     if (!IsPlainIdentifier(table.Abbr) || table.Abbr != ToLower(table.Abbr)) {
-      throw Platform::FormatException(Platform::Format("The abbreviation '{0}' is not a lower-case identifier.", table.Abbr));
+      throw Platform::FormatException(
+          Platform::Format("The abbreviation '{0}' is not a lower-case identifier.", table.Abbr));
     }
     if (schema.FindTable(table.Abbr)) {
       throw Platform::FormatException(Platform::Format("The table '{0}' is listed twice.", table.Abbr));
@@ -174,20 +196,23 @@ Schema Schema::Parse(std::string_view jsonText) {
     table.Parent = OptionalString(entry, "parent");
     table.ParentColumn = OptionalString(entry, "parentColumn");
     const Json& columns = Member(entry, "columns", table.Abbr);
-    if (!columns.is_array()) throw Platform::FormatException(Platform::Format("\"columns\" of {0} is not an array.", table.Abbr));
+    if (!columns.is_array())
+      throw Platform::FormatException(Platform::Format("\"columns\" of {0} is not an array.", table.Abbr));
     for (const Json& column : columns) {
       ColumnSchema parsed = ParseColumn(column, table.Abbr);
       for (const ColumnSchema& other : table.Columns) {
         if (other.SqlName == parsed.SqlName) {
-          throw Platform::FormatException(Platform::Format("The column {0}.{1} is listed twice.", table.Abbr, parsed.Name));
+          throw Platform::FormatException(
+              Platform::Format("The column {0}.{1} is listed twice.", table.Abbr, parsed.Name));
         }
       }
       table.Columns.push_back(std::move(parsed));
     }
     const ColumnSchema* key = table.FindColumn(table.Key);
-    if (!key || key->IsArray || !(key->Type == ColumnType::Int16 || key->Type == ColumnType::Int32 ||
-                                  key->Type == ColumnType::Int64)) {
-      throw Platform::FormatException(Platform::Format("The key '{0}' of {1} is not an integer column.", table.Key, table.Abbr));
+    if (!key || key->IsArray ||
+        !(key->Type == ColumnType::Int16 || key->Type == ColumnType::Int32 || key->Type == ColumnType::Int64)) {
+      throw Platform::FormatException(
+          Platform::Format("The key '{0}' of {1} is not an integer column.", table.Key, table.Abbr));
     }
     schema.tables_.push_back(std::move(table));
   }
@@ -200,12 +225,14 @@ Schema Schema::Parse(std::string_view jsonText) {
       if (other.Abbr == *table.Parent || other.Class == *table.Parent) parent = &other;
     }
     if (!parent) {
-      throw Platform::FormatException(Platform::Format("The parent '{0}' of {1} is not in the schema.", *table.Parent, table.Abbr));
+      throw Platform::FormatException(
+          Platform::Format("The parent '{0}' of {1} is not in the schema.", *table.Parent, table.Abbr));
     }
     table.Parent = parent->Abbr;
     if (!table.ParentColumn) table.ParentColumn = "parentID";
     if (!table.FindColumn(*table.ParentColumn)) {
-      throw Platform::FormatException(Platform::Format("The parent column '{0}' of {1} is not a column.", *table.ParentColumn, table.Abbr));
+      throw Platform::FormatException(
+          Platform::Format("The parent column '{0}' of {1} is not a column.", *table.ParentColumn, table.Abbr));
     }
   }
   return schema;
@@ -213,22 +240,26 @@ Schema Schema::Parse(std::string_view jsonText) {
 
 void Schema::AddLookupRows(std::string_view jsonText) {
   Json root = Json::parse(jsonText, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) throw Platform::FormatException("The lookup rows are not a JSON object.");
+  if (root.is_discarded() || !root.is_object())
+    throw Platform::FormatException("The lookup rows are not a JSON object.");
   for (const auto& [abbr, rows] : root.items()) {
     TableSchema* table = nullptr;
     for (TableSchema& t : tables_) {
       if (t.Abbr == abbr) table = &t;
     }
     if (!table) throw Platform::FormatException(Platform::Format("Lookup rows for the unknown table '{0}'.", abbr));
-    if (!rows.is_array()) throw Platform::FormatException(Platform::Format("The lookup rows of {0} are not a list.", abbr));
+    if (!rows.is_array())
+      throw Platform::FormatException(Platform::Format("The lookup rows of {0} are not a list.", abbr));
     for (const Json& row : rows) {
-      if (!row.is_object()) throw Platform::FormatException(Platform::Format("A lookup row of {0} is not an object.", abbr));
+      if (!row.is_object())
+        throw Platform::FormatException(Platform::Format("A lookup row of {0} is not an object.", abbr));
       for (const auto& [name, value] : row.items()) {
         if (!table->FindColumn(name)) {
           throw Platform::FormatException(Platform::Format("Lookup row of {0}: unknown column '{1}'.", abbr, name));
         }
         if (value.is_structured()) {
-          throw Platform::FormatException(Platform::Format("Lookup row of {0}: '{1}' is not a plain value.", abbr, name));
+          throw Platform::FormatException(
+              Platform::Format("Lookup row of {0}: '{1}' is not a plain value.", abbr, name));
         }
       }
       table->LookupRows.push_back(row.dump());

@@ -1,13 +1,13 @@
 // The test service against the database alone: a search of 1,000 rows through the service
 // (HTTP, JSON) and the same SELECT run directly through libpq, in one run on one cluster.
 // DevServiceSearch1000 reports the ratio of its time per search to the direct one.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-
-#include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include "DevService/Database.h"
 #include "DevService/DevServer.h"
@@ -22,7 +22,8 @@ const std::string kSearchBody = R"({"whereQuery":" WHERE fm.status >= 1","tables
 
 struct Setup {
   Setup() {
-    DevService::Schema schema = DevService::Schema::Load(DevService::Testing::DevServiceEnvironment::DefaultSchemaPath());
+    DevService::Schema schema =
+        DevService::Schema::Load(DevService::Testing::DevServiceEnvironment::DefaultSchemaPath());
     connInfo = cluster.CreateServiceDatabase();
     DevService::DevServerOptions options;
     options.ConnInfo = connInfo;
@@ -66,7 +67,8 @@ void DirectSelect1000(benchmark::State& state) {
   setup.directSecondsPerSearch = elapsed.count() / static_cast<double>(state.iterations());
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["searches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["searches/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(DirectSelect1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -87,7 +89,8 @@ void DevServiceSearch1000(benchmark::State& state) {
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   double perSearch = elapsed.count() / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["searches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["searches/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (setup.directSecondsPerSearch > 0) {
     state.counters["x_direct"] = perSearch / setup.directSecondsPerSearch;
     std::printf("service/direct time per 1,000-row search: %.2f (%.0f us vs %.0f us)\n",

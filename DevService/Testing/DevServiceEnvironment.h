@@ -16,11 +16,11 @@
 // a fatal failure of the environment, so no test runs against a half-made service.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "DevService/DevServer.h"
 #include "DevService/Testing/PgTempCluster.h"

@@ -1,5 +1,12 @@
 #include "DevService/Testing/PgTempCluster.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,13 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "DevService/Database.h"
 
@@ -102,7 +102,7 @@ PgTempCluster::PgTempCluster() {
     RunTool("pg_ctl", {"-D", folder_ + "/data", "-l", folder_ + "/server.log", "-w", "-t", "60", "-o",
                        "-c listen_addresses='' -k " + folder_ + " -p " + kPort +
                            " -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-                           " -c shared_buffers=16MB -c max_connections=40 -c unix_socket_permissions=0700",
+                           " -c shared_buffers=16MB -c max_connections=64 -c unix_socket_permissions=0700",
                        "start"});
     started_ = true;
   } catch (...) {

@@ -12,11 +12,11 @@
 // without running the destructor (crash, abort, kill). One owner thread; not copyable.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace DevService::Testing {
 

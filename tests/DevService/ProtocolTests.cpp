@@ -75,7 +75,8 @@ TEST_F(DevServiceProtocol, InsertOfDuplicateKeyIsConflictAndOfTwoRowsIsRefused) 
 
 TEST_F(DevServiceProtocol, PatchSetsColumnsWithLastUpdated) {
   ASSERT_EQ(client.Insert("pet", PetTuple(7, "Mobile"), false).Status, 200);
-  Answer answer = client.Patch("/database/pet/7", json{{"name", Text("Work")}, {"lastUpdated", "'2025-01-02T03:04:05'"}});
+  Answer answer =
+      client.Patch("/database/pet/7", json{{"name", Text("Work")}, {"lastUpdated", "'2025-01-02T03:04:05'"}});
   EXPECT_EQ(answer.Status, 200) << answer.Body;
   json row = Row("pet", 7);
   EXPECT_EQ(row["name"], "Work");
@@ -88,7 +89,7 @@ TEST_F(DevServiceProtocol, PatchSetsArrayElementsCountedFromOne) {
   std::string path = "/database/fm/" + std::to_string(fm);
   EXPECT_EQ(client.Patch(path, json{{"fieldIDList[3]", "7"}}).Status, 200);
   EXPECT_EQ(Row("fm", fm)["fieldIDList"], json::parse("[null,null,7]"));
-  EXPECT_EQ(client.Patch(path, json{{"fieldIDList[5]", "8"}}).Status, 200);  // past the end
+  EXPECT_EQ(client.Patch(path, json{{"fieldIDList[5]", "8"}}).Status, 200);   // past the end
   EXPECT_EQ(client.Patch(path, json{{"fieldIDList[1]", "-1"}}).Status, 200);  // in place
   EXPECT_EQ(Row("fm", fm)["fieldIDList"], json::parse("[-1,null,7,null,8]"));
 
@@ -102,6 +103,14 @@ TEST_F(DevServiceProtocol, PatchSetsArrayElementsCountedFromOne) {
   EXPECT_EQ(Row("pm", pm)["roleFlagsList"], json::parse("[null,[false,false,false,false,true,true]]"));
   EXPECT_EQ(client.Patch("/database/fm2/" + std::to_string(fm2), json{{"tableNameList[1]", Text("ma")}}).Status, 200);
   EXPECT_EQ(Row("fm2", fm2)["tableNameList"][0], "ma");
+
+  // A 16-bit array keeps its element type.
+  std::int64_t role = InsertSample("mrm", 1, {{"memberRoleID", {"420100", 420100}}});
+  std::int64_t mc2 =
+      InsertSample("mc2", 2, {{"parentID", {std::to_string(role), role}}, {"statusList", {"'{}'", json::array()}}});
+  EXPECT_EQ(client.Patch("/database/mc2/" + std::to_string(mc2), json{{"statusList[2]", "-60"}}).Status, 200);
+  EXPECT_EQ(Row("mc2", mc2)["statusList"], json::parse("[null,-60]"));
+  EXPECT_EQ(client.Patch("/database/mc2/" + std::to_string(mc2), json{{"statusList[1]", "40000"}}).Status, 500);
 }
 
 TEST_F(DevServiceProtocol, RefusedRequestsAnswerTheirStatus) {
@@ -168,17 +177,21 @@ TEST_F(DevServiceProtocol, SearchesCannotWrite) {
   // A search that changes its session's settings changes nothing for the next request.
   EXPECT_EQ(client.Search(" WHERE set_config('default_transaction_read_only', 'off', false) = 'off'", {"pet"}).Status,
             200);
-  EXPECT_EQ(client.Search(" WHERE pet.rowID = 7 AND nextval(pg_get_serial_sequence('fm', 'rowid')) > 0", {"pet"}).Status,
-            500);
+  EXPECT_EQ(
+      client.Search(" WHERE pet.rowID = 7 AND nextval(pg_get_serial_sequence('fm', 'rowid')) > 0", {"pet"}).Status,
+      500);
   EXPECT_EQ(Row("pet", 7)["name"], "Mobile");
   EXPECT_EQ(client.Insert("fm", MakeRow(Table("fm"), 1).Tuple, true).Json(), 1);
 }
 
 TEST_F(DevServiceProtocol, AnswersTheJsonFormsTheClientReads) {
-  ASSERT_EQ(client.Insert("tzm", "(5," + Text("Somewhere/Town") +
-                                     ",NULL,NULL,True,'PT-300M','PT1563.5M','2024-03-05T14:07:09',1)",
-                          false).Status,
-            200);
+  ASSERT_EQ(
+      client
+          .Insert("tzm",
+                  "(5," + Text("Somewhere/Town") + ",NULL,NULL,True,'PT-300M','PT1563.5M','2024-03-05T14:07:09',1)",
+                  false)
+          .Status,
+      200);
   json zone = Row("tzm", 5);
   EXPECT_EQ(zone["uTCOffset"], "-05:00:00");
   EXPECT_EQ(zone["dSTOffset"], "1.02:03:30");
@@ -194,7 +207,8 @@ TEST_F(DevServiceProtocol, AnswersTheJsonFormsTheClientReads) {
   json permissions = Row("pm", pm);
   EXPECT_EQ(permissions["everyoneFlags"], json::parse("[true,false,false,false,false,true]"));
   EXPECT_TRUE(permissions["connectedFlags"].is_null());
-  EXPECT_EQ(permissions["roleFlagsList"], json::parse("[[true,true,true,true,true,true],[false,false,false,false,false,false]]"));
+  EXPECT_EQ(permissions["roleFlagsList"],
+            json::parse("[[true,true,true,true,true,true],[false,false,false,false,false,false]]"));
 
   // Action items: each element a JSON string holding the item's object.
   std::int64_t pm5 = InsertSample("pm5", 1);
@@ -204,8 +218,9 @@ TEST_F(DevServiceProtocol, AnswersTheJsonFormsTheClientReads) {
   ASSERT_EQ(items.size(), 2u);
   ASSERT_TRUE(items[0].is_string());
   EXPECT_EQ(json::parse(items[0].get<std::string>()), json::parse(R"({"ID":1,"Name":"Buy 'milk'","Done":true})"));
-  EXPECT_EQ(client.Patch("/database/pt/" + std::to_string(pt),
-                         json{{"actionItemsList[3]", Text(R"({"ID":3,"Name":"New","Done":false})") + "::JSONB"}})
+  EXPECT_EQ(client
+                .Patch("/database/pt/" + std::to_string(pt),
+                       json{{"actionItemsList[3]", Text(R"({"ID":3,"Name":"New","Done":false})") + "::JSONB"}})
                 .Status,
             200);
   EXPECT_EQ(json::parse(Row("pt", pt)["actionItemsList"][2].get<std::string>())["Name"], "New");
@@ -215,7 +230,8 @@ TEST_F(DevServiceProtocol, SearchesAndCountsOverSeveralTablesTakeFirstTableRowsO
   std::int64_t first = InsertSample("pm5", 1);
   std::int64_t second = InsertSample("pm5", 2);
   InsertSample("pm5", 3);
-  for (std::int64_t parent : {first, first, second}) InsertSample("pd", 4, {{"parentID", {std::to_string(parent), parent}}});
+  for (std::int64_t parent : {first, first, second})
+    InsertSample("pd", 4, {{"parentID", {std::to_string(parent), parent}}});
 
   const std::string joined = " WHERE pd.parentID = pm5.rowID";
   EXPECT_EQ(client.Count(joined, {"pm5", "pd"}).Json(), 2);
@@ -228,8 +244,9 @@ TEST_F(DevServiceProtocol, SearchesAndCountsOverSeveralTablesTakeFirstTableRowsO
   EXPECT_EQ(rows[0].size(), Table("pm5").Columns.size());
 
   // A column search keys each value by its bare column name and keeps every joined row.
-  json columns = client.Search(joined + " AND pm5.rowID = " + std::to_string(first), {"pd", "pm5"},
-                               json::array({"pd.parentID", "pm5.memberRoleID"}))
+  json columns = client
+                     .Search(joined + " AND pm5.rowID = " + std::to_string(first), {"pd", "pm5"},
+                             json::array({"pd.parentID", "pm5.memberRoleID"}))
                      .Json();
   ASSERT_EQ(columns.size(), 2u);
   EXPECT_EQ(columns[0], (json{{"parentID", first}, {"memberRoleID", 9000000000LL + 2 + 1}}));

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "DevService/Schema.h"
 #include "Platform/Core/TimeSpan.h"
@@ -30,24 +29,29 @@ inline SampleValue SampleFor(const ColumnSchema& column, int seed) {
       case ColumnType::Double:
         return {"ARRAY[1.5,-2.25," + std::to_string(seed) + "]", json::array({1.5, -2.25, seed})};
       case ColumnType::Flags:
-        return {"ARRAY[B'000001',B'100001']",
-                json::array({json::array({false, false, false, false, false, true}),
-                             json::array({true, false, false, false, false, true})})};
+        return {"ARRAY[B'000001',B'100001']", json::array({json::array({false, false, false, false, false, true}),
+                                                           json::array({true, false, false, false, false, true})})};
       case ColumnType::ActionItem:
-        return {"ARRAY[" + Text(R"({"ID":1,"Name":"Buy 'milk'","Done":true})") + "::JSONB," +
-                    Text(R"({"ID":2,"Name":"Ring $o","Done":false})", 12) + "::JSONB]",
-                json::array({R"({"ID":1,"Name":"Buy 'milk'","Done":true})", R"({"ID":2,"Name":"Ring $o","Done":false})"})};
+        return {
+            "ARRAY[" + Text(R"({"ID":1,"Name":"Buy 'milk'","Done":true})") + "::JSONB," +
+                Text(R"({"ID":2,"Name":"Ring $o","Done":false})", 12) + "::JSONB]",
+            json::array({R"({"ID":1,"Name":"Buy 'milk'","Done":true})", R"({"ID":2,"Name":"Ring $o","Done":false})"})};
       default:
         return {"ARRAY[" + std::to_string(seed) + ",-2,3]", json::array({seed, -2, 3})};
     }
   }
   switch (column.Type) {
-    case ColumnType::Int16: return {std::to_string(100 + seed), 100 + seed};
-    case ColumnType::Int32: return {std::to_string(-100000 - seed), -100000 - seed};
-    case ColumnType::Int64: return {std::to_string(9000000000LL + seed), 9000000000LL + seed};
-    case ColumnType::Bool: return {seed % 2 ? "True" : "False", seed % 2 == 1};
+    case ColumnType::Int16:
+      return {std::to_string(100 + seed), 100 + seed};
+    case ColumnType::Int32:
+      return {std::to_string(-100000 - seed), -100000 - seed};
+    case ColumnType::Int64:
+      return {std::to_string(9000000000LL + seed), 9000000000LL + seed};
+    case ColumnType::Bool:
+      return {seed % 2 ? "True" : "False", seed % 2 == 1};
     case ColumnType::Float:
-    case ColumnType::Double: return {std::to_string(seed) + ".25", seed + 0.25};
+    case ColumnType::Double:
+      return {std::to_string(seed) + ".25", seed + 0.25};
     case ColumnType::DateTime: {
       char text[32];
       std::snprintf(text, sizeof text, "2024-03-%02dT14:07:%02d", 1 + seed % 28, seed % 60);
@@ -60,8 +64,10 @@ inline SampleValue SampleFor(const ColumnSchema& column, int seed) {
       std::string text = "t" + std::to_string(seed) + " 'quoted' \"dq\" \\ \xC3\xBC $o1$";
       return {Text(text, 7), text};
     }
-    case ColumnType::Flags: return {"B'100110'", nlohmann::json::array({true, false, false, true, true, false})};
-    case ColumnType::ActionItem: break;
+    case ColumnType::Flags:
+      return {"B'100110'", nlohmann::json::array({true, false, false, true, true, false})};
+    case ColumnType::ActionItem:
+      break;
   }
   return {"NULL", nullptr};
 }

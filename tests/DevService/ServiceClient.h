@@ -2,10 +2,10 @@
 // tests that check the protocol at the wire.
 #pragma once
 
-#include <string>
-
 #include <httplib.h>
+
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "DevService/Testing/DevServiceEnvironment.h"
 
@@ -21,7 +21,9 @@ class ServiceClient {
  public:
   ServiceClient() : client_("127.0.0.1", Testing::DevServiceEnvironment::Instance().Port()) {}
 
-  Answer Post(const std::string& path, const std::string& body) { return Take(client_.Post(path, body, "application/json")); }
+  Answer Post(const std::string& path, const std::string& body) {
+    return Take(client_.Post(path, body, "application/json"));
+  }
   Answer Post(const std::string& path, const nlohmann::json& body) { return Post(path, body.dump()); }
   Answer Patch(const std::string& path, const nlohmann::json& body) {
     return Take(client_.Patch(path, body.dump(), "application/json"));

@@ -44,8 +44,8 @@ TEST(DevServiceTables, EveryTableRoundTripsARowWithDistinctiveValues) {
       SampleRow row = MakeRow(table, seed, given);
       Answer answer = client.Insert(table.Abbr, row.Tuple, table.ServerAssignedKey);
       ASSERT_EQ(answer.Status, 200) << answer.Body << "\n" << row.Tuple;
-      std::int64_t key = table.ServerAssignedKey ? answer.Json().get<std::int64_t>()
-                                                 : row.Expected[table.Key].get<std::int64_t>();
+      std::int64_t key =
+          table.ServerAssignedKey ? answer.Json().get<std::int64_t>() : row.Expected[table.Key].get<std::int64_t>();
       if (table.ServerAssignedKey) {
         ordered_json withKey;
         withKey[table.Key] = key;
@@ -54,7 +54,8 @@ TEST(DevServiceTables, EveryTableRoundTripsARowWithDistinctiveValues) {
       }
       inserted[table.Abbr] = key;
 
-      Answer found = client.Search(" WHERE " + table.Abbr + "." + table.Key + " = " + std::to_string(key), {table.Abbr});
+      Answer found =
+          client.Search(" WHERE " + table.Abbr + "." + table.Key + " = " + std::to_string(key), {table.Abbr});
       ASSERT_EQ(found.Status, 200) << found.Body;
       ordered_json rows = ordered_json::parse(found.Body);
       ASSERT_EQ(rows.size(), 1u);
