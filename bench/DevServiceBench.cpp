@@ -5,7 +5,6 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -91,11 +90,8 @@ void DevServiceSearch1000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
   state.counters["searches/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  if (setup.directSecondsPerSearch > 0) {
-    state.counters["x_direct"] = perSearch / setup.directSecondsPerSearch;
-    std::printf("service/direct time per 1,000-row search: %.2f (%.0f us vs %.0f us)\n",
-                perSearch / setup.directSecondsPerSearch, perSearch * 1e6, setup.directSecondsPerSearch * 1e6);
-  }
+  // The ratio of the time per search to the direct SELECT's, printed with the counters.
+  if (setup.directSecondsPerSearch > 0) state.counters["service/direct"] = perSearch / setup.directSecondsPerSearch;
 }
 BENCHMARK(DevServiceSearch1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -2,6 +2,9 @@
 // counts, e-mails, the status codes, and the refusal of statements a request tries to add.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+
 #include "DevService/Testing/DevServiceEnvironment.h"
 #include "SampleRows.h"
 #include "ServiceClient.h"
@@ -274,6 +277,39 @@ TEST_F(DevServiceProtocol, ResetEmptiesTablesRestartsKeysAndReloadsLookupRows) {
   EXPECT_EQ(Count("sm4"), 17);
   EXPECT_EQ(Row("sm4", 1)["name"], "Active");
   EXPECT_EQ(Row("sm4", -60)["name"], "Canceled");
+}
+
+}  // namespace
+}  // namespace DevService::Tests
+
+namespace DevService::Tests {
+namespace {
+
+TEST(DevServiceLimits, StatementTimeOutEndsASlowSearchAndTheLogHoldsOnlyPathAndStatus) {
+  auto& env = Testing::DevServiceEnvironment::Instance();
+  std::vector<std::string> log;
+  std::mutex logMutex;
+  DevServerOptions options;
+  options.ConnInfo = env.ServiceConnInfo();
+  options.StatementTimeoutMs = 100;
+  options.Log = [&](std::string_view line) {
+    std::lock_guard lock(logMutex);
+    log.emplace_back(line);
+  };
+  DevServer server(Schema::Load(Testing::DevServiceEnvironment::DefaultSchemaPath()), options);
+  httplib::Client client("127.0.0.1", server.Start());
+
+  auto started = std::chrono::steady_clock::now();
+  auto res =
+      client.Post("/search", R"({"whereQuery":" WHERE pg_sleep(3) IS NOT NULL","tables":["sm4"],"columns":null})",
+                  "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_NE(res->body.find("57014"), std::string::npos) << res->body;  // query_canceled
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  server.Stop();
+  std::lock_guard lock(logMutex);
+  EXPECT_EQ(log, std::vector<std::string>{"/search 500"});
 }
 
 }  // namespace
