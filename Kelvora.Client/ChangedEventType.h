@@ -14,18 +14,18 @@
 namespace Kelvora::Client {
 
 enum class ChangedEventType : std::int32_t {
-  Array = 0,                  // numbers; an empty or missing array is the empty array
-  ArrayNullable = 1,          // numbers; an empty or missing array is NULL
+  Array = 0,          // numbers; an empty or missing array is the empty array
+  ArrayNullable = 1,  // numbers; an empty or missing array is NULL
   DateTime = 2,
   DateTimeNullable = 3,
   DateTimeArrayNullable = 4,
-  Flags = 5,                  // PermissionsFlags
+  Flags = 5,  // PermissionsFlags
   FlagsArrayNullable = 6,
   FlagsNullable = 7,
-  Object = 8,                 // number or boolean; every key and every status column
+  Object = 8,  // number or boolean; every key and every status column
   ObjectNullable = 9,
   String = 10,
-  StringNullable = 11,        // an empty text is NULL
+  StringNullable = 11,  // an empty text is NULL
   StringArray = 12,
   StringArrayNullable = 13,
   TimeSpan = 14,

@@ -55,8 +55,8 @@ class ColumnValue final {
   ColumnValue(Array v) : value_(std::move(v)) {}
   // Other enumerations are held as their underlying number.
   template <typename E>
-    requires(std::is_enum_v<E> && !std::same_as<E, PermissionsFlags>)
-  ColumnValue(E v) : ColumnValue(static_cast<std::underlying_type_t<E>>(v)) {}
+  requires(std::is_enum_v<E> && !std::same_as<E, PermissionsFlags>) ColumnValue(E v)
+      : ColumnValue(static_cast<std::underlying_type_t<E>>(v)) {}
   // An optional value: missing when empty.
   template <typename T>
   ColumnValue(const std::optional<T>& v) {

@@ -13,10 +13,11 @@ namespace Kelvora::Client {
 
 const std::map<ConditionOp, std::string>& Condition::OperatorStrings() {
   static const std::map<ConditionOp, std::string> strings{
-      {ConditionOp::Equal, "="},        {ConditionOp::NotEqual, "!="},  {ConditionOp::Greater, ">"},
-      {ConditionOp::Less, "<"},         {ConditionOp::GreaterEqual, ">="}, {ConditionOp::LessEqual, "<="},
-      {ConditionOp::Like, "LIKE"},      {ConditionOp::NotLike, "NOT LIKE"}, {ConditionOp::ILike, "ILIKE"},
-      {ConditionOp::NotILike, "NOT ILIKE"},
+      {ConditionOp::Equal, "="},         {ConditionOp::NotEqual, "!="},
+      {ConditionOp::Greater, ">"},       {ConditionOp::Less, "<"},
+      {ConditionOp::GreaterEqual, ">="}, {ConditionOp::LessEqual, "<="},
+      {ConditionOp::Like, "LIKE"},       {ConditionOp::NotLike, "NOT LIKE"},
+      {ConditionOp::ILike, "ILIKE"},     {ConditionOp::NotILike, "NOT ILIKE"},
   };
   return strings;
 }
@@ -84,20 +85,12 @@ std::shared_ptr<Condition> Condition::DeepCopy() const { return std::make_shared
 
 std::int32_t Condition::GetHashCode() const noexcept { return Core::internal::TextHash(comparisonText_); }
 
-WhereQueryPtr operator&(const ConditionPtr& left, const ConditionPtr& right) {
-  return WhereQuery::From(left) & right;
-}
+WhereQueryPtr operator&(const ConditionPtr& left, const ConditionPtr& right) { return WhereQuery::From(left) & right; }
 
-WhereQueryPtr operator|(const ConditionPtr& left, const ConditionPtr& right) {
-  return WhereQuery::From(left) | right;
-}
+WhereQueryPtr operator|(const ConditionPtr& left, const ConditionPtr& right) { return WhereQuery::From(left) | right; }
 
-WhereQueryPtr operator&(const ConditionPtr& left, const WhereQueryPtr& right) {
-  return WhereQuery::From(left) & right;
-}
+WhereQueryPtr operator&(const ConditionPtr& left, const WhereQueryPtr& right) { return WhereQuery::From(left) & right; }
 
-WhereQueryPtr operator|(const ConditionPtr& left, const WhereQueryPtr& right) {
-  return WhereQuery::From(left) | right;
-}
+WhereQueryPtr operator|(const ConditionPtr& left, const WhereQueryPtr& right) { return WhereQuery::From(left) | right; }
 
 }  // namespace Kelvora::Client

@@ -39,8 +39,8 @@ using WhereQueryPtr = std::shared_ptr<WhereQuery>;
 
 // The element types of Condition::Create's lists: 32- and 64-bit numbers and texts.
 template <typename T>
-concept ConditionListValue = std::same_as<T, std::int32_t> || std::same_as<T, std::int64_t> ||
-                             std::convertible_to<const T&, std::string_view>;
+concept ConditionListValue =
+    std::same_as<T, std::int32_t> || std::same_as<T, std::int64_t> || std::convertible_to<const T&, std::string_view>;
 
 class Condition final : public TovixTools::IDeepCopyable<Condition> {
  public:
@@ -63,12 +63,12 @@ class Condition final : public TovixTools::IDeepCopyable<Condition> {
   // `left oper ANY (literal)` (ALL when `all`): the literal is the PostgreSQL array text of the
   // values ({3,5,8}; texts as "..." with \ and " escaped), itself dollar-quoted.
   template <std::ranges::input_range R>
-    requires ConditionListValue<std::ranges::range_value_t<R>>
+  requires ConditionListValue<std::ranges::range_value_t<R>>
   [[nodiscard]] static ConditionPtr Create(const ColumnInfo& left, const R& values, ConditionOp oper, bool all) {
     return std::shared_ptr<Condition>(new Condition(left, ListRight(ArrayText(values), all), OperatorText(oper)));
   }
   template <std::ranges::input_range R>
-    requires ConditionListValue<std::ranges::range_value_t<R>>
+  requires ConditionListValue<std::ranges::range_value_t<R>>
   [[nodiscard]] static ConditionPtr Create(std::string left, const R& values, ConditionOp oper, bool all) {
     return Make(std::move(left), ListRight(ArrayText(values), all), oper);
   }

@@ -13,6 +13,7 @@ CountMismatchException::CountMismatchException(std::string message) : Platform::
 
 CountMismatchException::CountMismatchException(const std::string& message, std::int32_t expectedCount,
                                                std::int32_t receivedCount)
-    : Platform::Exception(Platform::Format("Expected: {0}, Received: {1}. {2}", expectedCount, receivedCount, message)) {}
+    : Platform::Exception(
+          Platform::Format("Expected: {0}, Received: {1}. {2}", expectedCount, receivedCount, message)) {}
 
 }  // namespace Kelvora::Client

@@ -36,7 +36,8 @@ PLATFORM_FLAGS_ENUM_NAMES(PermissionsFlags, None, View, ViewPermissions, Add, Ed
   return static_cast<PermissionsFlags>(static_cast<std::uint8_t>(a) ^ static_cast<std::uint8_t>(b));
 }
 [[nodiscard]] constexpr PermissionsFlags operator~(PermissionsFlags a) {
-  return static_cast<PermissionsFlags>(~static_cast<std::uint8_t>(a) & static_cast<std::uint8_t>(PermissionsFlags::All));
+  return static_cast<PermissionsFlags>(~static_cast<std::uint8_t>(a) &
+                                       static_cast<std::uint8_t>(PermissionsFlags::All));
 }
 constexpr PermissionsFlags& operator|=(PermissionsFlags& a, PermissionsFlags b) { return a = a | b; }
 constexpr PermissionsFlags& operator&=(PermissionsFlags& a, PermissionsFlags b) { return a = a & b; }

@@ -39,7 +39,7 @@ namespace Kelvora::Client::Utilities {
 // Numbers and booleans: written as their element text.
 template <typename T>
 concept SqlNumber = std::same_as<T, bool> || std::same_as<T, std::int16_t> || std::same_as<T, std::int32_t> ||
-                    std::same_as<T, std::int64_t> || std::same_as<T, float>;
+    std::same_as<T, std::int64_t> || std::same_as<T, float>;
 // A value type that writes its own literal through the encoders (a task's action item).
 template <typename T>
 concept SqlSelfEncoded = requires(const T& v) {
@@ -51,10 +51,9 @@ template <typename T>
 concept SqlTextElement = std::convertible_to<const T&, std::string_view> || std::same_as<T, std::optional<std::string>>;
 
 template <typename R>
-concept RangeOf16To64 = std::ranges::input_range<R> &&
-                        (std::same_as<std::ranges::range_value_t<R>, std::int16_t> ||
-                         std::same_as<std::ranges::range_value_t<R>, std::int32_t> ||
-                         std::same_as<std::ranges::range_value_t<R>, std::int64_t>);
+concept RangeOf16To64 = std::ranges::input_range<R> &&(std::same_as<std::ranges::range_value_t<R>, std::int16_t> ||
+                                                       std::same_as<std::ranges::range_value_t<R>, std::int32_t> ||
+                                                       std::same_as<std::ranges::range_value_t<R>, std::int64_t>);
 template <typename R>
 concept ElementRange = std::ranges::input_range<R> && SqlElement<std::ranges::range_value_t<R>>;
 template <typename R>
@@ -77,7 +76,9 @@ TagSource SetTagSource(TagSource source);
 
 // The dollar-quoted literal of `str`; an absent text gives the empty literal (the tag twice).
 [[nodiscard]] std::string ToSafeSqlString(std::string_view str);
-[[nodiscard]] inline std::string ToSafeSqlString(const std::string& str) { return ToSafeSqlString(std::string_view(str)); }
+[[nodiscard]] inline std::string ToSafeSqlString(const std::string& str) {
+  return ToSafeSqlString(std::string_view(str));
+}
 [[nodiscard]] inline std::string ToSafeSqlString(const char* str) { return ToSafeSqlString(std::string_view(str)); }
 [[nodiscard]] inline std::string ToSafeSqlString(const std::optional<std::string>& str) {
   return ToSafeSqlString(str ? std::string_view(*str) : std::string_view());
@@ -87,7 +88,9 @@ TagSource SetTagSource(TagSource source);
 [[nodiscard]] inline std::string ToSafeSqlStringOrNull(const std::string& str) {
   return ToSafeSqlStringOrNull(std::string_view(str));
 }
-[[nodiscard]] inline std::string ToSafeSqlStringOrNull(const char* str) { return ToSafeSqlStringOrNull(std::string_view(str)); }
+[[nodiscard]] inline std::string ToSafeSqlStringOrNull(const char* str) {
+  return ToSafeSqlStringOrNull(std::string_view(str));
+}
 [[nodiscard]] inline std::string ToSafeSqlStringOrNull(const std::optional<std::string>& str) {
   return str ? ToSafeSqlStringOrNull(std::string_view(*str)) : std::string("NULL");
 }
@@ -126,8 +129,8 @@ TagSource SetTagSource(TagSource source);
 [[nodiscard]] std::string ToSqlString(DbStatusMasterKeys key);
 // Any other enumeration held as a number (feature categories...): its number in decimal.
 template <typename E>
-  requires(std::is_enum_v<E> && !std::same_as<E, PermissionsFlags> && !std::same_as<E, DbStatusMasterKeys>)
-[[nodiscard]] std::string ToSqlString(E key) {
+requires(std::is_enum_v<E> && !std::same_as<E, PermissionsFlags> && !std::same_as<E, DbStatusMasterKeys>)
+    [[nodiscard]] std::string ToSqlString(E key) {
   return ToSqlString(static_cast<std::int64_t>(static_cast<std::underlying_type_t<E>>(key)));
 }
 // "NULL" when absent, else the element text.

@@ -13,10 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Kelvora.Core/EmailData.h"
 #include "Kelvora.Core/SendEmailType.h"

@@ -38,9 +38,15 @@ class StringUtils final {
       return std::string(buffer, result.ptr);
     } else if constexpr (Platform::NamedEnum<T>) {
       return Platform::ToString(value);
-    } else if constexpr (requires { value.has_value(); *value; }) {
+    } else if constexpr (requires {
+                           value.has_value();
+                           *value;
+                         }) {
       return value.has_value() ? TextOf(*value) : std::string();
-    } else if constexpr (requires { value.get(); value->ToString(); }) {
+    } else if constexpr (requires {
+                           value.get();
+                           value->ToString();
+                         }) {
       return value ? std::string(value->ToString()) : std::string();
     } else {
       return std::string(value.ToString());

@@ -1,6 +1,5 @@
 // JSON forms and hashes of the wire records. Member names and their order are the wire format.
 #include <nlohmann/json.hpp>
-
 #include <optional>
 
 #include "Kelvora.Core/EmailInfo.h"

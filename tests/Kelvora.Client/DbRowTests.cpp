@@ -1,5 +1,3 @@
-#include "Kelvora.Client/DbRow.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,7 @@
 
 #include "Kelvora.Client/ColumnInfo.h"
 #include "Kelvora.Client/CountMismatchException.h"
+#include "Kelvora.Client/DbRow.h"
 #include "Kelvora.Client/DbRowSerial.h"
 #include "Kelvora.Client/IDbDated.h"
 #include "Kelvora.Client/PermissionsFlags.h"
@@ -95,9 +94,9 @@ TEST(DbRow, LiveRowRaisesOnChangedBeforeOnColumnChangedOncePerEffectiveChange) {
   row->SetAddress("12 Main St");  // unchanged: nothing
   row->SetStatus(DbStatusMasterKeys::Inactive);
 
-  EXPECT_THAT(log.entries, testing::ElementsAre("OnChanged me.address '' -> '12 Main St'",
-                                                "OnColumnChanged me.address '12 Main St'",
-                                                "OnChanged me.status 1 -> -1", "OnColumnChanged me.status -1"));
+  EXPECT_THAT(log.entries,
+              testing::ElementsAre("OnChanged me.address '' -> '12 Main St'", "OnColumnChanged me.address '12 Main St'",
+                                   "OnChanged me.status 1 -> -1", "OnColumnChanged me.status -1"));
 }
 
 TEST(DbRow, ElementChangeCarriesTheIndexAsOldValue) {
@@ -143,9 +142,9 @@ TEST(DbRow, ActiveRuleIsStatusAboveZero) {
     bool active;
   };
   const Case cases[] = {
-      {DbStatusMasterKeys::Canceled, false}, {DbStatusMasterKeys::Inactive, false},
+      {DbStatusMasterKeys::Canceled, false},       {DbStatusMasterKeys::Inactive, false},
       {static_cast<DbStatusMasterKeys>(0), false}, {DbStatusMasterKeys::Active, true},
-      {DbStatusMasterKeys::Pending, true},  {DbStatusMasterKeys::Closed, true},
+      {DbStatusMasterKeys::Pending, true},         {DbStatusMasterKeys::Closed, true},
   };
   for (const auto& c : cases) {
     auto row = DbRow::Create<TestStatusMaster>(c.status);
@@ -160,7 +159,7 @@ TEST(DbRowSerial, UnsetKeyFailsWithTheClassNameThroughRowIdPKeyAndHash) {
       "deserialization.";
   EXPECT_FALSE(row->PKeySet());
   for (auto read : std::vector<std::function<void()>>{[&] { (void)row->RowID(); }, [&] { (void)row->PKey(); },
-                                                       [&] { (void)row->GetHashCode(); }}) {
+                                                      [&] { (void)row->GetHashCode(); }}) {
     try {
       read();
       ADD_FAILURE() << "no failure";

@@ -64,8 +64,7 @@ void PgTempCluster::Stop() noexcept {
   }
   if (started_) {
     const std::string asPostgres = ::geteuid() == 0 ? "runuser -u postgres -- " : "";
-    const std::string stop =
-        asPostgres + kBin + "pg_ctl -D " + root_ + "/data -m immediate -w stop > /dev/null 2>&1";
+    const std::string stop = asPostgres + kBin + "pg_ctl -D " + root_ + "/data -m immediate -w stop > /dev/null 2>&1";
     [[maybe_unused]] int rc = std::system(stop.c_str());
     started_ = false;
   }
@@ -103,7 +102,8 @@ std::vector<std::optional<std::string>> PgTempCluster::QueryColumn(const std::st
     if (PQgetisnull(result, row, 0)) {
       values.emplace_back(std::nullopt);
     } else {
-      values.emplace_back(std::string(PQgetvalue(result, row, 0), static_cast<std::size_t>(PQgetlength(result, row, 0))));
+      values.emplace_back(
+          std::string(PQgetvalue(result, row, 0), static_cast<std::size_t>(PQgetlength(result, row, 0))));
     }
   }
   PQclear(result);

@@ -88,10 +88,18 @@ TEST_F(SqlLiteralPostgres, TextLiteralsReadBackAsTheOriginal) {
     for (int k = 0; k < length; ++k) {
       char32_t c;
       switch (random() % 4) {
-        case 0: c = U"$o0123456789'\"\\;-\n"[random() % 18]; break;
-        case 1: c = static_cast<char32_t>(1 + random() % 0x7F); break;
-        case 2: c = static_cast<char32_t>(0xA0 + random() % 0xD700); break;   // below the surrogates
-        default: c = static_cast<char32_t>(0x10000 + random() % 0xFFFF); break;
+        case 0:
+          c = U"$o0123456789'\"\\;-\n"[random() % 18];
+          break;
+        case 1:
+          c = static_cast<char32_t>(1 + random() % 0x7F);
+          break;
+        case 2:
+          c = static_cast<char32_t>(0xA0 + random() % 0xD700);
+          break;  // below the surrogates
+        default:
+          c = static_cast<char32_t>(0x10000 + random() % 0xFFFF);
+          break;
       }
       text += Utf8(c);
     }
@@ -110,13 +118,13 @@ TEST_F(SqlLiteralPostgres, ATupleOfEveryKindLoadsIntoTypedColumns) {
       "(" + ToSafeSqlString("it's") + "," + ToSafeSqlStringOrNull("") + "," +
       ToSafeSqlString(std::vector<std::optional<std::string>>{"a\"b", "", std::nullopt}) + "," +
       ToSqlString(std::int64_t{-9'007'199'254'740'993}) + "," + ToSqlString(DbStatusMasterKeys::Canceled) + "," +
-      ToSqlString(true) + "," + ToSqlString(-std::numeric_limits<float>::infinity()) + "," + ToSqlStringOrNull(std::vector<float>{1.5f, nan}) + "," +
-      ToSqlString(when) + "," + ToSqlStringOrNull(std::optional<Platform::DateTime>()) + "," +
-      ToSqlString(Platform::TimeSpan(0, 90, 30)) +
-      "," + ToSqlString(PermissionsFlags::Edit | PermissionsFlags::View) + "," +
+      ToSqlString(true) + "," + ToSqlString(-std::numeric_limits<float>::infinity()) + "," +
+      ToSqlStringOrNull(std::vector<float>{1.5f, nan}) + "," + ToSqlString(when) + "," +
+      ToSqlStringOrNull(std::optional<Platform::DateTime>()) + "," + ToSqlString(Platform::TimeSpan(0, 90, 30)) + "," +
+      ToSqlString(PermissionsFlags::Edit | PermissionsFlags::View) + "," +
       ToSqlStringOrNull(std::vector<PermissionsFlags>{PermissionsFlags::All}) + "," +
-      ToSqlString(std::vector<std::int64_t>{}) + "," + ToSqlString(std::vector<std::int64_t>{1, -2}) + "," +
-      "ARRAY[" + ToSafeSqlString(R"({"ID":1,"Name":"it's","Done":true})") + "::JSONB])";
+      ToSqlString(std::vector<std::int64_t>{}) + "," + ToSqlString(std::vector<std::int64_t>{1, -2}) + "," + "ARRAY[" +
+      ToSafeSqlString(R"({"ID":1,"Name":"it's","Done":true})") + "::JSONB])";
   pg_->Execute("INSERT INTO kinds VALUES " + tuple);
   const std::pair<const char*, std::optional<std::string>> expected[] = {
       {"t", "it's"},
@@ -141,9 +149,9 @@ TEST_F(SqlLiteralPostgres, ATupleOfEveryKindLoadsIntoTypedColumns) {
   }
   // A date-time array is an array of untyped literals: PostgreSQL reads it as text[], which a
   // timestamp[] column does not take without a cast (no table has such a column).
-  EXPECT_EQ(pg_->QueryValue("SELECT (" + ToSqlStringOrNull(std::vector<Platform::DateTime>{when}) +
-                            ")::timestamp[]::text"),
-            R"({"2024-03-05 14:07:09"})");
+  EXPECT_EQ(
+      pg_->QueryValue("SELECT (" + ToSqlStringOrNull(std::vector<Platform::DateTime>{when}) + ")::timestamp[]::text"),
+      R"({"2024-03-05 14:07:09"})");
   // Durations of every size stay plain numbers PostgreSQL reads.
   EXPECT_EQ(pg_->QueryValue("SELECT " + ToSqlString(Platform::TimeSpan(1)) + "::interval::text"), "00:00:00");
   EXPECT_EQ(pg_->QueryValue("SELECT " + ToSqlString(Platform::TimeSpan(0, -5, 0)) + "::interval::text"), "-00:05:00");

@@ -119,7 +119,10 @@ TEST(SqlLiteral, LocalTimesAreWrittenInUtc) {
   tzset();
   EXPECT_EQ(ToSqlString(DateTime(2024, 3, 5, 9, 7, 9, DateTimeKind::Local)), "'2024-03-05T14:07:09'");
   EXPECT_EQ(ToSqlString(DateTime(2024, 3, 5, 9, 7, 9, DateTimeKind::Unspecified)), "'2024-03-05T14:07:09'");
-  if (saved) setenv("TZ", saved->c_str(), 1); else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", saved->c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -145,7 +148,8 @@ TEST(SqlLiteral, CreateSqlStringByKind) {
       {"DateTime", CreateSqlString(t, K::DateTime, false), "'2024-03-05T14:07:09'"},
       {"DateTimeNullable", CreateSqlString(t, K::DateTimeNullable, false), "'2024-03-05T14:07:09'"},
       {"DateTimeNullable missing", CreateSqlString(missing, K::DateTimeNullable, false), "NULL"},
-      {"DateTimeArrayNullable", CreateSqlString(times, K::DateTimeArrayNullable, false), "ARRAY['2024-03-05T14:07:09']"},
+      {"DateTimeArrayNullable", CreateSqlString(times, K::DateTimeArrayNullable, false),
+       "ARRAY['2024-03-05T14:07:09']"},
       {"DateTimeArrayNullable missing", CreateSqlString(missing, K::DateTimeArrayNullable, false), "NULL"},
       {"Flags", CreateSqlString(PermissionsFlags::All, K::Flags, false), "B'111111'"},
       {"FlagsArrayNullable", CreateSqlString(flags, K::FlagsArrayNullable, false), "ARRAY[B'000100']"},
@@ -227,10 +231,12 @@ TEST(SqlLiteral, TextWithNulIsRefusedNamingTheValue) {
   const std::string message = "PostgreSQL text cannot contain the character U+0000.";
   ExpectFailure<Platform::ArgumentException>([&] { (void)ToSafeSqlString(withNul); }, message, "str");
   ExpectFailure<Platform::ArgumentException>([&] { (void)ToSafeSqlStringOrNull(withNul); }, message, "str");
-  ExpectFailure<Platform::ArgumentException>([&] { (void)ToSafeSqlString(std::vector<std::string>{"ok", withNul}); },
-                                             message, "str");
-  ExpectFailure<Platform::ArgumentException>([&] { (void)CreateSqlString(withNul, K::String, false); }, message,
-                                             "str");
+  ExpectFailure<Platform::ArgumentException>(
+      [&] {
+        (void)ToSafeSqlString(std::vector<std::string>{"ok", withNul});
+      },
+      message, "str");
+  ExpectFailure<Platform::ArgumentException>([&] { (void)CreateSqlString(withNul, K::String, false); }, message, "str");
 }
 
 // Reading from just after the opening tag, the first occurrence of the tag is the closing one.
@@ -249,11 +255,11 @@ TEST(SqlLiteral, ForcedTagCollisionsNeverCloseTheLiteralEarly) {
     int expectedDraws;
   };
   const Collision cases[] = {
-      {"x$o0004711$y", {4711, 4711, 8}, 3},             // holds the tag
-      {"ends with $o0004711", {4711, 8}, 2},            // the closing tag would complete it
-      {"$o0004711$o0000008", {4711, 8, 9}, 3},          // both forms, one draw each
-      {"$o0004711 and $o000471", {4711}, 1},            // near misses do not collide
-      {"$o0004711$", {10'004'711, 8}, 2},               // the source's value is taken modulo 10^7
+      {"x$o0004711$y", {4711, 4711, 8}, 3},     // holds the tag
+      {"ends with $o0004711", {4711, 8}, 2},    // the closing tag would complete it
+      {"$o0004711$o0000008", {4711, 8, 9}, 3},  // both forms, one draw each
+      {"$o0004711 and $o000471", {4711}, 1},    // near misses do not collide
+      {"$o0004711$", {10'004'711, 8}, 2},       // the source's value is taken modulo 10^7
   };
   for (const auto& c : cases) {
     TagSequence tags(c.draws);
@@ -331,8 +337,8 @@ TEST(SqlLiteral, OutputIsUnchangedUnderACommaDecimalLocale) {
   if (!german) GTEST_SKIP() << "no de_DE locale on this machine (scripts/setup makes one)";
   TagSequence tags({1});
   auto render = [] {
-    return ToSqlString(1.5f) + "|" + ToSqlString(std::int64_t{1234567}) + "|" + ToSqlString(TimeSpan(0, 90, 30)) +
-           "|" + ToSqlStringOrNull(std::vector<float>{0.25f, -1e6f}) + "|" +
+    return ToSqlString(1.5f) + "|" + ToSqlString(std::int64_t{1234567}) + "|" + ToSqlString(TimeSpan(0, 90, 30)) + "|" +
+           ToSqlStringOrNull(std::vector<float>{0.25f, -1e6f}) + "|" +
            CreateSqlString(ColumnValue(2.5f), K::Object, false) + "|" +
            ToSqlString(DateTime(2024, 3, 5, 14, 7, 9, DateTimeKind::Utc));
   };

@@ -27,7 +27,9 @@ class SerialTestRow : public DbRowSerial {
   explicit SerialTestRow(Passkey) {}
 
   static ColumnInfo RowIDColumn() { return {std::string(Derived::Abbr), "rowID", ChangedEventType::Object}; }
-  static ColumnInfo AddressColumn() { return {std::string(Derived::Abbr), "address", ChangedEventType::StringNullable}; }
+  static ColumnInfo AddressColumn() {
+    return {std::string(Derived::Abbr), "address", ChangedEventType::StringNullable};
+  }
   static ColumnInfo StatusColumn() { return {std::string(Derived::Abbr), "status", ChangedEventType::Object}; }
   static ColumnInfo TagsColumn() { return {std::string(Derived::Abbr), "tagsList", ChangedEventType::ArrayNullable}; }
 
@@ -45,9 +47,7 @@ class SerialTestRow : public DbRowSerial {
   ColumnInfo PKeyColumn() const override { return RowIDColumn(); }
   ColumnInfo RowStatusColumn() const override { return StatusColumn(); }
   std::string_view TableAbbr() const override { return Derived::Abbr; }
-  std::string ToRowString() const override {
-    return Platform::Format("(DEFAULT,{0})", status);
-  }
+  std::string ToRowString() const override { return Platform::Format("(DEFAULT,{0})", status); }
 
   const std::optional<std::string>& Address() const { return address; }
   void SetAddress(std::optional<std::string> value) {

@@ -1,5 +1,3 @@
-#include "Kelvora.Client/WhereQuery.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,7 @@
 
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/Utilities.h"
+#include "Kelvora.Client/WhereQuery.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Kelvora.Client/TagSequence.h"
 
@@ -42,10 +41,11 @@ TEST(Condition, OperandsTextsAndTables) {
   EXPECT_TRUE((texts & Text("2", "2"))->GetReferencedTables().empty());
 
   const std::pair<ConditionOp, const char*> ops[] = {
-      {ConditionOp::Equal, "="},  {ConditionOp::NotEqual, "!="},      {ConditionOp::Greater, ">"},
-      {ConditionOp::Less, "<"},   {ConditionOp::GreaterEqual, ">="},  {ConditionOp::LessEqual, "<="},
-      {ConditionOp::Like, "LIKE"}, {ConditionOp::NotLike, "NOT LIKE"}, {ConditionOp::ILike, "ILIKE"},
-      {ConditionOp::NotILike, "NOT ILIKE"}};
+      {ConditionOp::Equal, "="},         {ConditionOp::NotEqual, "!="},
+      {ConditionOp::Greater, ">"},       {ConditionOp::Less, "<"},
+      {ConditionOp::GreaterEqual, ">="}, {ConditionOp::LessEqual, "<="},
+      {ConditionOp::Like, "LIKE"},       {ConditionOp::NotLike, "NOT LIKE"},
+      {ConditionOp::ILike, "ILIKE"},     {ConditionOp::NotILike, "NOT ILIKE"}};
   for (const auto& [op, text] : ops) {
     EXPECT_EQ(Condition::Make(kParent, "12", op)->ToString(), std::string("me.parentID ") + text + " 12");
   }

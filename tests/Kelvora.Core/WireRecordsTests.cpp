@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +28,9 @@ TEST(WireRecords, BodiesAreWrittenWithTheirMembersInOrder) {
   meeting.ccAddresses.push_back("d@e.f");
   meeting.data[EmailData::AltEmail] = "g@h.i";
   meeting.data[EmailData::ToName] = "Ana";
-  EXPECT_EQ(ordered_json(meeting).dump(),
-            R"x({"type":6,"toAddresses":["a@b.c"],"ccAddresses":["d@e.f"],"data":{"ToName":"Ana","AltEmail":"g@h.i"}})x");
+  EXPECT_EQ(
+      ordered_json(meeting).dump(),
+      R"x({"type":6,"toAddresses":["a@b.c"],"ccAddresses":["d@e.f"],"data":{"ToName":"Ana","AltEmail":"g@h.i"}})x");
 }
 
 TEST(WireRecords, BodiesReadBack) {
@@ -52,7 +52,7 @@ TEST(WireRecords, EqualityAndHash) {
   const SearchQuery a("w", {"me", "mrm"}, std::nullopt);
   EXPECT_EQ(a, SearchQuery("w", {"me", "mrm"}, std::nullopt));
   EXPECT_EQ(a.GetHashCode(), SearchQuery("w", {"me", "mrm"}, std::nullopt).GetHashCode());
-  EXPECT_NE(a, SearchQuery("w", {"mrm", "me"}, std::nullopt));  // table order matters
+  EXPECT_NE(a, SearchQuery("w", {"mrm", "me"}, std::nullopt));                // table order matters
   EXPECT_NE(a, SearchQuery("w", {"me", "mrm"}, std::vector<std::string>{}));  // present never equals absent
   EXPECT_NE(a.GetHashCode(), SearchQuery("w", {"mrm", "me"}, std::nullopt).GetHashCode());
 
