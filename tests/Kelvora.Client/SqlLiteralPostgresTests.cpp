@@ -13,22 +13,22 @@
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/TimeSpan.h"
-#include "tests/Kelvora.Client/PgTempCluster.h"
+#include "tests/Kelvora.Client/PgScratchDatabase.h"
 #include "tests/Kelvora.Client/TagSequence.h"
 
 namespace Kelvora::Client {
 namespace {
 
-using Testing::PgTempCluster;
+using Testing::PgScratchDatabase;
 using namespace Utilities;
 
 class SqlLiteralPostgres : public testing::Test {
  protected:
-  static void SetUpTestSuite() { pg_ = std::make_unique<PgTempCluster>(); }
+  static void SetUpTestSuite() { pg_ = std::make_unique<PgScratchDatabase>(); }
   static void TearDownTestSuite() { pg_.reset(); }
-  static std::unique_ptr<PgTempCluster> pg_;
+  static std::unique_ptr<PgScratchDatabase> pg_;
 };
-std::unique_ptr<PgTempCluster> SqlLiteralPostgres::pg_;
+std::unique_ptr<PgScratchDatabase> SqlLiteralPostgres::pg_;
 
 std::string Utf8(char32_t c) {
   std::string out;

@@ -1,13 +1,11 @@
-// PgTempCluster: a throwaway PostgreSQL 15 cluster for one test program, reachable only through
-// a Unix socket in a fresh temporary folder. Started by the constructor, stopped and deleted by
-// the destructor.
+// PgScratchDatabase: a superuser connection to a throwaway PostgreSQL cluster of its own, for
+// tests that run SQL directly (no test service). The cluster comes from the test service's
+// fixture and is stopped and deleted with this object.
 //
-//   PgTempCluster pg;                                  // initdb + pg_ctl start (a few seconds)
+//   PgScratchDatabase pg;                              // starts the cluster (about a second)
 //   pg.Execute("CREATE TABLE t (x text)");
 //   std::optional<std::string> v = pg.QueryValue("SELECT 'a'");   // first column of the first row
 //
-// PostgreSQL refuses to run as root: as root, initdb and pg_ctl run as the "postgres" user
-// (runuser), with the folder handed to that user. Trust authentication, no TCP listener.
 // Failures throw std::runtime_error with the server's message. One thread at a time.
 #pragma once
 
@@ -16,16 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "DevService/Testing/PgTempCluster.h"
+
 struct pg_conn;
 
 namespace Kelvora::Client::Testing {
 
-class PgTempCluster final {
+class PgScratchDatabase final {
  public:
-  PgTempCluster();
-  ~PgTempCluster();
-  PgTempCluster(const PgTempCluster&) = delete;
-  PgTempCluster& operator=(const PgTempCluster&) = delete;
+  PgScratchDatabase();
+  ~PgScratchDatabase();
+  PgScratchDatabase(const PgScratchDatabase&) = delete;
+  PgScratchDatabase& operator=(const PgScratchDatabase&) = delete;
 
   // Runs statements; throws with the server's error message.
   void Execute(const std::string& sql);
@@ -35,11 +35,7 @@ class PgTempCluster final {
   [[nodiscard]] std::vector<std::optional<std::string>> QueryColumn(const std::string& sql);
 
  private:
-  void Run(const std::string& command, const std::string& what) const;
-  void Stop() noexcept;
-
-  std::string root_;
-  bool started_ = false;
+  DevService::Testing::PgTempCluster cluster_;
   pg_conn* connection_ = nullptr;
 };
 
