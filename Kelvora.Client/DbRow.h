@@ -32,8 +32,10 @@
 #include "Kelvora.Client/ColumnValue.h"
 #include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/IDbRow.h"
+#include "Kelvora.Client/RegistrableList.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Event.h"
+#include "Platform/Core/Exceptions.h"
 
 namespace Kelvora::Client {
 
@@ -147,7 +149,58 @@ class DbRow : public virtual IDbRow, public std::enable_shared_from_this<DbRow> 
   // For array columns: raises OnChanged (index as old value), then OnArrayItemChanged, when live.
   void FireArrayItemChanged(const ColumnInfo& column, std::int32_t index, const ColumnValue& value);
 
+  // For Initialize, once per array column in column order: stores a new empty list when `list`
+  // holds none, sets the list's Column and subscribes OnListChanged<T> for the list's whole
+  // life. The handler holds the row weakly, so a list that outlives its row raises nothing.
+  template <typename T>
+  void WireList(std::shared_ptr<RegistrableList<T>>& list, ColumnInfo column) {
+    std::weak_ptr<DbRow> weak = weak_from_this();
+    if (weak.expired()) {
+      throw Platform::InvalidOperationException("Array columns can only be wired on rows made by DbRow's factories.");
+    }
+    if (!list) list = std::make_shared<RegistrableList<T>>();
+    list->SetColumn(std::move(column));
+    list->OnChange()
+        .Subscribe([weak = std::move(weak)](const typename RegistrableList<T>::ChangedEventInfo& record) {
+          if (auto row = weak.lock()) row->OnListChanged<T>(record);
+        })
+        .Detach();
+  }
+
+  // A list's change record as a row event, while live: Add and SetItem change one element
+  // (FireArrayItemChanged at Index with Item); Insert, Remove and Move change the whole column
+  // with Index as old value, SetList with OldCount as old value (FireChanged, the list's
+  // content as new value); Count changes nothing. The column is the record's list's Column.
+  template <typename T>
+  void OnListChanged(const typename RegistrableList<T>::ChangedEventInfo& record) {
+    if (!FireEvents()) return;
+    RegistrableList<T>& list = record.List();
+    switch (record.Type()) {
+      case ListEventType::Add:
+      case ListEventType::SetItem:
+        FireArrayItemChanged(list.Column(), record.Index(), RegistrableListElement<T>::ToColumnValue(record.Item()));
+        return;
+      case ListEventType::Insert:
+      case ListEventType::Remove:
+      case ListEventType::Move:
+        FireChanged(list.Column(), ColumnValue(record.Index()), ColumnValue(ListValue(list)));
+        return;
+      case ListEventType::SetList:
+        FireChanged(list.Column(), ColumnValue(record.OldCount()), ColumnValue(ListValue(list)));
+        return;
+      case ListEventType::Count:
+        return;
+    }
+  }
+
  private:
+  template <typename T>
+  static ColumnValue::Array ListValue(const RegistrableList<T>& list) {
+    ColumnValue::Array array;
+    for (const T& item : list.Snapshot()) array.push_back(RegistrableListElement<T>::ToColumnValue(item));
+    return array;
+  }
+
   std::atomic<bool> fireEvents_{false};
   std::optional<Platform::DateTime> dbTimestamp_;
   ChangedEvent onChanged_;
