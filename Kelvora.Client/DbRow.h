@@ -27,6 +27,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "Kelvora.Client/ColumnInfo.h"
 #include "Kelvora.Client/ColumnValue.h"
@@ -38,6 +41,8 @@
 #include "Platform/Core/Exceptions.h"
 
 namespace Kelvora::Client {
+
+class Condition;
 
 class DbRow : public virtual IDbRow, public std::enable_shared_from_this<DbRow> {
  public:
@@ -52,6 +57,36 @@ class DbRow : public virtual IDbRow, public std::enable_shared_from_this<DbRow> 
   static constexpr std::string_view StatusColumnFormat = "{0}.status";
   // The key, as SQL text, of a table's default row.
   static constexpr std::string_view DefaultRowID = "1";
+
+  // One entry of the table registry: the table's abbreviation, its key column and, for a child
+  // table, its two parent-condition functions (empty otherwise).
+  class TableInfo final {
+   public:
+    using GeneralConditionFunc = std::function<std::shared_ptr<Condition>()>;
+    using SpecificConditionFunc = std::function<std::shared_ptr<Condition>(std::int64_t parentID)>;
+
+    TableInfo(std::string abbr, ColumnInfo pKey, GeneralConditionFunc generalParentConditionFunc,
+              SpecificConditionFunc specificParentConditionFunc)
+        : abbr_(std::move(abbr)),
+          pKey_(std::move(pKey)),
+          generalParentConditionFunc_(std::move(generalParentConditionFunc)),
+          specificParentConditionFunc_(std::move(specificParentConditionFunc)) {}
+
+    [[nodiscard]] const std::string& Abbr() const noexcept { return abbr_; }
+    [[nodiscard]] const ColumnInfo& PKey() const noexcept { return pKey_; }
+    [[nodiscard]] const GeneralConditionFunc& GeneralParentConditionFunc() const noexcept {
+      return generalParentConditionFunc_;
+    }
+    [[nodiscard]] const SpecificConditionFunc& SpecificParentConditionFunc() const noexcept {
+      return specificParentConditionFunc_;
+    }
+
+   private:
+    std::string abbr_;
+    ColumnInfo pKey_;
+    GeneralConditionFunc generalParentConditionFunc_;
+    SpecificConditionFunc specificParentConditionFunc_;
+  };
 
   DbRow(DbRow&&) = delete;
   DbRow& operator=(const DbRow&) = delete;
@@ -107,6 +142,34 @@ class DbRow : public virtual IDbRow, public std::enable_shared_from_this<DbRow> 
   [[nodiscard]] static ColumnChangedEvent& OnColumnChanged();
   // One element of an array column of a live row changed (any row of any table).
   [[nodiscard]] static ArrayItemChangedEvent& OnArrayItemChanged();
+
+  // The table registry: every table class (the exact class, never a base) and its entry. Built
+  // once on first use, read-only afterwards, readable from any thread.
+  [[nodiscard]] static const std::unordered_map<std::type_index, TableInfo>& Info();
+  // The entry of a table class; KeyNotFoundException for a class without one (DbRowSerial itself).
+  [[nodiscard]] static const TableInfo& GetTableInfo(const std::type_info& table);
+  template <typename T>
+  [[nodiscard]] static const std::string& GetTableAbbr() {
+    return GetTableInfo(typeid(T)).Abbr();
+  }
+  template <typename T>
+  [[nodiscard]] static const ColumnInfo& GetPKey() {
+    return GetTableInfo(typeid(T)).PKey();
+  }
+  // "<key column> = <pKey>" of table T.
+  template <typename T>
+  [[nodiscard]] static std::shared_ptr<Condition> GetPKeyCondition(std::int64_t pKey) {
+    return GetPKeyCondition(typeid(T), pKey);
+  }
+  // "<T's parentID> = <parentID>"; InvalidOperationException for a table that is not a child.
+  template <typename T>
+  [[nodiscard]] static std::shared_ptr<Condition> GetParentCondition(std::int64_t parentID) {
+    return GetParentCondition(typeid(T), parentID);
+  }
+  [[nodiscard]] static std::shared_ptr<Condition> GetPKeyCondition(const std::type_info& table, std::int64_t pKey);
+  [[nodiscard]] static std::shared_ptr<Condition> GetParentCondition(const std::type_info& table, std::int64_t parentID);
+  // "<PKeyColumn> = <PKey>" of this row (the key error for a serial row without a key).
+  [[nodiscard]] std::shared_ptr<Condition> GetPKeyCondition() const;
 
   // The hash of PKey (throws the key error for a serial row without a key).
   [[nodiscard]] std::int32_t GetHashCode() const;
