@@ -1,0 +1,21 @@
+// DbMembershipTypes: one row of table "mt". The columns, their properties and descriptors, the VALUES
+// tuple and the JSON form come from the generated base (schema.json); this class adds the
+// table's own operations.
+//
+//   auto row = DbRow::Create<DbMembershipTypes>(DbStatusMasterKeys::Active);   // a new row
+//   row->ToRowString();                                              // its VALUES tuple
+//
+// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
+// locked: setters raise their events on the calling thread.
+#pragma once
+
+#include "Kelvora.Client/Tables/Generated/DbMembershipTypesBase.h"
+
+namespace Kelvora::Client::Tables {
+
+class DbMembershipTypes final : public DbMembershipTypesBase {
+ public:
+  explicit DbMembershipTypes(Passkey key) : DbMembershipTypesBase(key) {}
+};
+
+}  // namespace Kelvora::Client::Tables

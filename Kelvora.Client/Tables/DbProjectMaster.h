@@ -1,0 +1,21 @@
+// DbProjectMaster: one row of table "pm5". The columns, their properties and descriptors, the VALUES
+// tuple and the JSON form come from the generated base (schema.json); this class adds the
+// table's own operations.
+//
+//   auto row = DbRow::Create<DbProjectMaster>(DbStatusMasterKeys::Active);   // a new row
+//   row->ToRowString();                                              // its VALUES tuple
+//
+// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
+// locked: setters raise their events on the calling thread.
+#pragma once
+
+#include "Kelvora.Client/Tables/Generated/DbProjectMasterBase.h"
+
+namespace Kelvora::Client::Tables {
+
+class DbProjectMaster final : public DbProjectMasterBase {
+ public:
+  explicit DbProjectMaster(Passkey key) : DbProjectMasterBase(key) {}
+};
+
+}  // namespace Kelvora::Client::Tables

@@ -1,0 +1,632 @@
+// The table generator: reads schema.json and writes, for every table, the plain shape of its
+// class as a base class (<Class>Base.h/.cpp), plus the list of all tables (AllTables.h) and the
+// table registry (TableRegistry.cpp).
+//
+//   KelvoraTableGenerator <schema.json> <output folder>
+//
+// The build runs it; its output lives in the build tree only. A file whose text did not change
+// is not rewritten, so an unchanged table does not recompile. Any fact of the schema that the
+// generator does not understand stops it with a message naming the table and the column.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kGeneratedMark = "// Generated from Kelvora.Client/Tables/schema.json by the table generator. Do not edit.\n";
+
+struct Column {
+  std::string name;
+  std::string type;  // int16 … text, flags, or an array type ending in "[]"
+  bool nullable = false;
+  std::string kind;  // ChangedEventType member, empty for none
+  std::string access;
+  std::string tuple;
+  bool key = false;
+  json defaultValue;
+  std::string enumName;
+  std::string elementType;
+
+  [[nodiscard]] bool IsArray() const { return type.size() > 2 && type.ends_with("[]"); }
+  [[nodiscard]] bool IsStatusEnum() const { return enumName == "DbStatusMaster.Keys" && !key && !IsArray(); }
+  [[nodiscard]] bool HasDescriptor() const {
+    return !kind.empty() && access != "get" && access != "none";
+  }
+  [[nodiscard]] bool HasSetter() const {
+    return access == "set" || access == "counter" || access == "pid" || access == "handle";
+  }
+};
+
+struct Table {
+  std::string cls;
+  std::string abbr;
+  std::string base;
+  std::string key;
+  std::string keyType;
+  bool serial = false;
+  std::string parent;
+  std::optional<std::int64_t> featureID;
+  bool dated = false;
+  std::vector<std::string> interfaces;
+  std::string tuple;
+  std::vector<Column> columns;
+
+  [[nodiscard]] bool Implements(const std::string& name) const {
+    for (const auto& i : interfaces) {
+      if (i == name) return true;
+    }
+    return false;
+  }
+  [[nodiscard]] const Column& KeyColumn() const { return columns.front(); }
+  [[nodiscard]] const Column* Find(const std::string& name) const {
+    for (const auto& c : columns) {
+      if (c.name == name) return &c;
+    }
+    return nullptr;
+  }
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
+
+std::string Upper(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+std::string StringOr(const json& j, const char* member) {
+  const auto& v = j.at(member);
+  return v.is_null() ? std::string() : v.get<std::string>();
+}
+
+std::vector<Table> ReadSchema(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  if (!in) Fail("cannot open " + path.string());
+  const json schema = json::parse(in);
+  std::vector<Table> tables;
+  for (const auto& t : schema.at("tables")) {
+    Table table;
+    table.cls = t.at("class").get<std::string>();
+    table.abbr = t.at("abbr").get<std::string>();
+    table.base = t.at("base").get<std::string>();
+    table.key = t.at("key").get<std::string>();
+    table.keyType = t.at("keyType").get<std::string>();
+    table.serial = t.at("serverAssignedKey").get<bool>();
+    table.parent = StringOr(t, "parent");
+    if (!t.at("tableFeatureID").is_null()) table.featureID = t.at("tableFeatureID").get<std::int64_t>();
+    table.dated = t.at("dated").get<bool>();
+    table.interfaces = t.at("interfaces").get<std::vector<std::string>>();
+    table.tuple = t.at("tuple").get<std::string>();
+    for (const auto& c : t.at("columns")) {
+      Column col;
+      col.name = c.at("name").get<std::string>();
+      col.type = c.at("type").get<std::string>();
+      col.nullable = c.at("nullable").get<bool>();
+      col.kind = StringOr(c, "kind");
+      col.access = c.at("access").get<std::string>();
+      col.tuple = c.at("tuple").get<std::string>();
+      col.key = c.at("key").get<bool>();
+      col.defaultValue = c.at("default");
+      col.enumName = StringOr(c, "enum");
+      col.elementType = StringOr(c, "elementType");
+      table.columns.push_back(std::move(col));
+    }
+    if (table.columns.empty() || !table.columns.front().key || table.columns.front().name != table.key) {
+      Fail(table.cls + ": the key column must come first");
+    }
+    if (table.serial != (table.base == "DbRowSerial")) Fail(table.cls + ": serverAssignedKey and base disagree");
+    if (!table.Find("status")) Fail(table.cls + ": no status column");
+    if (table.dated != (table.Find("lastUpdated") != nullptr)) Fail(table.cls + ": dated and lastUpdated disagree");
+    tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
+// --- C++ types ---
+
+std::string ScalarType(const std::string& type, const std::string& where) {
+  static const std::map<std::string, std::string> types = {
+      {"int16", "std::int16_t"},   {"int32", "std::int32_t"},         {"int64", "std::int64_t"},
+      {"bool", "bool"},            {"float", "float"},                {"datetime", "Platform::DateTime"},
+      {"timespan", "Platform::TimeSpan"}, {"flags", "PermissionsFlags"}, {"text", "std::string"}};
+  auto it = types.find(type);
+  if (it == types.end()) Fail(where + ": unknown type " + type);
+  return it->second;
+}
+
+std::string ElementType(const Column& c, const std::string& where) {
+  if (c.elementType == "DbProjectTasks.ActionItem") return "JsonbText";
+  return ScalarType(c.elementType, where);
+}
+
+// The field type of a column.
+std::string FieldType(const Column& c, const std::string& where) {
+  if (c.IsArray()) return "std::vector<" + ElementType(c, where) + ">";
+  const std::string scalar = ScalarType(c.type, where);
+  if (c.type == "text" || c.nullable) return "std::optional<" + scalar + ">";
+  return scalar;
+}
+
+// The type a property reads and writes: the field's, or DbStatusMasterKeys for a status column.
+std::string PropertyType(const Column& c, const std::string& where) {
+  if (c.IsStatusEnum()) {
+    if (c.type != "int16" || c.nullable) Fail(where + ": a status column must be a non-nullable int16");
+    return "DbStatusMasterKeys";
+  }
+  return FieldType(c, where);
+}
+
+bool PassByReference(const std::string& type) {
+  return type.starts_with("std::optional<std::string") || type.starts_with("std::vector");
+}
+
+std::string Initializer(const Column& c) {
+  if (c.IsArray() || c.type == "text" || c.nullable) return "";
+  if (c.type == "bool") return " = false";
+  if (c.type == "datetime" || c.type == "timespan") return "";
+  if (c.type == "flags") return " = PermissionsFlags::None";
+  return " = 0";
+}
+
+// The literal expression of a column in the VALUES tuple.
+std::string Encoder(const Column& c, const std::string& where) {
+  const std::string& f = c.name;
+  const std::string& e = c.tuple;
+  if (e == "decimal" || e == "bool" || e == "ToSqlString") return "Utilities::ToSqlString(" + f + ")";
+  if (e == "ToStringOrNull") return "Utilities::ToStringOrNull(" + f + ")";
+  if (e == "ToSqlStringOrNull") return "Utilities::ToSqlStringOrNull(" + f + ")";
+  if (e == "ToSafeSqlString") return "Utilities::ToSafeSqlString(" + f + ")";
+  if (e == "ToSafeSqlStringOrNull") return "Utilities::ToSafeSqlStringOrNull(" + f + ")";
+  Fail(where + ": unknown encoder " + e);
+}
+
+// Checks that the encoder is the one the type and nullability call for.
+void CheckEncoder(const Column& c, const std::string& where) {
+  std::string expected;
+  if (c.key && c.tuple == "DEFAULT") return;
+  if (c.IsArray()) {
+    const bool text = c.type == "text[]";
+    expected = text ? (c.nullable ? "ToSafeSqlStringOrNull" : "ToSafeSqlString")
+                    : (c.nullable ? "ToSqlStringOrNull" : "ToSqlString");
+  } else if (c.type == "text") {
+    expected = c.nullable ? "ToSafeSqlStringOrNull" : "ToSafeSqlString";
+  } else if (c.type == "datetime" || c.type == "timespan" || c.type == "flags") {
+    expected = c.nullable ? "ToSqlStringOrNull" : "ToSqlString";
+  } else if (c.nullable) {
+    expected = "ToStringOrNull";
+  } else {
+    expected = c.type == "bool" ? "bool" : "decimal";
+  }
+  if (c.tuple != expected) Fail(where + ": encoder " + c.tuple + " does not fit the type, expected " + expected);
+}
+
+// --- writing ---
+
+class Writer {
+ public:
+  Writer& operator<<(const std::string& s) {
+    out_ << s;
+    return *this;
+  }
+  [[nodiscard]] std::string Text() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+};
+
+std::string Descriptor(const Column& c) {
+  return "ColumnInfo(std::string(Abbr), \"" + c.name + "\", ChangedEventType::" + c.kind + ")";
+}
+
+// Whether the column's descriptor is the dated row's instance LastUpdatedColumn() instead of a
+// static one (C++ cannot have both under one name).
+bool IsDatedStamp(const Table& t, const Column& c) { return t.dated && c.name == "lastUpdated"; }
+
+std::set<std::string> OverriddenProperties(const Table& t) {
+  std::set<std::string> names;
+  if (t.Implements("IDbNamed") || t.Implements("IDbNamedDescribed")) names.insert("Name");
+  if (t.Implements("IDescribed")) {
+    names.insert("ShortDesc");
+    names.insert("SetShortDesc");
+    names.insert("LongDesc");
+    names.insert("SetLongDesc");
+  }
+  return names;
+}
+
+std::string KeyCppType(const Table& t) { return ScalarType(t.keyType, t.cls); }
+
+std::string GenerateHeader(const Table& t) {
+  Writer w;
+  const std::string base = t.cls + "Base";
+  const auto overridden = OverriddenProperties(t);
+  const bool named = overridden.count("Name") > 0;
+  const bool described = overridden.count("ShortDesc") > 0;
+  const bool child = !t.parent.empty();
+  const bool hasArrays = [&] {
+    for (const auto& c : t.columns) {
+      if (c.IsArray()) return true;
+    }
+    return false;
+  }();
+
+  w << kGeneratedMark;
+  w << "// The plain shape of " + t.cls + " (table \"" + t.abbr +
+           "\"): column fields, properties, descriptors, tuple and JSON.\n";
+  w << "#pragma once\n\n";
+  w << "#include <cstdint>\n#include <memory>\n#include <optional>\n#include <string>\n#include <string_view>\n";
+  if (hasArrays) w << "#include <vector>\n";
+  w << "\n#include <nlohmann/json_fwd.hpp>\n\n";
+  w << "#include \"Kelvora.Client/ColumnInfo.h\"\n";
+  w << "#include \"Kelvora.Client/" + t.base + ".h\"\n";
+  w << "#include \"Kelvora.Client/DbStatusMasterKeys.h\"\n";
+  w << "#include \"Kelvora.Client/PermissionsFlags.h\"\n";
+  if (t.dated) w << "#include \"Kelvora.Client/IDbDated.h\"\n";
+  if (named) w << "#include \"Kelvora.Client/IDbNamed.h\"\n";
+  if (t.Implements("IDbNamedDescribed")) w << "#include \"Kelvora.Client/IDbNamedDescribed.h\"\n";
+  if (described) w << "#include \"Kelvora.Client/IDescribed.h\"\n";
+  if (!t.serial) w << "#include \"Kelvora.Client/IDbRow.h\"\n";
+  for (const auto& c : t.columns) {
+    if (c.elementType == "DbProjectTasks.ActionItem") w << "#include \"Kelvora.Client/Tables/JsonbText.h\"\n";
+  }
+  w << "#include \"Platform/Core/DateTime.h\"\n#include \"Platform/Core/TimeSpan.h\"\n\n";
+  w << "namespace Kelvora::Client {\nclass Condition;\nclass IDbParent;\n}  // namespace Kelvora::Client\n\n";
+  w << "namespace Kelvora::Client::Tables {\n\n";
+  if (child) w << "class " + t.parent + ";\n\n";
+
+  // Bases.
+  w << "class " + base + " : public " + t.base;
+  if (!t.serial) w << ", public virtual IDbRowOf<" + KeyCppType(t) + ">";
+  if (t.dated) w << ", public virtual IDbDated";
+  if (t.Implements("IDbNamedDescribed")) {
+    w << ", public virtual IDbNamedDescribed";
+  } else if (named) {
+    w << ", public virtual IDbNamed";
+  }
+  if (described) w << ", public virtual IDescribed";
+  w << " {\n public:\n";
+
+  w << "  static constexpr std::string_view Abbr = \"" + t.abbr + "\";\n";
+  w << "  static constexpr std::optional<std::int64_t> TableFeatureID = " +
+           (t.featureID ? std::to_string(*t.featureID) : std::string("std::nullopt")) + ";\n";
+  if (child) w << "  using Parent = " + t.parent + ";\n";
+  w << "\n";
+
+  w << "  // Column descriptors.\n";
+  for (const auto& c : t.columns) {
+    if (!c.HasDescriptor() || IsDatedStamp(t, c)) continue;
+    w << "  [[nodiscard]] static ColumnInfo " + Upper(c.name) + "Column();\n";
+  }
+  if (child) {
+    w << "\n  // This table's parentID equal to the parent table's key column.\n";
+    w << "  [[nodiscard]] static std::shared_ptr<Condition> GetParentCondition();\n";
+    w << "  // This table's parentID equal to the given parent key.\n";
+    w << "  [[nodiscard]] static std::shared_ptr<Condition> GetParentCondition(std::int64_t parentID);\n";
+  }
+
+  w << "\n  // Row base.\n";
+  const Column& key = t.KeyColumn();
+  const std::string keyType = KeyCppType(t);
+  if (t.serial) {
+    w << "  [[nodiscard]] std::int64_t ID() const override { return " + key.name + "; }\n";
+    w << "  void SetID(std::int64_t value) override { " + key.name + " = value; }\n";
+  } else {
+    w << "  [[nodiscard]] std::int64_t PKey() const override { return " + key.name + "; }\n";
+    w << "  [[nodiscard]] " + keyType + " RowID() const override { return " + key.name + "; }\n";
+    if (key.name != "rowID") {
+      w << "  [[nodiscard]] " + keyType + " " + Upper(key.name) + "() const { return " + key.name + "; }\n";
+    }
+    w << "  // Stores the key without an event.\n";
+    w << "  void Set" + Upper(key.name) + "(" + keyType + " value) { " + key.name + " = value; }\n";
+  }
+  w << "  [[nodiscard]] DbStatusMasterKeys Status() const override { return static_cast<DbStatusMasterKeys>(status); "
+       "}\n";
+  w << "  void SetStatus(DbStatusMasterKeys value) override;\n";
+  w << "  [[nodiscard]] ColumnInfo PKeyColumn() const override { return " + Upper(key.name) + "Column(); }\n";
+  w << "  [[nodiscard]] ColumnInfo RowStatusColumn() const override { return StatusColumn(); }\n";
+  w << "  [[nodiscard]] std::string_view TableAbbr() const override { return Abbr; }\n";
+  w << "  [[nodiscard]] std::string ToRowString() const override;\n";
+  if (t.dated) {
+    w << "\n  // Dated row: the stamp is stored without an event.\n";
+    w << "  [[nodiscard]] Platform::DateTime LastUpdated() const override { return lastUpdated; }\n";
+    w << "  void SetLastUpdated(Platform::DateTime value) { lastUpdated = value; }\n";
+    w << "  [[nodiscard]] ColumnInfo LastUpdatedColumn() const override;\n";
+    w << "  void Updated() override { lastUpdated = Platform::DateTime::Now(); }\n";
+  }
+
+  w << "\n  // Column properties.\n";
+  for (const auto& c : t.columns) {
+    if (c.key || c.name == "status" || IsDatedStamp(t, c) || c.IsArray()) continue;
+    if (c.access == "none" || c.access == "descriptor") continue;
+    const std::string where = t.cls + "." + c.name;
+    const std::string prop = Upper(c.name);
+    const std::string type = PropertyType(c, where);
+    const bool byRef = PassByReference(type);
+    const std::string over = overridden.count(prop) ? " override" : "";
+    if (c.IsStatusEnum()) {
+      w << "  [[nodiscard]] " + type + " " + prop + "() const { return static_cast<DbStatusMasterKeys>(" + c.name +
+               "); }\n";
+    } else if (byRef) {
+      w << "  [[nodiscard]] const " + type + "& " + prop + "() const" + over + " { return " + c.name + "; }\n";
+    } else {
+      w << "  [[nodiscard]] " + type + " " + prop + "() const" + over + " { return " + c.name + "; }\n";
+    }
+    if (c.HasSetter()) {
+      const std::string setOver = overridden.count("Set" + prop) ? " override" : "";
+      w << "  void Set" + prop + "(" + type + " value)" + setOver + ";\n";
+    } else if (c.access != "get") {
+      Fail(where + ": unknown access " + c.access);
+    }
+  }
+  if (child) {
+    w << "\n  // Attaches the parent row (null detaches). Throws ArgumentException \"The given parent's rowID does not\n"
+         "  // match ParentID.\" for \"value\" when its key differs, std::bad_cast when it is of another table.\n";
+    w << "  void SetDbParent(const std::shared_ptr<IDbParent>& value);\n";
+    w << "  // The attached parent row, or null.\n";
+    w << "  [[nodiscard]] std::shared_ptr<" + t.parent + "> DbParent() const { return dbParent_.lock(); }\n";
+  }
+
+  w << "\n  // JSON keyed by the column names: reading fills the columns present (others keep their values,\n"
+       "  // unknown members are skipped); writing gives every column.\n";
+  w << "  void ReadJson(const nlohmann::json& json);\n";
+  w << "  void WriteJson(nlohmann::json& json) const;\n";
+
+  w << "\n protected:\n";
+  w << "  explicit " + base + "(Passkey) {}\n";
+  w << "  void SetDefaults() override;\n";
+  w << "\n  // Server columns, in server order.\n";
+  for (const auto& c : t.columns) {
+    w << "  " + FieldType(c, t.cls + "." + c.name) + " " + c.name + Initializer(c) + ";\n";
+  }
+  if (child) {
+    w << "\n private:\n";
+    w << "  std::weak_ptr<" + t.parent + "> dbParent_;\n";
+  }
+  w << "};\n\n}  // namespace Kelvora::Client::Tables\n";
+  return w.Text();
+}
+
+std::string DefaultExpression(const Column& c, const std::string& where) {
+  const json& d = c.defaultValue;
+  if (d.is_string()) {
+    const auto s = d.get<std::string>();
+    if (s.empty() && c.type == "text") return "std::string()";
+    if (s == "now" && c.type == "datetime") return "Platform::DateTime::Now()";
+    Fail(where + ": unknown default " + s);
+  }
+  if (d.is_number_integer() && (c.type == "int16" || c.type == "int32" || c.type == "int64")) {
+    return std::to_string(d.get<std::int64_t>());
+  }
+  Fail(where + ": unknown default " + d.dump());
+}
+
+std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
+  Writer w;
+  const std::string base = t.cls + "Base";
+  const bool child = !t.parent.empty();
+  w << kGeneratedMark;
+  w << "#include \"Kelvora.Client/Tables/Generated/" + base + ".h\"\n\n";
+  w << "#include <nlohmann/json.hpp>\n\n";
+  w << "#include \"Kelvora.Client/Tables/ColumnSupport.h\"\n";
+  w << "#include \"Kelvora.Client/Utilities.h\"\n";
+  w << "#include \"Platform/Core/Format.h\"\n";
+  if (child) {
+    w << "#include \"Kelvora.Client/Condition.h\"\n";
+    w << "#include \"Kelvora.Client/IDbParent.h\"\n";
+    w << "#include \"Kelvora.Client/Tables/" + t.parent + ".h\"\n";
+    w << "#include \"Platform/Core/Exceptions.h\"\n";
+    w << "\n#include <typeinfo>\n";
+  }
+  w << "\nnamespace Kelvora::Client::Tables {\n\n";
+
+  for (const auto& c : t.columns) {
+    if (!c.HasDescriptor()) continue;
+    if (IsDatedStamp(t, c)) {
+      w << "ColumnInfo " + base + "::LastUpdatedColumn() const { return " + Descriptor(c) + "; }\n";
+    } else {
+      w << "ColumnInfo " + base + "::" + Upper(c.name) + "Column() { return " + Descriptor(c) + "; }\n";
+    }
+  }
+
+  if (child) {
+    const Table* parent = nullptr;
+    for (const auto& p : all) {
+      if (p.cls == t.parent) parent = &p;
+    }
+    if (!parent) Fail(t.cls + ": unknown parent " + t.parent);
+    const Column* parentID = t.Find("parentID");
+    if (!parentID || parentID->type != "int64" || !parentID->HasDescriptor()) Fail(t.cls + ": no parentID column");
+    w << "\nstd::shared_ptr<Condition> " + base + "::GetParentCondition() {\n";
+    w << "  return Condition::Make(ParentIDColumn(), " + parent->cls + "::" + Upper(parent->key) +
+             "Column(), ConditionOp::Equal);\n}\n";
+    w << "\nstd::shared_ptr<Condition> " + base + "::GetParentCondition(std::int64_t parentID) {\n";
+    w << "  return Condition::Make(ParentIDColumn(), Utilities::ToSqlString(parentID), ConditionOp::Equal);\n}\n";
+    w << "\nvoid " + base + "::SetDbParent(const std::shared_ptr<IDbParent>& value) {\n";
+    w << "  if (!value) {\n    dbParent_.reset();\n    return;\n  }\n";
+    w << "  if (value->RowID() != parentID) {\n";
+    w << "    throw Platform::ArgumentException(\"The given parent's rowID does not match ParentID.\", \"value\");\n  }\n";
+    w << "  auto parent = std::dynamic_pointer_cast<" + t.parent + ">(value);\n";
+    w << "  if (!parent) throw std::bad_cast();\n";
+    w << "  dbParent_ = parent;\n}\n";
+  }
+
+  // Setters.
+  for (const auto& c : t.columns) {
+    const bool isStatus = c.name == "status";
+    if (!isStatus && (!c.HasSetter() || c.IsArray())) continue;
+    const std::string where = t.cls + "." + c.name;
+    const std::string prop = Upper(c.name);
+    const std::string type = PropertyType(c, where);
+    if (c.kind.empty()) Fail(where + ": a column with a setter needs a kind");
+    w << "\nvoid " + base + "::Set" + prop + "(" + type + " value) {\n";
+    if (c.IsStatusEnum()) {
+      w << "  const auto number = static_cast<std::int16_t>(value);\n";
+      w << "  if (" + c.name + " == number) return;\n";
+      w << "  const ColumnValue oldValue(" + c.name + ");\n";
+      w << "  " + c.name + " = number;\n";
+    } else {
+      w << "  if (ColumnSupport::SameValue(" + c.name + ", value)) return;\n";
+      w << "  const ColumnValue oldValue(" + c.name + ");\n";
+      w << "  " + c.name + " = std::move(value);\n";
+    }
+    w << "  FireChanged(" + prop + "Column(), oldValue, ColumnValue(" + c.name + "));\n}\n";
+  }
+
+  // Tuple.
+  w << "\nstd::string " + base + "::ToRowString() const {\n";
+  w << "  return Platform::Format(\"" + t.tuple + "\"";
+  for (const auto& c : t.columns) {
+    if (c.tuple == "DEFAULT") continue;
+    w << ",\n                          " + Encoder(c, t.cls + "." + c.name);
+  }
+  w << ");\n}\n";
+
+  // Defaults.
+  w << "\nvoid " + base + "::SetDefaults() {\n";
+  for (const auto& c : t.columns) {
+    if (c.defaultValue.is_null()) continue;
+    w << "  " + c.name + " = " + DefaultExpression(c, t.cls + "." + c.name) + ";\n";
+  }
+  w << "}\n";
+
+  // JSON.
+  w << "\nvoid " + base + "::ReadJson(const nlohmann::json& json) {\n";
+  for (const auto& c : t.columns) w << "  ColumnSupport::Read(json, \"" + c.name + "\", " + c.name + ");\n";
+  w << "}\n";
+  w << "\nvoid " + base + "::WriteJson(nlohmann::json& json) const {\n";
+  for (const auto& c : t.columns) w << "  ColumnSupport::Write(json, \"" + c.name + "\", " + c.name + ");\n";
+  w << "}\n";
+
+  w << "\n}  // namespace Kelvora::Client::Tables\n";
+  return w.Text();
+}
+
+void CheckTable(const Table& t) {
+  std::set<std::string> members;
+  std::size_t placeholders = 0;
+  for (const auto& c : t.columns) {
+    const std::string where = t.cls + "." + c.name;
+    FieldType(c, where);
+    CheckEncoder(c, where);
+    if (c.key != (&c == &t.columns.front())) Fail(where + ": only the first column is the key");
+    if (c.tuple == "DEFAULT" && !(c.key && t.serial)) Fail(where + ": DEFAULT only for a serial key");
+    if (c.tuple != "DEFAULT") ++placeholders;
+    if (!members.insert(c.name).second) Fail(where + ": column listed twice");
+  }
+  // The tuple: "(" then DEFAULT for a serial key, then {0}, {1}, ... one per further column.
+  std::string expected = "(";
+  std::size_t n = 0;
+  for (const auto& c : t.columns) {
+    if (&c != &t.columns.front()) expected += ",";
+    expected += c.tuple == "DEFAULT" ? std::string("DEFAULT") : "{" + std::to_string(n++) + "}";
+  }
+  expected += ")";
+  if (expected != t.tuple) Fail(t.cls + ": tuple " + t.tuple + " does not match its columns, expected " + expected);
+  if (placeholders == 0) Fail(t.cls + ": empty tuple");
+  if (t.Implements("IDescribed")) {
+    for (const char* name : {"shortDesc", "longDesc"}) {
+      const Column* c = t.Find(name);
+      if (!c || c->access != "set" || c->type != "text") Fail(t.cls + ": IDescribed needs a settable " + name);
+    }
+  }
+  if (t.Implements("IDbNamed") || t.Implements("IDbNamedDescribed")) {
+    const Column* c = t.Find("name");
+    if (!c || c->type != "text" || c->access == "none") Fail(t.cls + ": IDbNamed needs a readable name");
+  }
+}
+
+std::string GenerateAllTables(const std::vector<Table>& tables) {
+  Writer w;
+  w << kGeneratedMark;
+  w << "// Every table class, in registry order.\n#pragma once\n\n";
+  for (const auto& t : tables) w << "#include \"Kelvora.Client/Tables/" + t.cls + ".h\"\n";
+  w << "\nnamespace Kelvora::Client::Tables {\n\n";
+  w << "template <typename... T>\nstruct TableTypeList {\n  static constexpr std::size_t Count = sizeof...(T);\n};\n\n";
+  w << "using AllTableTypes = TableTypeList<";
+  for (std::size_t i = 0; i < tables.size(); ++i) w << (i ? ",\n                                   " : "") + tables[i].cls;
+  w << ">;\n\n}  // namespace Kelvora::Client::Tables\n";
+  return w.Text();
+}
+
+std::string GenerateRegistry(const std::vector<Table>& tables) {
+  Writer w;
+  w << kGeneratedMark;
+  w << "// The table registry: one entry per table class, built once on first use.\n";
+  w << "#include <typeindex>\n#include <unordered_map>\n\n";
+  w << "#include \"Kelvora.Client/Condition.h\"\n#include \"Kelvora.Client/DbRow.h\"\n";
+  w << "#include \"Kelvora.Client/Tables/Generated/AllTables.h\"\n\n";
+  w << "namespace Kelvora::Client {\n\nnamespace {\n\n";
+  w << "std::unordered_map<std::type_index, DbRow::TableInfo> BuildInfo() {\n";
+  w << "  using namespace Tables;\n";
+  w << "  std::unordered_map<std::type_index, DbRow::TableInfo> info;\n";
+  w << "  info.reserve(" + std::to_string(tables.size()) + ");\n";
+  for (const auto& t : tables) {
+    w << "  info.emplace(typeid(" + t.cls + "), DbRow::TableInfo(std::string(" + t.cls + "::Abbr), " + t.cls +
+             "::" + Upper(t.key) + "Column(),\n";
+    if (t.parent.empty()) {
+      w << "                                                nullptr, nullptr));\n";
+    } else {
+      w << "      [] { return " + t.cls + "::GetParentCondition(); },\n";
+      w << "      [](std::int64_t parentID) { return " + t.cls + "::GetParentCondition(parentID); }));\n";
+    }
+  }
+  w << "  return info;\n}\n\n}  // namespace\n\n";
+  w << "const std::unordered_map<std::type_index, DbRow::TableInfo>& DbRow::Info() {\n";
+  w << "  static const std::unordered_map<std::type_index, TableInfo> info = BuildInfo();\n";
+  w << "  return info;\n}\n\n}  // namespace Kelvora::Client\n";
+  return w.Text();
+}
+
+void WriteIfChanged(const std::filesystem::path& path, const std::string& text) {
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::ostringstream old;
+      old << in.rdbuf();
+      if (old.str() == text) return;
+    }
+  }
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) Fail("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: KelvoraTableGenerator <schema.json> <output folder>\n";
+    return 2;
+  }
+  try {
+    const auto tables = ReadSchema(argv[1]);
+    std::set<std::string> names;
+    for (const auto& t : tables) {
+      if (!names.insert(t.cls).second) Fail(t.cls + ": table listed twice");
+      CheckTable(t);
+    }
+    const std::filesystem::path out = std::filesystem::path(argv[2]) / "Kelvora.Client" / "Tables" / "Generated";
+    for (const auto& t : tables) {
+      WriteIfChanged(out / (t.cls + "Base.h"), GenerateHeader(t));
+      WriteIfChanged(out / (t.cls + "Base.cpp"), GenerateSource(t, tables));
+    }
+    WriteIfChanged(out / "AllTables.h", GenerateAllTables(tables));
+    WriteIfChanged(out / "TableRegistry.cpp", GenerateRegistry(tables));
+  } catch (const std::exception& e) {
+    std::cerr << "KelvoraTableGenerator: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
