@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Kelvora.Client/DbRow.h"
 #include "Kelvora.Client/DbRowSerial.h"
+#include "Kelvora.Client/JsonConverters/JsonValue.h"
+#include "Kelvora.Client/JsonConverters/RegistrableListConverter.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Core/Format.h"
@@ -43,7 +46,27 @@ class ListRow final : public DbRowSerial {
   void SetTagsList(std::shared_ptr<RegistrableList<std::int64_t>> value) { tagsList = std::move(value); }
   const std::shared_ptr<RegistrableList<std::optional<std::string>>>& NamesList() const { return namesList; }
 
+  // The row's JSON object, in column order; and reading one (a missing member: unchanged).
+  nlohmann::ordered_json WriteJson() const {
+    auto object = nlohmann::ordered_json::object();
+    JsonConverters::WriteMember(object, "rowID", rowID);
+    JsonConverters::WriteMember(object, "city", city);
+    JsonConverters::WriteMember(object, "tagsList", tagsList);
+    JsonConverters::WriteMember(object, "namesList", namesList);
+    JsonConverters::WriteMember(object, "status", status);
+    return object;
+  }
+  template <typename J>
+  void ReadJson(const J& object) {
+    JsonConverters::ReadMember(object, "rowID", rowID);
+    JsonConverters::ReadMember(object, "city", city);
+    JsonConverters::ReadMember(object, "tagsList", tagsList);
+    JsonConverters::ReadMember(object, "namesList", namesList);
+    JsonConverters::ReadMember(object, "status", status);
+  }
+
   std::int64_t rowID = 0;
+  std::optional<std::string> city;
   std::shared_ptr<RegistrableList<std::int64_t>> tagsList;
   std::shared_ptr<RegistrableList<std::optional<std::string>>> namesList;
   std::int16_t status = 0;
@@ -168,6 +191,74 @@ TEST(RegistrableListRow, ListOutlivingItsRowRaisesNothing) {
   }
   kept->Add(1);
   EXPECT_THAT(seen, IsEmpty());
+}
+
+// A row as the client reads it from a search answer.
+std::shared_ptr<ListRow> ReadRow(const std::string& text) {
+  auto row = DbRow::CreateForReading<ListRow>();
+  row->ReadJson(nlohmann::json::parse(text));
+  row->OnDeserialization();
+  return row;
+}
+
+TEST(RegistrableListRow, FreshReadTakesZeroAndNullForMissingMembers) {
+  auto row = ReadRow(R"({"rowID":77,"tagsList":[1,2,3],"namesList":null,"unknown":5})");
+  EXPECT_EQ(row->RowID(), 77);
+  EXPECT_EQ(row->city, std::nullopt);
+  EXPECT_EQ(row->status, 0);
+  EXPECT_EQ(row->TagsList()->Snapshot(), (std::vector<std::int64_t>{1, 2, 3}));
+  ASSERT_TRUE(row->NamesList());  // null: an empty list made by Initialize, wired
+  EXPECT_EQ(row->NamesList()->Count(), 0);
+  EXPECT_EQ(row->NamesList()->Column(), ListRow::NamesListColumn());
+
+  row->SetFireEvents(true);
+  RowEvents events(*row);
+  row->TagsList()->Add(4);
+  row->NamesList()->Add(std::string("n"));
+  EXPECT_THAT(events.entries, ElementsAre("changed lr.tagsList 3 -> 4", "item lr.tagsList[3] 4",
+                                          "changed lr.namesList 0 -> 'n'", "item lr.namesList[0] 'n'"));
+}
+
+TEST(RegistrableListRow, PopulateRefillsALiveRowsListsInPlaceWithoutRecords) {
+  auto cached = ReadRow(R"({"rowID":5,"city":"Oslo","tagsList":[1,2],"namesList":["a"],"status":1})");
+  cached->SetFireEvents(true);
+  const auto tags = cached->TagsList();
+  const auto names = cached->NamesList();
+  RowEvents events(*cached);
+  int records = 0;
+  Platform::Subscription s = tags->OnChange().Subscribe([&](const auto&) { ++records; });
+
+  // The fresh answer, written and read back into the cached object (members it lacks stay).
+  auto fresh = ReadRow(R"({"rowID":5,"tagsList":[7,8,9],"namesList":null})");
+  nlohmann::ordered_json written = fresh->WriteJson();
+  written.erase("city");
+  written.erase("status");
+  cached->ReadJson(written);
+
+  EXPECT_EQ(cached->TagsList(), tags);  // the same list objects
+  EXPECT_EQ(cached->NamesList(), names);
+  EXPECT_EQ(tags->Snapshot(), (std::vector<std::int64_t>{7, 8, 9}));
+  EXPECT_EQ(names->Count(), 0);  // an empty list written back is [] and refills to empty
+  EXPECT_EQ(cached->city, "Oslo");
+  EXPECT_EQ(cached->status, 1);
+  EXPECT_THAT(events.entries, IsEmpty());
+  EXPECT_EQ(records, 0);
+  EXPECT_TRUE(cached->FireEvents());
+
+  // Still wired afterwards.
+  tags->Set(0, 70);
+  EXPECT_THAT(events.entries, ElementsAre("changed lr.tagsList 0 -> 70", "item lr.tagsList[0] 70"));
+}
+
+TEST(RegistrableListRow, RowJsonRoundTrip) {
+  auto row = DbRow::Create<ListRow>(DbStatusMasterKeys::Active);
+  row->city = "Bergen";
+  row->TagsList()->Populate({3, 1});
+  row->NamesList()->Populate({std::string("x"), std::nullopt});
+  EXPECT_EQ(row->WriteJson().dump(),
+            R"({"rowID":0,"city":"Bergen","tagsList":[3,1],"namesList":["x",null],"status":1})");
+  auto back = ReadRow(row->WriteJson().dump());
+  EXPECT_EQ(back->WriteJson(), row->WriteJson());
 }
 
 }  // namespace
