@@ -7,6 +7,7 @@
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/internal/World.h"
+#include "Platform/Media/WarningSink.h"
 
 namespace Platform {
 
@@ -14,6 +15,9 @@ using internal::World;
 
 Engine& Engine::Instance() {
   static Engine engine;
+  // Media and service warnings (an undecodable image, a message nobody receives) go to the log.
+  static const bool warningsLogged = (WarningSink::Set([](const std::string& text) { Log::Warning(text); }), true);
+  (void)warningsLogged;
   World::Current();
   return engine;
 }

@@ -9,6 +9,11 @@
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/Time.h"
+#include "Platform/Engine/UI/Dropdown.h"
+#include "Platform/Engine/UI/EventSystem.h"
+#include "Platform/Engine/UI/InputField.h"
+#include "Platform/Engine/UI/Text.h"
+#include "Platform/Engine/UI/Toggle.h"
 
 namespace Platform::Testing {
 
@@ -87,6 +92,65 @@ std::shared_ptr<GameObject> Driver::Get(std::string_view path) const {
   auto object = Find(path);
   if (!object) throw KeyNotFoundException(Format("No object at {0}.", path));
   return object;
+}
+
+void Driver::Click(std::string_view path) {
+  auto object = Get(path);
+  EventSystem::Click(*object);
+  PressMouseButton(0);
+}
+
+void Driver::PointerEnter(std::string_view path) { EventSystem::PointerEnter(*Get(path)); }
+
+void Driver::PointerExit(std::string_view path) { EventSystem::PointerExit(*Get(path)); }
+
+void Driver::TypeText(std::string_view path, std::string_view text) {
+  auto field = GetComponent<InputField>(path);
+  if (!field->IsFocused()) EventSystem::Click(*field->Owner());
+  field->TypeText(text);
+  Step();
+}
+
+void Driver::EndEdit(std::string_view path, KeyboardStatus status) {
+  auto field = GetComponent<InputField>(path);
+  if (field->IsFocused() && field->Keyboard()) field->Keyboard()->SetStatus(status);
+  field->DeactivateInputField();
+  Step();
+}
+
+void Driver::SelectOption(std::string_view path, int index) {
+  auto dropdown = GetComponent<Dropdown>(path);
+  if (!dropdown->IsExpanded()) EventSystem::Click(*dropdown->Owner());
+  if (dropdown->IsExpanded()) dropdown->ChooseOption(index);
+  Step();
+}
+
+void Driver::SetToggle(std::string_view path, bool on) {
+  auto toggle = GetComponent<Toggle>(path);
+  if (toggle->IsOn() != on) EventSystem::Click(*toggle->Owner());
+  Step();
+}
+
+void Driver::Scroll(std::string_view path, Vector2 delta) {
+  PointerEventData data;
+  data.ScrollDelta = delta;
+  EventSystem::Scroll(*Get(path), data);
+  Step();
+}
+
+std::string Driver::ReadText(std::string_view path) const {
+  auto object = Get(path);
+  if (auto field = object->GetComponent<InputField>()) return field->Text();
+  auto text = object->GetComponentInChildren<Text>(true);
+  if (!text) throw KeyNotFoundException(Format("The object {0} shows no text.", path));
+  return text->GetText();
+}
+
+std::vector<std::string> Driver::ReadTexts(std::string_view path) const {
+  std::vector<std::string> texts;
+  for (const auto& text : Get(path)->GetComponentsInChildren<Text>())
+    if (text->Enabled()) texts.push_back(text->GetText());
+  return texts;
 }
 
 std::vector<LogEntry> Driver::LogMessages() const {

@@ -7,6 +7,15 @@
 //   driver.PressBack();                                // Escape, seen during exactly one frame
 //   auto back = driver.GetComponent<BackButton>("Canvas/Header/Back");
 //   EXPECT_TRUE(driver.Logged(LogKind::Exception, "boom"));
+//   driver.Click("Canvas/Header/Back");                // a tap on the object, then one frame
+//   driver.TypeText("Canvas/Form/Email", "a@b.org");   // focuses the field, types, one frame
+//   driver.EndEdit("Canvas/Form/Email");               // the keyboard's done key, one frame
+//   driver.ReadTexts("Canvas/Form");                   // every shown text below, in order
+//
+// The UI actions go through the event system as a user's input would, so an inactive,
+// disabled or non-interactable control ignores them; each then steps one frame with the
+// primary pointer (or nothing) down. A path that names no object throws KeyNotFoundException,
+// an object without the control the action needs throws KeyNotFoundException too.
 //
 // Each frame lasts FrameSeconds() of real time, and game time advances by that times the time
 // scale, so two runs of one fixture give the same callbacks in the same frames. Work on the
@@ -31,6 +40,8 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/UI/OnScreenKeyboard.h"
+#include "Platform/Engine/Vector.h"
 
 namespace Platform::Testing {
 
@@ -78,6 +89,27 @@ class Driver final {
     if (!component) throw KeyNotFoundException(Format("The object {0} has no component {1}.", path, TypeName<T>()));
     return component;
   }
+
+  // --- UI input by object path ---
+  // Pointer down, up and click on the object (routed to the first handler upwards), then a frame
+  // with the primary pointer down.
+  void Click(std::string_view path);
+  void PointerEnter(std::string_view path);
+  void PointerExit(std::string_view path);
+  // Focuses the InputField at path (when it may be focused) and types text into it, then a frame.
+  void TypeText(std::string_view path, std::string_view text);
+  // Ends the edit of the InputField at path; its keyboard, when open, first gets `status`.
+  void EndEdit(std::string_view path, KeyboardStatus status = KeyboardStatus::Done);
+  // Opens the Dropdown at path and chooses option index, as two taps would, then a frame.
+  void SelectOption(std::string_view path, int index);
+  // Taps the Toggle at path when its state differs from on, then a frame.
+  void SetToggle(std::string_view path, bool on);
+  // A scroll over the object (delta in notches; positive y scrolls up), then a frame.
+  void Scroll(std::string_view path, Vector2 delta);
+  // The text shown by the object: an InputField's text, else the first Text at or below it.
+  [[nodiscard]] std::string ReadText(std::string_view path) const;
+  // The texts of every Text at or below the object that is active in the hierarchy, in order.
+  [[nodiscard]] std::vector<std::string> ReadTexts(std::string_view path) const;
 
   [[nodiscard]] std::vector<LogEntry> LogMessages() const;
   [[nodiscard]] std::vector<LogEntry> LogMessages(LogKind kind) const;

@@ -1,0 +1,33 @@
+// Image: a UI graphic that shows a sprite tinted by its colour.
+//
+//   auto icon = go->AddComponent<Image>();
+//   icon->SetSprite(Sprite::Create(texture));
+//   icon->SetColor(Color::White());
+//
+// Thread rule: main thread only. Ownership: a component of its object; it shares its sprite.
+#pragma once
+
+#include <memory>
+
+#include "Platform/Engine/UI/Graphic.h"
+#include "Platform/Media/Sprite.h"
+
+namespace Platform {
+
+class Image : public Graphic {
+ public:
+  Image() = default;
+
+  [[nodiscard]] const std::shared_ptr<Sprite>& GetSprite() const noexcept { return sprite_; }
+  void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+  [[nodiscard]] bool PreserveAspect() const noexcept { return preserveAspect_; }
+  void SetPreserveAspect(bool value) noexcept { preserveAspect_ = value; }
+
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Image>(*this); }
+
+ private:
+  std::shared_ptr<Sprite> sprite_;
+  bool preserveAspect_ = false;
+};
+
+}  // namespace Platform

@@ -1,0 +1,166 @@
+// InputField: a control that edits one text: typed characters go through the overridable
+// Append one at a time, with a character limit (in UTF-16 units; 0 = no limit), a content type,
+// focus and a selection, and the on-screen keyboard on devices that have one.
+//
+//   auto email = go->AddComponent<InputField>();
+//   email->SetContentType(ContentType::EmailAddress);
+//   email->SetCharacterLimit(64);
+//   Subscription changed = email->ValueChangedEvent().Subscribe([](const std::string& t) { ... });
+//   Subscription ended = email->EndEditEvent().Subscribe([](const std::string& t) { ... });
+//   email->Select();                  // focus (FocusGainedEvent); opens the keyboard
+//   email->TypeText("a@b.org");       // keystrokes, each through Append
+//   email->DeactivateInputField();    // ends the edit (EndEditEvent, FocusLostEvent)
+//
+// ValueChangedEvent is raised on every real change of the text (typing or SetText; never by
+// SetTextWithoutNotify). Typing reaches only a focused, interactable, editable field; a
+// return in a single-line field (or a multi-line one that submits) ends the edit and raises
+// SubmitEvent. Positions of the selection index the stored text in UTF-16 units.
+// The events are named ...Event so that derived fields may declare their own handlers
+// (OnValueChanged, OnSelect) without hiding them.
+//
+// Thread rule: main thread only. Ownership: a component; it shares its text and placeholder
+// graphics and its keyboard.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/Core/EnumNames.h"
+#include "Platform/Engine/UI/ControlEvent.h"
+#include "Platform/Engine/UI/OnScreenKeyboard.h"
+#include "Platform/Engine/UI/Selectable.h"
+#include "Platform/Engine/UI/Text.h"
+
+namespace Platform {
+
+enum class ContentType {
+  Standard,
+  Autocorrected,
+  IntegerNumber,
+  DecimalNumber,
+  Alphanumeric,
+  Name,
+  EmailAddress,
+  Password,
+  Pin,
+  Custom
+};
+PLATFORM_ENUM_NAMES(ContentType, Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name,
+                    EmailAddress, Password, Pin, Custom)
+enum class InputType { Standard, AutoCorrect, Password };
+PLATFORM_ENUM_NAMES(InputType, Standard, AutoCorrect, Password)
+enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
+PLATFORM_ENUM_NAMES(LineType, SingleLine, MultiLineSubmit, MultiLineNewline)
+
+class InputField : public Selectable, public IPointerClickHandler, public ISubmitHandler {
+ public:
+  InputField() = default;
+
+  [[nodiscard]] const std::string& Text() const noexcept { return text_; }
+  // Cut to the character limit; raises ValueChangedEvent when the text changes.
+  void SetText(std::string text);
+  void SetTextWithoutNotify(std::string text);
+
+  [[nodiscard]] int CharacterLimit() const noexcept { return characterLimit_; }
+  // 0 (or less, stored as 0) means no limit. A text longer than a new limit is cut silently.
+  void SetCharacterLimit(int limit);
+  [[nodiscard]] ContentType GetContentType() const noexcept { return contentType_; }
+  // Password sets the input type to Password (any other type to Standard); the number types
+  // and Pin make the field single-line.
+  void SetContentType(ContentType type);
+  [[nodiscard]] InputType GetInputType() const noexcept { return inputType_; }
+  void SetInputType(InputType type);
+  [[nodiscard]] LineType GetLineType() const noexcept { return lineType_; }
+  void SetLineType(LineType type) noexcept { lineType_ = type; }
+  [[nodiscard]] bool RichText() const noexcept { return richText_; }
+  void SetRichText(bool value);
+  [[nodiscard]] bool ReadOnly() const noexcept { return readOnly_; }
+  void SetReadOnly(bool value) noexcept { readOnly_ = value; }
+  [[nodiscard]] bool OnFocusSelectAll() const noexcept { return onFocusSelectAll_; }
+  void SetOnFocusSelectAll(bool value) noexcept { onFocusSelectAll_ = value; }
+
+  // The text graphic that shows the text (masked with '*' for passwords), and the placeholder
+  // shown while the text is empty.
+  [[nodiscard]] const std::shared_ptr<Platform::Text>& TextComponent() const noexcept { return textComponent_; }
+  void SetTextComponent(std::shared_ptr<Platform::Text> text);
+  [[nodiscard]] const std::shared_ptr<Graphic>& Placeholder() const noexcept { return placeholder_; }
+  void SetPlaceholder(std::shared_ptr<Graphic> placeholder);
+
+  // --- focus and editing ---
+  [[nodiscard]] bool IsFocused() const noexcept { return focused_; }
+  // Starts editing (as gaining focus does) when the field is enabled, active and interactable.
+  void ActivateInputField();
+  // Ends the edit: EndEditEvent, then FocusLostEvent; the field is no longer selected.
+  void DeactivateInputField();
+  // The keyboard opened by the current or last edit (null without keyboard support).
+  [[nodiscard]] const std::shared_ptr<OnScreenKeyboard>& Keyboard() const noexcept { return keyboard_; }
+  // Keystrokes into the focused field: each code point through Append; '\n' ends a single-line
+  // edit with SubmitEvent. Does nothing while the field is not focused.
+  void TypeText(std::string_view typed);
+  // The return key: ends the edit, then raises SubmitEvent.
+  void Submit();
+
+  // --- selection, UTF-16 units of Text() ---
+  [[nodiscard]] int SelectionAnchor() const noexcept { return anchor_; }
+  [[nodiscard]] int SelectionFocus() const noexcept { return focus_; }
+  [[nodiscard]] int CaretPosition() const noexcept { return focus_; }
+  // Clamped to the text; raises TextSelectionEvent for a selection, EndTextSelectionEvent for a caret.
+  void SetSelection(int anchor, int focus);
+  void SetCaretPosition(int position) { SetSelection(position, position); }
+
+  // --- events (text) ---
+  [[nodiscard]] Event<const std::string&>& ValueChangedEvent() noexcept { return valueChanged_; }
+  [[nodiscard]] Event<const std::string&>& EndEditEvent() noexcept { return endEdit_; }
+  [[nodiscard]] Event<const std::string&>& SubmitEvent() noexcept { return submit_; }
+  [[nodiscard]] Event<const std::string&>& FocusGainedEvent() noexcept { return focusGained_; }
+  [[nodiscard]] Event<const std::string&>& FocusLostEvent() noexcept { return focusLost_; }
+  // (text, selection start, selection end)
+  [[nodiscard]] Event<const std::string&, int, int>& TextSelectionEvent() noexcept { return textSelection_; }
+  [[nodiscard]] Event<const std::string&, int, int>& EndTextSelectionEvent() noexcept { return endTextSelection_; }
+
+  void OnPointerClick(const PointerEventData& data) override;
+  void OnSubmit(const PointerEventData& data) override;
+  void OnSelect(const PointerEventData& data) override;
+  void OnDeselect(const PointerEventData& data) override;
+
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<InputField>(*this); }
+
+ protected:
+  void OnDisable() override;
+
+  // One typed character: refused by a read-only field, at a positive character limit, or when
+  // the content type does not take it; otherwise it replaces the selection at the caret.
+  virtual void Append(char32_t c);
+
+ private:
+  [[nodiscard]] bool Usable() const { return Exists() && IsActiveAndEnabled() && IsInteractable(); }
+  [[nodiscard]] bool Accepts(char32_t c) const;
+  [[nodiscard]] std::string Limited(std::string text) const;
+  void ChangeText(std::string text, bool notify);
+  void ShowText();
+
+  std::string text_;
+  int characterLimit_ = 0;
+  ContentType contentType_ = ContentType::Standard;
+  InputType inputType_ = InputType::Standard;
+  LineType lineType_ = LineType::SingleLine;
+  bool richText_ = false;
+  bool readOnly_ = false;
+  bool onFocusSelectAll_ = true;
+  bool focused_ = false;
+  int anchor_ = 0;
+  int focus_ = 0;
+  std::shared_ptr<Platform::Text> textComponent_;
+  std::shared_ptr<Graphic> placeholder_;
+  std::shared_ptr<OnScreenKeyboard> keyboard_;
+  ControlEvent<const std::string&> valueChanged_;
+  ControlEvent<const std::string&> endEdit_;
+  ControlEvent<const std::string&> submit_;
+  ControlEvent<const std::string&> focusGained_;
+  ControlEvent<const std::string&> focusLost_;
+  ControlEvent<const std::string&, int, int> textSelection_;
+  ControlEvent<const std::string&, int, int> endTextSelection_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,74 @@
+#include "Platform/Engine/UI/Selectable.h"
+
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/UI/CanvasGroup.h"
+#include "Platform/Engine/UI/EventSystem.h"
+
+namespace Platform {
+
+bool Selectable::IsInteractable() const {
+  if (!interactable_) return false;
+  for (auto object = Owner(); object; object = object->Parent()) {
+    auto group = object->GetComponent<CanvasGroup>();
+    if (!group || !group->Enabled()) continue;
+    if (!group->Interactable()) return false;
+    if (group->IgnoreParentGroups()) break;
+  }
+  return true;
+}
+
+Color Selectable::StateColor() const {
+  switch (CurrentSelectionState()) {
+    case SelectionState::Highlighted:
+      return colors_.HighlightedColor;
+    case SelectionState::Pressed:
+      return colors_.PressedColor;
+    case SelectionState::Selected:
+      return colors_.SelectedColor;
+    case SelectionState::Disabled:
+      return colors_.DisabledColor;
+    case SelectionState::Normal:
+      break;
+  }
+  return colors_.NormalColor;
+}
+
+std::shared_ptr<Selectable> Selectable::FindSelectableOnDown() const {
+  auto below = selectOnDown_.lock();
+  if (!below || !below->IsActiveAndEnabled() || !below->IsInteractable()) return nullptr;
+  return below;
+}
+
+void Selectable::Select() {
+  auto owner = Owner();
+  if (!owner || !owner->ActiveInHierarchy() || !Exists()) return;
+  EventSystem::SetSelectedGameObject(owner);
+}
+
+bool Selectable::IsSelected() const {
+  auto owner = Owner();
+  return owner && EventSystem::CurrentSelectedGameObject() == owner;
+}
+
+SelectionState Selectable::CurrentSelectionState() const {
+  if (!IsInteractable()) return SelectionState::Disabled;
+  if (pointerDown_ && pointerInside_) return SelectionState::Pressed;
+  if (hasSelection_) return SelectionState::Selected;
+  if (pointerInside_) return SelectionState::Highlighted;
+  return SelectionState::Normal;
+}
+
+void Selectable::OnPointerEnter(const PointerEventData&) { pointerInside_ = true; }
+void Selectable::OnPointerExit(const PointerEventData&) { pointerInside_ = false; }
+void Selectable::OnPointerDown(const PointerEventData&) { pointerDown_ = true; }
+void Selectable::OnPointerUp(const PointerEventData&) { pointerDown_ = false; }
+void Selectable::OnSelect(const PointerEventData&) { hasSelection_ = true; }
+void Selectable::OnDeselect(const PointerEventData&) { hasSelection_ = false; }
+
+void Selectable::OnDisable() {
+  pointerInside_ = false;
+  pointerDown_ = false;
+  if (IsSelected()) EventSystem::SetSelectedGameObject(nullptr);
+}
+
+}  // namespace Platform
