@@ -1,0 +1,631 @@
+#include "Kelvora.Client/KelvoraClient.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <shared_mutex>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "Kelvora.Client/Condition.h"
+#include "Kelvora.Client/CurlTransport.h"
+#include "Kelvora.Client/DbRowSerial.h"
+#include "Kelvora.Client/IDbChild.h"
+#include "Kelvora.Client/IDbDated.h"
+#include "Kelvora.Client/IDbList.h"
+#include "Kelvora.Client/IDbMasterParent.h"
+#include "Kelvora.Client/IDbParent.h"
+#include "Kelvora.Client/IForcePermissioned.h"
+#include "Kelvora.Client/ServiceRequests.h"
+#include "Kelvora.Client/Utilities.h"
+#include "Kelvora.Client/UtilitiesProtocol.h"
+#include "Kelvora.Core/NewRowInfo.h"
+
+namespace Kelvora::Client {
+
+namespace {
+
+std::mutex& LoggerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::shared_ptr<ILogger>& LoggerSlot() {
+  static std::shared_ptr<ILogger> logger;
+  return logger;
+}
+
+void LogMessage(std::string_view message) {
+  if (auto logger = KelvoraClient::Logger()) logger->Log(message);
+}
+
+// The queue of one row's column updates: table and key.
+struct RowKey {
+  std::string abbr;
+  std::int64_t key = 0;
+  friend bool operator==(const RowKey&, const RowKey&) = default;
+};
+struct RowKeyHash {
+  std::size_t operator()(const RowKey& k) const noexcept {
+    return std::hash<std::string>{}(k.abbr) * 397 ^ std::hash<std::int64_t>{}(k.key);
+  }
+};
+
+// "tagsList[3]" → "tagsList": the column an element update belongs to.
+std::string BaseColumnName(std::string_view member) {
+  const auto bracket = member.find('[');
+  return std::string(bracket == std::string_view::npos ? member : member.substr(0, bracket));
+}
+
+struct PendingPatch {
+  std::weak_ptr<DbRow> row;
+  ColumnInfo column;
+  std::string member;
+  std::string literal;
+  std::vector<std::string> members;  // every member of the body (the column, and lastUpdated)
+  HttpRequest request;
+};
+
+struct RowQueue {
+  std::deque<PendingPatch> waiting;  // behind the one in flight
+  std::unordered_map<std::string, std::int32_t> pendingColumns;
+};
+
+std::shared_ptr<DbRow> AliasRow(const std::shared_ptr<IDbChild>& child) {
+  return child ? std::shared_ptr<DbRow>(child, &child->AsRow()) : nullptr;
+}
+
+WhereQueryPtr KeyQuery(const DbRow& row) {
+  return WhereQuery::From(row.GetPKeyCondition());
+}
+
+nlohmann::json ParseArray(const std::string& text) {
+  nlohmann::json answer = nlohmann::json::parse(text);
+  if (!answer.is_array()) {
+    throw nlohmann::json::type_error::create(302, "type must be array, but is " + std::string(answer.type_name()),
+                                             &answer);
+  }
+  return answer;
+}
+
+}  // namespace
+
+struct KelvoraClient::State {
+  std::shared_ptr<HttpTransport> transport;
+  std::atomic<std::int32_t> currentTasks{0};
+
+  // Shared searches in flight: path → body → pending answer.
+  std::mutex postTasksMutex;
+  std::unordered_map<std::string, std::unordered_map<Core::SearchQuery, Platform::Task<std::string>>> postTasks;
+
+  // Column updates: one queue per row, present while the row has an update queued or in flight.
+  std::mutex queuesMutex;
+  std::unordered_map<RowKey, RowQueue, RowKeyHash> queues;
+
+  std::mutex failuresMutex;
+  std::vector<UpdateFailure> failures;
+  UpdateFailedEvent updateFailed;
+
+  // The rows this client registered (by address, confirmed by the weak reference).
+  std::mutex rowsMutex;
+  std::unordered_map<const DbRow*, std::weak_ptr<DbRow>> rows;
+  std::size_t rowsAfterSweep = 0;
+
+  std::mutex cachesMutex;
+  std::unordered_map<std::type_index, std::shared_ptr<IDbRowCache>> caches;
+
+  std::mutex clockMutex;
+  Clock clock = [] { return Platform::DateTime::Now(); };
+
+  // The client itself while it exists; operations that need it after an await pin it.
+  std::shared_mutex lifeMutex;
+  KelvoraClient* owner = nullptr;
+  std::atomic<bool> closed{false};
+
+  struct Pinned {
+    std::shared_lock<std::shared_mutex> lock;
+    KelvoraClient* client;
+  };
+  Pinned Pin() {
+    std::shared_lock lock(lifeMutex);
+    if (owner == nullptr) throw Platform::InvalidOperationException("The database client was destroyed.");
+    return Pinned{std::move(lock), owner};
+  }
+
+  Platform::DateTime Now() {
+    Clock copy;
+    {
+      std::lock_guard lock(clockMutex);
+      copy = clock;
+    }
+    return copy();
+  }
+
+  void AddRow(const std::shared_ptr<DbRow>& row) {
+    std::lock_guard lock(rowsMutex);
+    rows[row.get()] = row;
+    if (rows.size() > 2 * rowsAfterSweep + 64) {
+      std::erase_if(rows, [](const auto& entry) { return entry.second.expired(); });
+      rowsAfterSweep = rows.size();
+    }
+  }
+  bool IsMine(const DbRow& row) {
+    std::lock_guard lock(rowsMutex);
+    const auto found = rows.find(&row);
+    if (found == rows.end()) return false;
+    const auto alive = found->second.lock();
+    return alive.get() == &row;
+  }
+
+  std::shared_ptr<IDbRowCache> FindCache(std::type_index type) {
+    std::lock_guard lock(cachesMutex);
+    const auto found = caches.find(type);
+    return found == caches.end() ? nullptr : found->second;
+  }
+
+  // Removes from a service answer the columns of `row` whose update is queued or in flight,
+  // so that an in-place refresh keeps the newer local value.
+  void StripPending(const DbRow& row, nlohmann::json& answer) {
+    if (!answer.is_object()) return;
+    std::lock_guard lock(queuesMutex);
+    const auto found = queues.find(RowKey{std::string(row.TableAbbr()), row.PKey()});
+    if (found == queues.end()) return;
+    for (const auto& [column, count] : found->second.pendingColumns) {
+      if (count > 0) answer.erase(column);
+    }
+  }
+
+  void ReportFailure(const PendingPatch& patch, std::exception_ptr error) {
+    UpdateFailure failure{patch.row.lock(), patch.column, patch.member, patch.literal, error};
+    // The literal may be a secret column's value: it goes to the event, never to the log.
+    LogMessage(Platform::Format("The update of {0}/{1} column {2} failed: {3}", patch.column.TableAbbr(),
+                                patch.request.Path, patch.member, Platform::DescribeException(error)));
+    {
+      std::lock_guard lock(failuresMutex);
+      failures.push_back(failure);
+    }
+    try {
+      updateFailed.Raise(failure);
+    } catch (...) {
+      LogMessage(Platform::Format("A handler of a failed update threw: {0}",
+                                  Platform::DescribeException(std::current_exception())));
+    }
+  }
+};
+
+namespace {
+
+using State = KelvoraClient::State;
+
+// One exchange, counted in flight from its start until its answer; a status outside 2xx fails it.
+Platform::Task<std::string> Send(std::shared_ptr<State> s, HttpRequest request, bool getResponse) {
+  s->currentTasks.fetch_add(1, std::memory_order_acq_rel);
+  std::exception_ptr error;
+  HttpResponse response;
+  try {
+    response = co_await Utilities::ReleaseContext(s->transport->SendAsync(std::move(request)));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  s->currentTasks.fetch_sub(1, std::memory_order_acq_rel);
+  if (error) std::rethrow_exception(error);
+  if (!response.IsSuccessStatusCode()) throw HttpRequestException::ForStatus(response.StatusCode);
+  co_return getResponse ? std::move(response.Body) : std::string();
+}
+
+// A search shared with every equal search in flight at the same time.
+Platform::Task<std::string> PostShared(std::shared_ptr<State> s, std::string uri, Core::SearchQuery query) {
+  Platform::Task<std::string> pending;
+  bool owner = false;
+  {
+    std::lock_guard lock(s->postTasksMutex);
+    auto& bucket = s->postTasks[uri];
+    const auto found = bucket.find(query);
+    if (found != bucket.end()) {
+      pending = found->second;
+    } else {
+      pending = Send(s, ServiceRequests::Search(uri, query), true);
+      bucket.emplace(query, pending);
+      owner = true;
+    }
+  }
+  std::exception_ptr error;
+  std::string text;
+  try {
+    text = co_await Utilities::ReleaseContext(pending);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (owner) {
+    std::lock_guard lock(s->postTasksMutex);
+    const auto path = s->postTasks.find(uri);
+    if (path != s->postTasks.end()) {
+      path->second.erase(query);
+      if (path->second.empty()) s->postTasks.erase(path);
+    }
+  }
+  if (error) std::rethrow_exception(error);
+  co_return text;
+}
+
+Platform::Task<std::string> GetSearchResult(std::shared_ptr<State> s, std::string_view uri, std::string_view abbr,
+                                            const WhereQueryPtr& query, bool excludeInactive) {
+  return PostShared(std::move(s), std::string(uri), ServiceRequests::RowSearch(abbr, query, excludeInactive));
+}
+
+// Sends the queued updates of one row, one after another, starting with `current`.
+Platform::Task<> RunQueue(std::shared_ptr<State> s, RowKey key, PendingPatch current) {
+  for (;;) {
+    std::exception_ptr error;
+    try {
+      const HttpResponse response = co_await Utilities::ReleaseContext(
+          Utilities::PatchAsync(*s->transport, current.request.Path, current.request.Body));
+      if (!response.IsSuccessStatusCode()) throw HttpRequestException::ForStatus(response.StatusCode);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (error) s->ReportFailure(current, error);
+    bool more = false;
+    {
+      std::lock_guard lock(s->queuesMutex);
+      auto& queue = s->queues.at(key);
+      for (const auto& member : current.members) {
+        if (--queue.pendingColumns[member] <= 0) queue.pendingColumns.erase(member);
+      }
+      if (queue.waiting.empty()) {
+        s->queues.erase(key);
+      } else {
+        current = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        more = true;
+      }
+    }
+    // Lowered after the failure is recorded, so a wait that sees 0 also sees the failure.
+    s->currentTasks.fetch_sub(1, std::memory_order_acq_rel);
+    if (!more) co_return;
+  }
+}
+
+// Builds the update of one column (or element) of a live row and queues it behind the row's
+// earlier updates; the exchange is counted in flight before this returns.
+void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& column, std::string member,
+                std::string literal) {
+  std::optional<ServiceRequests::LastUpdatedMember> lastUpdated;
+  std::vector<std::string> members{BaseColumnName(member)};
+  if (auto* dated = dynamic_cast<IDbDated*>(&row)) {
+    dated->Updated();
+    lastUpdated = ServiceRequests::LastUpdatedMember{dated->LastUpdatedColumn().Name(),
+                                                     Utilities::ToSqlString(dated->LastUpdated())};
+    members.push_back(lastUpdated->ColumnName);
+  }
+  RowKey key{std::string(row.TableAbbr()), row.PKey()};
+  HttpRequest request =
+      ServiceRequests::ColumnPatch(key.abbr, key.key, ServiceRequests::PatchBody(member, literal, lastUpdated));
+  PendingPatch patch{row.weak_from_this(), column,          std::move(member), std::move(literal),
+                     std::move(members),   std::move(request)};
+  s->currentTasks.fetch_add(1, std::memory_order_acq_rel);
+  bool start = false;
+  {
+    std::lock_guard lock(s->queuesMutex);
+    auto [at, added] = s->queues.try_emplace(key);
+    for (const auto& name : patch.members) ++at->second.pendingColumns[name];
+    if (added) {
+      start = true;
+    } else {
+      at->second.waiting.push_back(std::move(patch));
+    }
+  }
+  if (start) Platform::Forget(RunQueue(s, std::move(key), std::move(patch)));
+}
+
+// The private form of Register: live, optionally stamped, lists created and registered.
+void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& row, bool onInsert,
+                 bool setDbTimestamp) {
+  s.AddRow(row);
+  row->SetFireEvents(true);
+  if (setDbTimestamp) row->SetDbTimestamp(s.Now());
+  if (auto* parent = dynamic_cast<IDbParent*>(row.get())) {
+    if (!parent->DbListsCreated()) parent->CreateDbLists(client);
+    for (const auto& list : parent->GetDbLists()) list->Register(onInsert);
+  }
+}
+
+Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_ptr<State> s, const RowType* type,
+                                                                   WhereQueryPtr query, bool excludeInactive) {
+  std::string text =
+      co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), query, excludeInactive));
+  const nlohmann::json answer = ParseArray(text);
+  std::vector<std::shared_ptr<DbRow>> fresh;
+  fresh.reserve(answer.size());
+  for (const auto& item : answer) fresh.push_back(type->Read(item));
+
+  auto pinned = s->Pin();
+  std::vector<std::shared_ptr<DbRow>> result;
+  result.reserve(fresh.size());
+  if (auto cache = s->FindCache(type->Type())) {
+    std::lock_guard lock(cache->SyncRoot());
+    for (auto& row : fresh) {
+      if (auto cached = cache->TryGetValue(row->PKey())) {
+        nlohmann::json values = nlohmann::json::object();
+        type->Write(*row, values);
+        s->StripPending(*cached, values);
+        type->Populate(values, *cached);
+        result.push_back(std::move(cached));
+      } else {
+        RegisterRow(*s, *pinned.client, row, false, true);
+        cache->Add(row);
+        result.push_back(std::move(row));
+      }
+    }
+  } else {
+    for (auto& row : fresh) {
+      RegisterRow(*s, *pinned.client, row, false, true);
+      result.push_back(std::move(row));
+    }
+  }
+  co_return result;
+}
+
+Platform::Task<std::shared_ptr<DbRow>> GetRowAsync(std::shared_ptr<State> s, const RowType* type, std::int64_t pKey,
+                                                   bool excludeInactive) {
+  if (auto cache = s->FindCache(type->Type())) {
+    std::lock_guard lock(cache->SyncRoot());
+    if (auto cached = cache->TryGetValue(pKey)) co_return cached;
+  }
+  auto query = WhereQuery::From(Condition::Make(type->PKeyColumn(), Utilities::ToSqlString(pKey), ConditionOp::Equal));
+  auto rows = co_await Utilities::ReleaseContext(SearchRowsAsync(s, type, std::move(query), excludeInactive));
+  if (rows.empty()) {
+    throw Platform::KeyNotFoundException(Platform::Format("A {0} with the given {1} was not found.", type->Name(), "pKey"));
+  }
+  co_return rows.front();
+}
+
+Platform::Task<std::vector<DbRowColumns>> SearchColumnsAsync(std::shared_ptr<State> s, WhereQueryPtr search,
+                                                             bool excludeInactive, std::vector<ColumnInfo> columns) {
+  if (columns.empty()) throw Platform::ArgumentException("Value cannot be an empty collection.", "getColumns");
+  auto body = ServiceRequests::ColumnSearch(search, excludeInactive, columns);
+  std::string text = co_await Utilities::ReleaseContext(PostShared(s, std::string(KelvoraClient::SearchUri), std::move(body)));
+  const nlohmann::json answer = ParseArray(text);
+  std::vector<DbRowColumns> result;
+  result.reserve(answer.size());
+  for (const auto& item : answer) result.emplace_back(item);
+  co_return result;
+}
+
+Platform::Task<std::int64_t> CountRowsAsync(std::shared_ptr<State> s, std::string abbr, WhereQueryPtr query) {
+  std::string text = co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::CountUri, abbr, query, false));
+  co_return nlohmann::json::parse(text).get<std::int64_t>();
+}
+
+Platform::KeyNotFoundException RowNotFound(const std::string& className) {
+  return Platform::KeyNotFoundException(Platform::Format("A {0} with the given {1} was not found.", className, "pKey"));
+}
+
+Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> row, std::int32_t childLevels,
+                             Platform::TimeSpan minInterval);
+
+// Every active child of one list, all at once, then the list's full count.
+Platform::Task<> UpdateListAsync(std::shared_ptr<State> s, std::shared_ptr<IDbList> list, std::int32_t levels,
+                                 Platform::TimeSpan minInterval) {
+  std::vector<Platform::Task<>> children;
+  for (const auto& child : list->Active()) children.push_back(UpdateAsync(s, AliasRow(child), levels, minInterval));
+  co_await Utilities::ReleaseContext(Platform::WhenAll(std::move(children)));
+  co_await Utilities::ReleaseContext(list->UpdateFullCount());
+}
+
+Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> row, std::int32_t childLevels,
+                             Platform::TimeSpan minInterval) {
+  if (!row) throw Platform::ArgumentNullException("row");
+  if (const auto& loaded = row->DbTimestamp(); loaded && s->Now() - *loaded < minInterval) co_return;
+  if (auto* serial = dynamic_cast<DbRowSerial*>(row.get()); serial && !serial->PKeySet()) co_return;
+
+  if (childLevels != 0) {
+    if (auto* parent = dynamic_cast<IDbParent*>(row.get())) {
+      std::vector<Platform::Task<>> lists;
+      for (const auto& list : parent->GetDbLists()) lists.push_back(UpdateListAsync(s, list, childLevels - 1, minInterval));
+      co_await Utilities::ReleaseContext(Platform::WhenAll(std::move(lists)));
+    }
+  }
+
+  const WhereQueryPtr rowQuery = KeyQuery(*row);
+  const RowType* type = RowType::Find(typeid(*row));
+  const std::string className = type ? type->Name() : std::string(row->TableAbbr());
+  if (auto* dated = dynamic_cast<IDbDated*>(row.get())) {
+    std::vector<ColumnInfo> wanted;  // no braced list inside a co_await: g++ 12 miscompiles it
+    wanted.push_back(dated->LastUpdatedColumn());
+    auto parts = co_await Utilities::ReleaseContext(SearchColumnsAsync(s, rowQuery, false, std::move(wanted)));
+    if (parts.empty()) throw RowNotFound(className);
+    const auto serviceTime = parts.front().Get<Platform::DateTime>(dated->LastUpdatedColumn());
+    if (dated->LastUpdated().ToUniversalTime() >= serviceTime.ToUniversalTime()) {
+      row->SetDbTimestamp(s->Now());
+      co_return;
+    }
+  }
+  if (type == nullptr) {
+    throw Platform::NotSupportedException(
+        Platform::Format("Rows of the table {0} cannot be read from the service.", row->TableAbbr()));
+  }
+  std::string text =
+      co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), rowQuery, false));
+  nlohmann::json answer = ParseArray(text);
+  if (answer.empty()) throw RowNotFound(className);
+  s->StripPending(*row, answer.front());
+  type->Populate(answer.front(), *row);
+  row->SetDbTimestamp(s->Now());
+}
+
+Platform::Task<> InsertAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> row) {
+  if (!row) throw Platform::ArgumentNullException("row");
+  if (row->FireEvents()) throw Platform::ArgumentException("The row has already been registered.", "row");
+  if (auto* permissioned = dynamic_cast<IForcePermissioned*>(row.get()); permissioned && permissioned->PermissionsID() == 0) {
+    throw Platform::ArgumentException("The row has not had its PermissionsID set.");
+  }
+  if (auto* dated = dynamic_cast<IDbDated*>(row.get())) dated->Updated();
+  auto* serial = dynamic_cast<DbRowSerial*>(row.get());
+  HttpRequest request = ServiceRequests::Insert(row->TableAbbr(), Core::NewRowInfo(row->ToRowString(), serial != nullptr));
+  std::string text = co_await Utilities::ReleaseContext(Send(s, std::move(request), serial != nullptr));
+  if (serial != nullptr) serial->SetRowID(nlohmann::json::parse(text).get<std::int64_t>());
+
+  std::vector<std::shared_ptr<IDbList>> lists;
+  {
+    auto pinned = s->Pin();
+    RegisterRow(*s, *pinned.client, row, true, true);
+    if (auto cache = s->FindCache(typeid(*row))) {
+      std::lock_guard lock(cache->SyncRoot());
+      cache->Add(row);
+    }
+    if (auto* parent = dynamic_cast<IDbParent*>(row.get())) lists = parent->GetDbLists();
+  }
+  if (lists.empty()) co_return;
+  std::vector<Platform::Task<>> inserts;
+  inserts.reserve(lists.size());
+  for (const auto& list : lists) inserts.push_back(list->InsertAll());
+  co_await Utilities::ReleaseContext(Platform::WhenAll(std::move(inserts)));
+}
+
+Platform::Task<std::shared_ptr<IDbMasterParent>> GetReferenceAsync(std::shared_ptr<State> s,
+                                                                   std::shared_ptr<IDbReferenceChild> child) {
+  if (!child) throw Platform::ArgumentNullException("referenceChild");
+  if (auto stored = child->ReferenceRow()) co_return stored;
+  const RowType* type = RowType::Find(child->ReferenceType());
+  if (type == nullptr) throw Platform::NotSupportedException("The referenced table is not known to the client.");
+  auto row = co_await Utilities::ReleaseContext(GetRowAsync(s, type, child->ReferenceID(), false));
+  auto master = std::dynamic_pointer_cast<IDbMasterParent>(row);
+  if (!master) throw std::bad_cast();
+  child->SetReferenceRow(master);
+  co_return master;
+}
+
+Platform::Task<> SendEmailAsync(std::shared_ptr<State> s, Core::EmailInfo info) {
+  co_await Send(s, ServiceRequests::Email(info), false);
+}
+
+Platform::Task<std::vector<UpdateFailure>> WaitUntilFinishedAsync(std::shared_ptr<State> s) {
+  if (s->currentTasks.load(std::memory_order_acquire) != 0) {
+    LogMessage("Waiting on the server to finish...");
+    while (s->currentTasks.load(std::memory_order_acquire) != 0) {
+      co_await Utilities::ReleaseContext(Platform::Delay(std::chrono::milliseconds(10)));
+    }
+  }
+  std::vector<UpdateFailure> failures;
+  {
+    std::lock_guard lock(s->failuresMutex);
+    failures.swap(s->failures);
+  }
+  co_return failures;
+}
+
+}  // namespace
+
+KelvoraClient::KelvoraClient(std::string baseUrl)
+    : KelvoraClient(std::make_shared<CurlTransport>(std::move(baseUrl))) {}
+
+KelvoraClient::KelvoraClient(std::shared_ptr<HttpTransport> transport)
+    : state_(std::make_shared<State>()), minUpdateInterval_(Platform::TimeSpan::FromSeconds(30)) {
+  if (!transport) throw Platform::ArgumentNullException("transport");
+  state_->transport = std::move(transport);
+  state_->owner = this;
+  Subscribe();
+}
+
+KelvoraClient::~KelvoraClient() {
+  state_->closed.store(true, std::memory_order_release);
+  arrayItemChanged_.Reset();
+  columnChanged_.Reset();
+  std::unique_lock lock(state_->lifeMutex);
+  state_->owner = nullptr;
+}
+
+void KelvoraClient::Subscribe() {
+  // The handlers hold the state, not the client: one that is still running while the client
+  // is destroyed finds it closed and sends nothing.
+  arrayItemChanged_ = DbRow::OnArrayItemChanged().Subscribe(
+      [s = state_](DbRow& row, const ColumnInfo& column, std::int32_t index, const ColumnValue& value) {
+        if (s->closed.load(std::memory_order_acquire) || !s->IsMine(row)) return;
+        QueuePatch(s, row, column, ServiceRequests::ElementColumnName(column.Name(), index),
+                   Utilities::CreateSqlString(value, column.Type(), true));
+      });
+  columnChanged_ =
+      DbRow::OnColumnChanged().Subscribe([s = state_](DbRow& row, const ColumnInfo& column, const ColumnValue& value) {
+        if (s->closed.load(std::memory_order_acquire) || !s->IsMine(row)) return;
+        QueuePatch(s, row, column, column.Name(), Utilities::CreateSqlString(value, column.Type(), false));
+      });
+}
+
+void KelvoraClient::SetLogger(std::shared_ptr<ILogger> logger) {
+  std::lock_guard lock(LoggerMutex());
+  LoggerSlot() = std::move(logger);
+}
+
+std::shared_ptr<ILogger> KelvoraClient::Logger() {
+  std::lock_guard lock(LoggerMutex());
+  return LoggerSlot();
+}
+
+void KelvoraClient::SetClock(Clock clock) {
+  if (!clock) throw Platform::ArgumentNullException("clock");
+  std::lock_guard lock(state_->clockMutex);
+  state_->clock = std::move(clock);
+}
+
+void KelvoraClient::Register(const std::shared_ptr<DbRow>& row) {
+  if (!row) throw Platform::ArgumentNullException("row");
+  if (row->FireEvents()) throw Platform::ArgumentException("The given row was already registered.", "row");
+  RegisterRow(*state_, *this, row, false, false);
+}
+
+void KelvoraClient::AddRowCache(const RowType& rowType, std::shared_ptr<IDbRowCache> cache) {
+  if (!cache) throw Platform::ArgumentNullException("cache");
+  std::lock_guard lock(state_->cachesMutex);
+  if (!state_->caches.try_emplace(rowType.Type(), std::move(cache)).second) {
+    throw Platform::ArgumentException(
+        Platform::Format("An item with the same key has already been added. Key: {0}", rowType.Name()));
+  }
+}
+
+Platform::Task<std::shared_ptr<DbRow>> KelvoraClient::GetRow(const RowType& rowType, std::int64_t pKey,
+                                                             bool excludeInactive) {
+  return GetRowAsync(state_, &rowType, pKey, excludeInactive);
+}
+
+Platform::Task<std::vector<std::shared_ptr<DbRow>>> KelvoraClient::SearchRows(const RowType& rowType,
+                                                                             WhereQueryPtr query,
+                                                                             bool excludeInactive) {
+  return SearchRowsAsync(state_, &rowType, std::move(query), excludeInactive);
+}
+
+Platform::Task<std::vector<DbRowColumns>> KelvoraClient::SearchColumns(WhereQueryPtr search, bool excludeInactive,
+                                                                      std::vector<ColumnInfo> getColumns) {
+  return SearchColumnsAsync(state_, std::move(search), excludeInactive, std::move(getColumns));
+}
+
+Platform::Task<std::int64_t> KelvoraClient::CountRows(std::string tableAbbr, WhereQueryPtr query) {
+  return CountRowsAsync(state_, std::move(tableAbbr), std::move(query));
+}
+
+Platform::Task<std::shared_ptr<IDbMasterParent>> KelvoraClient::GetReference(
+    std::shared_ptr<IDbReferenceChild> referenceChild) {
+  return GetReferenceAsync(state_, std::move(referenceChild));
+}
+
+Platform::Task<> KelvoraClient::Update(std::shared_ptr<DbRow> row, std::int32_t childLevels) {
+  return UpdateAsync(state_, std::move(row), childLevels, minUpdateInterval_);
+}
+
+Platform::Task<> KelvoraClient::Insert(std::shared_ptr<DbRow> row) { return InsertAsync(state_, std::move(row)); }
+
+Platform::Task<> KelvoraClient::SendEmail(Core::EmailInfo info) {
+  return SendEmailAsync(state_, std::move(info));
+}
+
+Platform::Task<std::vector<UpdateFailure>> KelvoraClient::WaitUntilFinished() {
+  return WaitUntilFinishedAsync(state_);
+}
+
+KelvoraClient::UpdateFailedEvent& KelvoraClient::OnUpdateFailed() noexcept { return state_->updateFailed; }
+
+std::int32_t KelvoraClient::CurrentTasks() const noexcept {
+  return state_->currentTasks.load(std::memory_order_acquire);
+}
+
+}  // namespace Kelvora::Client
