@@ -1,29 +1,26 @@
-// ColumnSupport: what the generated table classes share: the setter's equality rule and the
-// reading and writing of one column's JSON value. For generated .cpp files only (it includes
-// the whole JSON library).
+// ColumnSupport: what the generated table classes share: the setter's equality rule, the items
+// of an array column for the VALUES tuple, and the check that a row's JSON is an object. For
+// generated .cpp files only (it includes the whole JSON library).
 //
 //   if (ColumnSupport::SameValue(city, value)) return;        // the setter rule
-//   ColumnSupport::Read(json, "city", city);                   // absent key: field unchanged
-//   ColumnSupport::Write(json, "city", city);
+//   Utilities::ToSqlStringOrNull(ColumnSupport::Items(sphereList));
+//   ColumnSupport::RequireObject(json);                        // FormatException otherwise
 //
-// Reading throws FormatException "The JSON value of column '{0}' cannot be read." (the column
-// name) for a value of the wrong JSON type, a number outside the column's range, or null in a
-// column that cannot be absent, and "A row must be a JSON object." for anything but an object.
 // Any thread; no state.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Kelvora.Client/PermissionsFlags.h"
+#include "Kelvora.Client/JsonConverters/JsonValue.h"
+#include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/JsonbText.h"
 #include "Platform/Core/DateTime.h"
-#include "Platform/Core/TimeSpan.h"
+#include "Platform/Core/Exceptions.h"
 
 namespace Kelvora::Client::Tables::ColumnSupport {
 
@@ -43,34 +40,34 @@ template <typename T>
   return SameValue(*stored, *value);
 }
 
-#define KELVORA_COLUMN_SUPPORT_TYPE(T)                                             \
-  void Read(const nlohmann::json& row, std::string_view column, T& field);        \
-  void Write(nlohmann::json& row, std::string_view column, const T& field);
+// The elements of an array column; none when the row holds no list yet.
+template <typename T>
+[[nodiscard]] std::vector<T> Items(const std::shared_ptr<RegistrableList<T>>& list) {
+  return list ? list->Snapshot() : std::vector<T>();
+}
 
-KELVORA_COLUMN_SUPPORT_TYPE(std::int16_t)
-KELVORA_COLUMN_SUPPORT_TYPE(std::int32_t)
-KELVORA_COLUMN_SUPPORT_TYPE(std::int64_t)
-KELVORA_COLUMN_SUPPORT_TYPE(bool)
-KELVORA_COLUMN_SUPPORT_TYPE(float)
-KELVORA_COLUMN_SUPPORT_TYPE(Platform::DateTime)
-KELVORA_COLUMN_SUPPORT_TYPE(Platform::TimeSpan)
-KELVORA_COLUMN_SUPPORT_TYPE(PermissionsFlags)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<std::int16_t>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<std::int32_t>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<std::int64_t>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<bool>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<float>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<Platform::DateTime>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<PermissionsFlags>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::optional<std::string>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::vector<std::int16_t>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::vector<std::int32_t>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::vector<std::int64_t>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::vector<float>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::vector<std::string>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::vector<PermissionsFlags>)
-KELVORA_COLUMN_SUPPORT_TYPE(std::vector<JsonbText>)
-
-#undef KELVORA_COLUMN_SUPPORT_TYPE
+// A row's JSON must be an object; anything else throws FormatException "A row must be a JSON object.".
+inline void RequireObject(const nlohmann::json& json) {
+  if (!json.is_object()) throw Platform::FormatException("A row must be a JSON object.");
+}
 
 }  // namespace Kelvora::Client::Tables::ColumnSupport
+
+namespace Kelvora::Client::JsonConverters {
+
+// A jsonb element: the service sends each item as its JSON text; an object is kept as its text.
+template <>
+struct JsonValue<Tables::JsonbText> {
+  template <Json J>
+  static Tables::JsonbText Read(const J& value) {
+    if (value.is_string()) return {value.template get<std::string>()};
+    if (value.is_object()) return {value.dump()};
+    internal::ThrowConversion(value, "JsonbText");
+  }
+  template <Json J>
+  static void Write(J& out, const Tables::JsonbText& value) {
+    out = value.json;
+  }
+};
+
+}  // namespace Kelvora::Client::JsonConverters

@@ -147,12 +147,13 @@ std::string ScalarType(const std::string& type, const std::string& where) {
 
 std::string ElementType(const Column& c, const std::string& where) {
   if (c.elementType == "DbProjectTasks.ActionItem") return "JsonbText";
+  if (c.elementType == "text") return "std::optional<std::string>";
   return ScalarType(c.elementType, where);
 }
 
 // The field type of a column.
 std::string FieldType(const Column& c, const std::string& where) {
-  if (c.IsArray()) return "std::vector<" + ElementType(c, where) + ">";
+  if (c.IsArray()) return "std::shared_ptr<RegistrableList<" + ElementType(c, where) + ">>";
   const std::string scalar = ScalarType(c.type, where);
   if (c.type == "text" || c.nullable) return "std::optional<" + scalar + ">";
   return scalar;
@@ -168,7 +169,7 @@ std::string PropertyType(const Column& c, const std::string& where) {
 }
 
 bool PassByReference(const std::string& type) {
-  return type.starts_with("std::optional<std::string") || type.starts_with("std::vector");
+  return type.starts_with("std::optional<std::string") || type.starts_with("std::shared_ptr");
 }
 
 std::string Initializer(const Column& c) {
@@ -181,7 +182,7 @@ std::string Initializer(const Column& c) {
 
 // The literal expression of a column in the VALUES tuple.
 std::string Encoder(const Column& c, const std::string& where) {
-  const std::string& f = c.name;
+  const std::string f = c.IsArray() ? "ColumnSupport::Items(" + c.name + ")" : c.name;
   const std::string& e = c.tuple;
   if (e == "decimal" || e == "bool" || e == "ToSqlString") return "Utilities::ToSqlString(" + f + ")";
   if (e == "ToStringOrNull") return "Utilities::ToStringOrNull(" + f + ")";
@@ -236,6 +237,7 @@ bool IsDatedStamp(const Table& t, const Column& c) { return t.dated && c.name ==
 std::set<std::string> OverriddenProperties(const Table& t) {
   std::set<std::string> names;
   if (t.Implements("IDbNamed") || t.Implements("IDbNamedDescribed")) names.insert("Name");
+  if (t.Implements("IDbSphereAssociated")) names.insert("SphereList");
   if (t.Implements("IDescribed")) {
     names.insert("ShortDesc");
     names.insert("SetShortDesc");
@@ -253,6 +255,7 @@ std::string GenerateHeader(const Table& t) {
   const auto overridden = OverriddenProperties(t);
   const bool named = overridden.count("Name") > 0;
   const bool described = overridden.count("ShortDesc") > 0;
+  const bool sphereAssociated = overridden.count("SphereList") > 0;
   const bool child = !t.parent.empty();
   const bool hasArrays = [&] {
     for (const auto& c : t.columns) {
@@ -276,6 +279,8 @@ std::string GenerateHeader(const Table& t) {
   if (named) w << "#include \"Kelvora.Client/IDbNamed.h\"\n";
   if (t.Implements("IDbNamedDescribed")) w << "#include \"Kelvora.Client/IDbNamedDescribed.h\"\n";
   if (described) w << "#include \"Kelvora.Client/IDescribed.h\"\n";
+  if (sphereAssociated) w << "#include \"Kelvora.Client/IDbSphereAssociated.h\"\n";
+  if (hasArrays) w << "#include \"Kelvora.Client/RegistrableList.h\"\n";
   if (!t.serial) w << "#include \"Kelvora.Client/IDbRow.h\"\n";
   for (const auto& c : t.columns) {
     if (c.elementType == "DbProjectTasks.ActionItem") w << "#include \"Kelvora.Client/Tables/JsonbText.h\"\n";
@@ -295,6 +300,7 @@ std::string GenerateHeader(const Table& t) {
     w << ", public virtual IDbNamed";
   }
   if (described) w << ", public virtual IDescribed";
+  if (sphereAssociated) w << ", public virtual IDbSphereAssociated";
   w << " {\n public:\n";
 
   w << "  static constexpr std::string_view Abbr = \"" + t.abbr + "\";\n";
@@ -347,7 +353,7 @@ std::string GenerateHeader(const Table& t) {
 
   w << "\n  // Column properties.\n";
   for (const auto& c : t.columns) {
-    if (c.key || c.name == "status" || IsDatedStamp(t, c) || c.IsArray()) continue;
+    if (c.key || c.name == "status" || IsDatedStamp(t, c)) continue;
     if (c.access == "none" || c.access == "descriptor") continue;
     const std::string where = t.cls + "." + c.name;
     const std::string prop = Upper(c.name);
@@ -362,7 +368,10 @@ std::string GenerateHeader(const Table& t) {
     } else {
       w << "  [[nodiscard]] " + type + " " + prop + "() const" + over + " { return " + c.name + "; }\n";
     }
-    if (c.HasSetter()) {
+    if (c.access == "list") {
+      w << "  // Stores the list only: no event, no wiring.\n";
+      w << "  void Set" + prop + "(" + type + " value) { " + c.name + " = std::move(value); }\n";
+    } else if (c.HasSetter()) {
       const std::string setOver = overridden.count("Set" + prop) ? " override" : "";
       w << "  void Set" + prop + "(" + type + " value)" + setOver + ";\n";
     } else if (c.access != "get") {
@@ -385,6 +394,7 @@ std::string GenerateHeader(const Table& t) {
   w << "\n protected:\n";
   w << "  explicit " + base + "(Passkey) {}\n";
   w << "  void SetDefaults() override;\n";
+  if (hasArrays) w << "  // Creates the missing array-column lists and wires them, in column order.\n  void Initialize() override;\n";
   w << "\n  // Server columns, in server order.\n";
   for (const auto& c : t.columns) {
     w << "  " + FieldType(c, t.cls + "." + c.name) + " " + c.name + Initializer(c) + ";\n";
@@ -419,6 +429,8 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
   w << "#include \"Kelvora.Client/Tables/Generated/" + base + ".h\"\n\n";
   w << "#include <nlohmann/json.hpp>\n\n";
   w << "#include \"Kelvora.Client/Tables/ColumnSupport.h\"\n";
+  w << "#include \"Kelvora.Client/JsonConverters/JsonValue.h\"\n";
+  w << "#include \"Kelvora.Client/JsonConverters/RegistrableListConverter.h\"\n";
   w << "#include \"Kelvora.Client/Utilities.h\"\n";
   w << "#include \"Platform/Core/Format.h\"\n";
   if (child) {
@@ -500,12 +512,26 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
   }
   w << "}\n";
 
+  // Array columns.
+  bool anyArray = false;
+  for (const auto& c : t.columns) anyArray = anyArray || c.IsArray();
+  if (anyArray) {
+    w << "\nvoid " + base + "::Initialize() {\n";
+    for (const auto& c : t.columns) {
+      if (!c.IsArray()) continue;
+      if (c.access != "list" || !c.HasDescriptor()) Fail(t.cls + "." + c.name + ": an array column needs access list");
+      w << "  WireList(" + c.name + ", " + Upper(c.name) + "Column());\n";
+    }
+    w << "}\n";
+  }
+
   // JSON.
   w << "\nvoid " + base + "::ReadJson(const nlohmann::json& json) {\n";
-  for (const auto& c : t.columns) w << "  ColumnSupport::Read(json, \"" + c.name + "\", " + c.name + ");\n";
+  w << "  ColumnSupport::RequireObject(json);\n";
+  for (const auto& c : t.columns) w << "  JsonConverters::ReadMember(json, \"" + c.name + "\", " + c.name + ");\n";
   w << "}\n";
   w << "\nvoid " + base + "::WriteJson(nlohmann::json& json) const {\n";
-  for (const auto& c : t.columns) w << "  ColumnSupport::Write(json, \"" + c.name + "\", " + c.name + ");\n";
+  for (const auto& c : t.columns) w << "  JsonConverters::WriteMember(json, \"" + c.name + "\", " + c.name + ");\n";
   w << "}\n";
 
   w << "\n}  // namespace Kelvora::Client::Tables\n";
@@ -539,6 +565,10 @@ void CheckTable(const Table& t) {
       const Column* c = t.Find(name);
       if (!c || c->access != "set" || c->type != "text") Fail(t.cls + ": IDescribed needs a settable " + name);
     }
+  }
+  if (t.Implements("IDbSphereAssociated")) {
+    const Column* c = t.Find("sphereList");
+    if (!c || c->type != "int64[]" || c->access != "list") Fail(t.cls + ": IDbSphereAssociated needs a sphereList");
   }
   if (t.Implements("IDbNamed") || t.Implements("IDbNamedDescribed")) {
     const Column* c = t.Find("name");
