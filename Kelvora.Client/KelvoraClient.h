@@ -100,6 +100,12 @@ class KelvoraClient final {
   // first Update reloads it. Throws ArgumentNullException / ArgumentException "The given row was
   // already registered." (both for "row").
   void Register(const std::shared_ptr<DbRow>& row);
+  template <std::derived_from<DbRow> T>
+    requires(!std::same_as<T, DbRow>)
+  void Register(const std::shared_ptr<T>& row) {
+    Known<T>();
+    Register(std::static_pointer_cast<DbRow>(row));
+  }
 
   // Registers the row cache of table class T (exact class); a second one for T throws.
   template <std::derived_from<DbRow> T>
@@ -153,9 +159,21 @@ class KelvoraClient final {
   // Refreshes a live row (and `childLevels` levels of its active children first) from the
   // service, unless it was loaded less than MinUpdateInterval ago.
   [[nodiscard]] Platform::Task<> Update(std::shared_ptr<DbRow> row, std::int32_t childLevels = 0);
+  template <std::derived_from<DbRow> T>
+    requires(!std::same_as<T, DbRow>)
+  [[nodiscard]] Platform::Task<> Update(std::shared_ptr<T> row, std::int32_t childLevels = 0) {
+    Known<T>();
+    return Update(std::static_pointer_cast<DbRow>(std::move(row)), childLevels);
+  }
 
   // Sends a new row; afterwards it is live, stamped, cached and its children inserted.
   [[nodiscard]] Platform::Task<> Insert(std::shared_ptr<DbRow> row);
+  template <std::derived_from<DbRow> T>
+    requires(!std::same_as<T, DbRow>)
+  [[nodiscard]] Platform::Task<> Insert(std::shared_ptr<T> row) {
+    Known<T>();
+    return Insert(std::static_pointer_cast<DbRow>(std::move(row)));
+  }
 
   [[nodiscard]] Platform::Task<> SendEmail(Core::EmailInfo info);
 
@@ -171,6 +189,11 @@ class KelvoraClient final {
   struct State;  // shared with the operations still running
 
  private:
+  // Makes the class known to RowType::Find (the generated tables always are).
+  template <typename T>
+  static void Known() {
+    if constexpr (JsonRow<T>) static_cast<void>(RowType::Of<T>());
+  }
   template <typename T>
   static Platform::Task<std::shared_ptr<T>> CastRow(Platform::Task<std::shared_ptr<DbRow>> row) {
     std::shared_ptr<DbRow> found = co_await Platform::ReleaseContext(std::move(row));
