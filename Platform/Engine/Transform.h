@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/Vector.h"
 
 namespace Platform {
@@ -29,7 +30,7 @@ class Transform : public Component {
   [[nodiscard]] Vector3 LocalScale() const noexcept { return localScale_; }
   virtual void SetLocalScale(Vector3 scale) { localScale_ = scale; }
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Transform>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Transform>(*this); }
 
  private:
   Vector3 localPosition_;

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/Selectable.h"
 
@@ -27,7 +28,7 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
   void OnPointerClick(const PointerEventData& data) override;
   void OnSubmit(const PointerEventData& data) override;
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Button>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Button>(*this); }
 
  private:
   ControlEvent<> onClick_;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/Selectable.h"
 #include "Platform/Engine/UI/Text.h"
@@ -62,7 +63,7 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   void OnSubmit(const PointerEventData& data) override;
   void OnCancel(const PointerEventData& data) override;
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Dropdown>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Dropdown>(*this); }
 
  private:
   void Apply(int value, bool notify);

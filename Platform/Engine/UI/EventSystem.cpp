@@ -1,5 +1,8 @@
 #include "Platform/Engine/UI/EventSystem.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform/Engine/UI/Selectable.h"
 
 namespace Platform {
@@ -9,6 +12,22 @@ namespace {
 std::weak_ptr<GameObject>& Selected() {
   static std::weak_ptr<GameObject> selected;
   return selected;
+}
+
+// The object the pointer is over (its chain of ancestors counts as hovered too).
+std::weak_ptr<GameObject>& Hovered() {
+  static std::weak_ptr<GameObject> hovered;
+  return hovered;
+}
+
+std::vector<std::shared_ptr<GameObject>> ChainOf(const std::shared_ptr<GameObject>& target) {
+  std::vector<std::shared_ptr<GameObject>> chain;
+  for (auto object = target; object; object = object->Parent()) chain.push_back(object);
+  return chain;
+}
+
+bool Contains(const std::vector<std::shared_ptr<GameObject>>& chain, const std::shared_ptr<GameObject>& object) {
+  return std::find(chain.begin(), chain.end(), object) != chain.end();
 }
 
 std::shared_ptr<GameObject> SharedOf(GameObject& object) {
@@ -70,12 +89,24 @@ void EventSystem::SetSelectedGameObject(const std::shared_ptr<GameObject>& objec
 }
 
 void EventSystem::PointerEnter(GameObject& target, PointerEventData data) {
+  if (!target.Exists() || !target.ActiveInHierarchy()) return;
   data = Targeted(target, data);
-  ExecuteChain<IPointerEnterHandler>(target, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+  auto next = ChainOf(SharedOf(target));
+  auto previous = Hovered().lock();
+  auto left = previous ? ChainOf(previous) : std::vector<std::shared_ptr<GameObject>>{};
+  Hovered() = SharedOf(target);
+  // Moving the pointer leaves what is no longer under it, then enters what newly is.
+  for (const auto& object : left)
+    if (!Contains(next, object))
+      for (const auto& handler : HandlersOf<IPointerExitHandler>(*object)) handler->OnPointerExit(data);
+  for (const auto& object : next)
+    if (!Contains(left, object))
+      for (const auto& handler : HandlersOf<IPointerEnterHandler>(*object)) handler->OnPointerEnter(data);
 }
 
 void EventSystem::PointerExit(GameObject& target, PointerEventData data) {
   data = Targeted(target, data);
+  if (Hovered().lock().get() == &target) Hovered().reset();
   ExecuteChain<IPointerExitHandler>(target, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
 }
 
@@ -103,6 +134,7 @@ void EventSystem::PointerClick(GameObject& target, PointerEventData data) {
 
 void EventSystem::Click(GameObject& target, PointerEventData data) {
   auto keep = SharedOf(target);
+  PointerEnter(target, data);
   PointerDown(target, data);
   PointerUp(target, data);
   PointerClick(target, data);

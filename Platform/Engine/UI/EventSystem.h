@@ -6,6 +6,8 @@
 //   EventSystem::SetSelectedGameObject(field->Owner());
 //   auto focused = EventSystem::CurrentSelectedGameObject();
 //
+// The pointer is over one object at a time: entering an object exits the previously hovered
+// objects that are not ancestors of the new one, and a click first moves the pointer there.
 // Routing: an event goes only to objects active in the hierarchy, and only to handlers that are
 // enabled components. Down, up, click, scroll, submit and cancel go to the first object, from
 // the target up through its ancestors, that has a handler of that kind (all of that object's
@@ -39,7 +41,7 @@ class EventSystem final {
   static void PointerDown(GameObject& target, PointerEventData data = {});
   static void PointerUp(GameObject& target, PointerEventData data = {});
   static void PointerClick(GameObject& target, PointerEventData data = {});
-  // Down, up and click: a tap on the object.
+  // Enter (moving the pointer there), down, up and click: a tap on the object.
   static void Click(GameObject& target, PointerEventData data = {});
   static void Scroll(GameObject& target, PointerEventData data);
   static void Submit(GameObject& target, PointerEventData data = {});

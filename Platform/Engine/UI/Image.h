@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/Graphic.h"
 #include "Platform/Media/Sprite.h"
 
@@ -23,7 +24,7 @@ class Image : public Graphic {
   [[nodiscard]] bool PreserveAspect() const noexcept { return preserveAspect_; }
   void SetPreserveAspect(bool value) noexcept { preserveAspect_ = value; }
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Image>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Image>(*this); }
 
  private:
   std::shared_ptr<Sprite> sprite_;

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "Platform/Core/EnumNames.h"
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/OnScreenKeyboard.h"
 #include "Platform/Engine/UI/Selectable.h"
@@ -124,7 +125,7 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   void OnSelect(const PointerEventData& data) override;
   void OnDeselect(const PointerEventData& data) override;
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<InputField>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<InputField>(*this); }
 
  protected:
   void OnDisable() override;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/EventHandlers.h"
 #include "Platform/Engine/UI/RectTransform.h"
@@ -48,7 +49,7 @@ class ScrollRect : public Component, public IScrollHandler {
 
   void OnScroll(const PointerEventData& data) override;
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<ScrollRect>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<ScrollRect>(*this); }
 
  private:
   // Content size minus viewport size.

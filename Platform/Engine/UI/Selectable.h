@@ -18,6 +18,7 @@
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/Color.h"
 #include "Platform/Engine/UI/EventHandlers.h"
 #include "Platform/Engine/UI/Graphic.h"
@@ -81,7 +82,7 @@ class Selectable : public Component,
   void OnSelect(const PointerEventData& data) override;
   void OnDeselect(const PointerEventData& data) override;
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Selectable>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Selectable>(*this); }
 
  protected:
   void OnDisable() override;

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/Selectable.h"
 
@@ -36,7 +37,7 @@ class Slider : public Selectable {
 
   [[nodiscard]] Event<float>& OnValueChanged() noexcept { return onValueChanged_; }
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Slider>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Slider>(*this); }
 
  private:
   [[nodiscard]] float Clamped(float value) const;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/Graphic.h"
 
@@ -46,7 +47,7 @@ class Text : public Graphic {
   // (new text)
   [[nodiscard]] Event<const std::string&>& TextChanged() noexcept { return textChanged_; }
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Text>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Text>(*this); }
 
   // The text without rich-text tags: every "<...>" whose inside starts with a letter, "/" or "#"
   // and holds no further "<".

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/Selectable.h"
 
@@ -36,7 +37,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   void OnPointerClick(const PointerEventData& data) override;
   void OnSubmit(const PointerEventData& data) override;
 
-  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<Toggle>(*this); }
+  [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Toggle>(*this); }
 
  private:
   void ShowState();
