@@ -178,8 +178,8 @@ struct KelvoraClient::State {
   void ReportFailure(const PendingPatch& patch, std::exception_ptr error) {
     UpdateFailure failure{patch.row.lock(), patch.column, patch.member, patch.literal, error};
     // The literal may be a secret column's value: it goes to the event, never to the log.
-    LogMessage(Platform::Format("The update of {0}/{1} column {2} failed: {3}", patch.column.TableAbbr(),
-                                patch.request.Path, patch.member, Platform::DescribeException(error)));
+    LogMessage(Platform::Format("The update of column {0} at {1} failed: {2}", patch.member, patch.request.Path,
+                                Platform::DescribeException(error)));
     {
       std::lock_guard lock(failuresMutex);
       failures.push_back(failure);
