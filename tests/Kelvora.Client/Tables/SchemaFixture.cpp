@@ -105,7 +105,7 @@ void Empty(const json& column, json& value, std::string& literal) {
     value = nullptr;
     literal = "NULL";
   } else {
-    Scalar(type, column.at("name").get<std::string>(), 0, value, literal);
+    Scalar(type, column.at("name").get<std::string>(), 500, value, literal);  // another key than the distinctive row's
   }
 }
 
