@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Platform/Core/Exceptions.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/CanvasGroup.h"
@@ -196,6 +197,53 @@ TEST_F(UIScrollRect, ScrollMovesByTheRoomBeyondTheViewport) {
   data.ScrollDelta = {0, 1};
   EventSystem::Scroll(*row, data);
   EXPECT_FLOAT_EQ(scroll->VerticalNormalizedPosition(), 0.0f);
+}
+
+}  // namespace
+}  // namespace UITests
+
+namespace UITests {
+namespace {
+
+using namespace Platform;
+using ::testing::ElementsAre;
+
+class UIEventSystem : public Testing::EngineTest {};
+
+class Hover final : public Component, public IPointerEnterHandler, public IPointerExitHandler {
+ public:
+  explicit Hover(Testing::EventRecorder& events) : events_(events) {}
+  void OnPointerEnter(const PointerEventData&) override { events_.Record(Name() + " enter"); }
+  void OnPointerExit(const PointerEventData&) override { events_.Record(Name() + " exit"); }
+
+ private:
+  Testing::EventRecorder& events_;
+};
+
+TEST_F(UIEventSystem, ThePointerLeavesWhatItNoLongerIsOver) {
+  auto panel = GameObject::Create("Panel");
+  panel->AddComponent<Hover>(events);
+  auto a = GameObject::Create("A", panel);
+  a->AddComponent<Hover>(events);
+  auto b = GameObject::Create("B", panel);
+  b->AddComponent<Hover>(events);
+  auto outside = GameObject::Create("Outside");
+  EventSystem::PointerEnter(*a);
+  EventSystem::PointerEnter(*b);  // still over the panel
+  EventSystem::Click(*outside);
+  EXPECT_THAT(events.Events(), ElementsAre("A enter", "Panel enter", "A exit", "B enter", "B exit", "Panel exit"));
+}
+
+// A control type derived from a copyable control is not copied as its base.
+class DerivedToggle final : public Toggle {};
+
+TEST_F(UIEventSystem, DerivedControlsWithoutTheirOwnCopyAreNotSliced) {
+  auto original = GameObject::Create("Row");
+  original->AddComponent<Toggle>()->SetIsOn(true);
+  auto copy = GameObject::Instantiate(*original);
+  EXPECT_TRUE(copy->GetComponent<Toggle>()->IsOn());
+  original->AddComponent<DerivedToggle>();
+  EXPECT_THROW(GameObject::Instantiate(*original), NotSupportedException);
 }
 
 }  // namespace
