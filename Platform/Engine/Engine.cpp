@@ -13,16 +13,26 @@ namespace Platform {
 
 using internal::World;
 
+namespace {
+// Media and service warnings (an undecodable image, a message nobody receives) go to the log,
+// from the engine's first use on.
+void LogMediaWarnings() {
+  static const bool once = (WarningSink::Set([](const std::string& text) { Log::Warning(text); }), true);
+  (void)once;
+}
+}  // namespace
+
 Engine& Engine::Instance() {
   static Engine engine;
-  // Media and service warnings (an undecodable image, a message nobody receives) go to the log.
-  static const bool warningsLogged = (WarningSink::Set([](const std::string& text) { Log::Warning(text); }), true);
-  (void)warningsLogged;
+  LogMediaWarnings();
   World::Current();
   return engine;
 }
 
-void Engine::Reset() { World::Replace(); }
+void Engine::Reset() {
+  LogMediaWarnings();
+  World::Replace();
+}
 
 void Engine::Tick(double realDeltaSeconds) {
   auto& world = World::Current();
