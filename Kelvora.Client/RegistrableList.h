@@ -131,6 +131,10 @@ class RegistrableList final {
 
    private:
     friend class RegistrableList;
+    struct NoItem {};
+    // SetList and Count: no element, the old count in place of the index.
+    ChangedEventInfo(RegistrableList& list, ListEventType type, std::int32_t oldCount, NoItem)
+        : item_(), index_(oldCount), list_(&list), type_(type) {}
     [[nodiscard]] bool HasCountOnly() const noexcept {
       return type_ == ListEventType::SetList || type_ == ListEventType::Count;
     }
@@ -261,7 +265,7 @@ class RegistrableList final {
       if (before == 0) return;
       items_.clear();
     }
-    Raise(ListEventType::SetList, before, T{}, before);
+    RaiseWithoutItem(ListEventType::SetList, before);
   }
   // Replaces the content by the sequence's elements: Count, then SetList; nothing when the new
   // content equals the old element by element.
@@ -276,7 +280,7 @@ class RegistrableList final {
       if (SameContent(next)) return;
       items_ = std::move(next);
     }
-    Raise(ListEventType::SetList, before, T{}, before);
+    RaiseWithoutItem(ListEventType::SetList, before);
   }
   void SetItems(std::initializer_list<T> items) { SetItems(std::vector<T>(items)); }
   // Replaces the content silently: no record at all. Used when rows are read from the service.
@@ -370,13 +374,18 @@ class RegistrableList final {
       case ListEventType::Insert:
       case ListEventType::Remove:
       case ListEventType::SetList:
-        record.list_->Raise(ListEventType::Count, record.countBefore_, T{}, record.countBefore_);
+        record.list_->RaiseWithoutItem(ListEventType::Count, record.countBefore_);
         return;
       default:
         return;  // Move, SetItem and Count itself
     }
   }
 
+  void RaiseWithoutItem(ListEventType type, std::int32_t oldCount) {
+    ChangedEventInfo record(*this, type, oldCount, typename ChangedEventInfo::NoItem{});
+    record.countBefore_ = oldCount;
+    onChange_.Raise(record);
+  }
   void Raise(ListEventType type, std::int32_t index, T item, std::int32_t countBefore) {
     ChangedEventInfo record(*this, type, index, std::move(item));
     record.countBefore_ = countBefore;
