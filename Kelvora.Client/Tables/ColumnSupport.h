@@ -10,11 +10,10 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Kelvora.Client/JsonConverters/JsonValue.h"
 #include "Kelvora.Client/RegistrableList.h"

@@ -1,12 +1,12 @@
-// DbCountryMaster: one row of table "cm4". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbCountryMaster: one row of table "cm4", a country with its codes, phone prefix and languages
+// (the `country` of addresses, states and postal codes). Everything comes from the generated base
+// (schema.json): `ISO3Abbrev`, `Name`, `LanguageList` (an empty list writes '{}'), the tuple and
+// the JSON form.
 //
-//   auto row = DbRow::Create<DbCountryMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto row = DbRow::CreateForReading<DbCountryMaster>();   // rows come from the service
+//   row->ISO3Abbrev();                                       // shown for a member's country
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are held as std::shared_ptr. Not locked: setters raise their events on the calling thread.
 #pragma once
 
 #include "Kelvora.Client/Tables/Generated/DbCountryMasterBase.h"

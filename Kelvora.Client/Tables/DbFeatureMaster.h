@@ -1,12 +1,15 @@
-// DbFeatureMaster: one row of table "fm". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbFeatureMaster: one row of table "fm", a feature of the service (row 1 is the whole app;
+// features of category Screen are named after their screen) with the ids of its fields.
+// Everything comes from the generated base (schema.json): `Name`, the descriptions, `HelpCode`,
+// `FieldIDList` (an empty list writes NULL), `FeatureCategoryColumn` for queries, the tuple and
+// the JSON form.
 //
-//   auto row = DbRow::Create<DbFeatureMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   // the app feature and every screen feature: " WHERE fm.rowID = 1 OR fm.featureCategory = 5"
+//   WhereQueryPtr q = WhereQuery::From(DbRow::GetPKeyCondition<DbFeatureMaster>(1)) |
+//                     Condition::Make(DbFeatureMaster::FeatureCategoryColumn(),
+//                                     Utilities::ToSqlString(DbFeatureCategories::Keys::Screen), ConditionOp::Equal);
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are held as std::shared_ptr. Not locked: setters raise their events on the calling thread.
 #pragma once
 
 #include "Kelvora.Client/Tables/Generated/DbFeatureMasterBase.h"

@@ -1,12 +1,13 @@
-// DbHashtagMaster: one row of table "hm". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbHashtagMaster: one row of table "hm", a hashtag (a text beginning with "#", stored in lower
+// case) with the spheres and interests it tags. Everything comes from the generated base
+// (schema.json): a new row has an empty name and the current time as lastUpdated, its empty
+// sphere list writes '{}' and its empty interest list NULL.
 //
-//   auto row = DbRow::Create<DbHashtagMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto tag = DbRow::Create<DbHashtagMaster>(DbStatusMasterKeys::Active);
+//   tag->SetName("#gardening");
+//   co_await client.Insert(tag);
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are held as std::shared_ptr. Not locked: setters raise their events on the calling thread.
 #pragma once
 
 #include "Kelvora.Client/Tables/Generated/DbHashtagMasterBase.h"

@@ -1,12 +1,12 @@
-// DbHelpMaster: one row of table "hm2". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbHelpMaster: one row of table "hm2", the help text that fields and features point at by their
+// `helpCode` (the row's key). Everything comes from the generated base (schema.json): the
+// descriptions with their setters, `RelatedHelpCodesList`, the tuple and the JSON form.
 //
-//   auto row = DbRow::Create<DbHelpMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto help = co_await client.SearchRows<DbHelpMaster>(DbRow::GetPKeyCondition<DbHelpMaster>(code), true);
+//   help[0]->LongDesc();
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Help texts are catalogue data: shown as they are, or formatted only through CatalogueFormat.
+// Rows are held as std::shared_ptr. Not locked: setters raise their events on the calling thread.
 #pragma once
 
 #include "Kelvora.Client/Tables/Generated/DbHelpMasterBase.h"

@@ -1,12 +1,12 @@
-// DbPhoneEmailTypes: one row of table "pet". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbPhoneEmailTypes: one row of table "pet", a named kind of phone number or e-mail address (the
+// `phType` of member phones and `emailType` of member e-mails). Everything comes from the
+// generated base (schema.json); the table has no key enumeration.
 //
-//   auto row = DbRow::Create<DbPhoneEmailTypes>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto row = DbRow::CreateForReading<DbPhoneEmailTypes>();   // rows come from the service
+//   row->Name();
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// The client never creates these rows. Rows are held as std::shared_ptr. Not locked: setters
+// raise their events on the calling thread.
 #pragma once
 
 #include "Kelvora.Client/Tables/Generated/DbPhoneEmailTypesBase.h"

@@ -1,12 +1,12 @@
-// DbStateMaster: one row of table "sm3". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbStateMaster: one row of table "sm3", a state of a country, which member addresses and postal
+// codes name by its 16-bit key. Everything comes from the generated base (schema.json): the
+// columns, `Name`, the VALUES tuple (the key is written as a value) and the JSON form.
 //
-//   auto row = DbRow::Create<DbStateMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto row = DbRow::CreateForReading<DbStateMaster>();   // rows come from the service
+//   row->Name();                                           // shown on member profiles
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// The client never creates state rows. Rows are held as std::shared_ptr. Not locked: setters
+// raise their events on the calling thread.
 #pragma once
 
 #include "Kelvora.Client/Tables/Generated/DbStateMasterBase.h"

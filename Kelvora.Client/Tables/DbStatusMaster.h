@@ -1,20 +1,26 @@
-// DbStatusMaster: one row of table "sm4". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbStatusMaster: one row of table "sm4", the name and description of one status. The columns,
+// their properties and descriptors, the VALUES tuple and the JSON form come from the generated
+// base (schema.json); the statuses themselves are DbStatusMaster::Keys, the same enumeration as
+// Kelvora::Client::DbStatusMasterKeys (which every row's status column holds).
 //
-//   auto row = DbRow::Create<DbStatusMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   DbStatusMaster::Keys key = DbStatusMaster::Keys::Sent;   // == DbStatusMasterKeys::Sent
+//   auto row = DbRow::CreateForReading<DbStatusMaster>();     // rows come from the service
+//   row->PKey();                                               // the status widened with its sign
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// The client never creates status rows. Rows are held as std::shared_ptr. Not locked: setters
+// raise their events on the calling thread.
 #pragma once
 
+#include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/Tables/Generated/DbStatusMasterBase.h"
 
 namespace Kelvora::Client::Tables {
 
 class DbStatusMaster final : public DbStatusMasterBase {
  public:
+  // The statuses (16-bit); a row is active when its status is above 0.
+  using Keys = DbStatusMasterKeys;
+
   explicit DbStatusMaster(Passkey key) : DbStatusMasterBase(key) {}
 };
 

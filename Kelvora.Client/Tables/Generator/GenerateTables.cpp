@@ -13,8 +13,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -25,7 +25,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kGeneratedMark = "// Generated from Kelvora.Client/Tables/schema.json by the table generator. Do not edit.\n";
+constexpr const char* kGeneratedMark =
+    "// Generated from Kelvora.Client/Tables/schema.json by the table generator. Do not edit.\n";
 
 struct Column {
   std::string name;
@@ -41,9 +42,7 @@ struct Column {
 
   [[nodiscard]] bool IsArray() const { return type.size() > 2 && type.ends_with("[]"); }
   [[nodiscard]] bool IsStatusEnum() const { return enumName == "DbStatusMaster.Keys" && !key && !IsArray(); }
-  [[nodiscard]] bool HasDescriptor() const {
-    return !kind.empty() && access != "get" && access != "none";
-  }
+  [[nodiscard]] bool HasDescriptor() const { return !kind.empty() && access != "get" && access != "none"; }
   [[nodiscard]] bool HasSetter() const {
     return access == "set" || access == "counter" || access == "pid" || access == "handle";
   }
@@ -136,10 +135,15 @@ std::vector<Table> ReadSchema(const std::filesystem::path& path) {
 // --- C++ types ---
 
 std::string ScalarType(const std::string& type, const std::string& where) {
-  static const std::map<std::string, std::string> types = {
-      {"int16", "std::int16_t"},   {"int32", "std::int32_t"},         {"int64", "std::int64_t"},
-      {"bool", "bool"},            {"float", "float"},                {"datetime", "Platform::DateTime"},
-      {"timespan", "Platform::TimeSpan"}, {"flags", "PermissionsFlags"}, {"text", "std::string"}};
+  static const std::map<std::string, std::string> types = {{"int16", "std::int16_t"},
+                                                           {"int32", "std::int32_t"},
+                                                           {"int64", "std::int64_t"},
+                                                           {"bool", "bool"},
+                                                           {"float", "float"},
+                                                           {"datetime", "Platform::DateTime"},
+                                                           {"timespan", "Platform::TimeSpan"},
+                                                           {"flags", "PermissionsFlags"},
+                                                           {"text", "std::string"}};
   auto it = types.find(type);
   if (it == types.end()) Fail(where + ": unknown type " + type);
   return it->second;
@@ -379,7 +383,8 @@ std::string GenerateHeader(const Table& t) {
     }
   }
   if (child) {
-    w << "\n  // Attaches the parent row (null detaches). Throws ArgumentException \"The given parent's rowID does not\n"
+    w << "\n  // Attaches the parent row (null detaches). Throws ArgumentException \"The given parent's rowID does "
+         "not\n"
          "  // match ParentID.\" for \"value\" when its key differs, std::bad_cast when it is of another table.\n";
     w << "  void SetDbParent(const std::shared_ptr<IDbParent>& value);\n";
     w << "  // The attached parent row, or null.\n";
@@ -394,7 +399,9 @@ std::string GenerateHeader(const Table& t) {
   w << "\n protected:\n";
   w << "  explicit " + base + "(Passkey) {}\n";
   w << "  void SetDefaults() override;\n";
-  if (hasArrays) w << "  // Creates the missing array-column lists and wires them, in column order.\n  void Initialize() override;\n";
+  if (hasArrays)
+    w << "  // Creates the missing array-column lists and wires them, in column order.\n  void Initialize() "
+         "override;\n";
   w << "\n  // Server columns, in server order.\n";
   for (const auto& c : t.columns) {
     w << "  " + FieldType(c, t.cls + "." + c.name) + " " + c.name + Initializer(c) + ";\n";
@@ -467,7 +474,8 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
     w << "\nvoid " + base + "::SetDbParent(const std::shared_ptr<IDbParent>& value) {\n";
     w << "  if (!value) {\n    dbParent_.reset();\n    return;\n  }\n";
     w << "  if (value->RowID() != parentID) {\n";
-    w << "    throw Platform::ArgumentException(\"The given parent's rowID does not match ParentID.\", \"value\");\n  }\n";
+    w << "    throw Platform::ArgumentException(\"The given parent's rowID does not match ParentID.\", \"value\");\n  "
+         "}\n";
     w << "  auto parent = std::dynamic_pointer_cast<" + t.parent + ">(value);\n";
     w << "  if (!parent) throw std::bad_cast();\n";
     w << "  dbParent_ = parent;\n}\n";
@@ -584,7 +592,8 @@ std::string GenerateAllTables(const std::vector<Table>& tables) {
   w << "\nnamespace Kelvora::Client::Tables {\n\n";
   w << "template <typename... T>\nstruct TableTypeList {\n  static constexpr std::size_t Count = sizeof...(T);\n};\n\n";
   w << "using AllTableTypes = TableTypeList<";
-  for (std::size_t i = 0; i < tables.size(); ++i) w << (i ? ",\n                                   " : "") + tables[i].cls;
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    w << (i ? ",\n                                   " : "") + tables[i].cls;
   w << ">;\n\n}  // namespace Kelvora::Client::Tables\n";
   return w.Text();
 }

@@ -128,7 +128,9 @@ std::pair<json, std::string> Build(const json& table, F valueOf) {
 
 }  // namespace
 
-TagPin::TagPin() { previousSource = Utilities::SetTagSource([] { return 1234567; }); }
+TagPin::TagPin() {
+  previousSource = Utilities::SetTagSource([] { return 1234567; });
+}
 TagPin::~TagPin() { Utilities::SetTagSource(previousSource); }
 
 const json& Schema() {

@@ -3,10 +3,9 @@
 // in the wrong place of a tuple or read from the wrong JSON member shows.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace Kelvora::Client::Tables::Testing {
 

@@ -29,9 +29,10 @@ struct Change {
 class Recorder {
  public:
   explicit Recorder(DbRow& row)
-      : token_(row.OnChanged().Subscribe([this](DbRow&, const ColumnInfo& c, const ColumnValue& o, const ColumnValue& n) {
-          changes.push_back({c.ToString(), o, n});
-        })) {}
+      : token_(
+            row.OnChanged().Subscribe([this](DbRow&, const ColumnInfo& c, const ColumnValue& o, const ColumnValue& n) {
+              changes.push_back({c.ToString(), o, n});
+            })) {}
   std::vector<Change> changes;
 
  private:
@@ -57,13 +58,13 @@ TEST(TableCommonShape, SetterRaisesOnlyOnARealChange) {
   auto row = Live<DbMemberAddresses>();
   Recorder recorder(*row);
 
-  row->SetCity("");       // the default: unchanged
-  row->SetZip(0);         // unchanged
+  row->SetCity("");  // the default: unchanged
+  row->SetZip(0);    // unchanged
   row->SetCity("Oslo");
-  row->SetCity("Oslo");   // equal: nothing
+  row->SetCity("Oslo");            // equal: nothing
   row->SetAddress2(std::nullopt);  // absent already: nothing
-  row->SetAddress2("");   // absent -> empty is a change
-  row->SetPermissionsID(0);  // absent -> 0 is a change
+  row->SetAddress2("");            // absent -> empty is a change
+  row->SetPermissionsID(0);        // absent -> 0 is a change
   row->SetPermissionsID(5);
   row->SetPermissionsID(5);  // equal: nothing
 
@@ -89,7 +90,7 @@ TEST(TableCommonShape, DateTimesCompareByInstantFlagsAndFloatsByValue) {
   activity->SetStartTime(utc);
   Recorder recorder(*activity);
   activity->SetStartTime(utc.ToLocalTime());  // the same instant in another kind: nothing
-  activity->SetEndTime(std::nullopt);          // absent already
+  activity->SetEndTime(std::nullopt);         // absent already
   activity->SetEndTime(utc);
   activity->SetEndTime(utc.ToLocalTime());
   activity->SetLoggedCosts(2.5f);
@@ -149,8 +150,8 @@ TEST(TableCommonShape, StatusConstructorDefaultsVersusJsonWithoutTheKeys) {
 }
 
 TEST(TableCommonShape, ArrayColumnsAreWiredAfterReadingAndAfterCreation) {
-  for (const json& source : {json{{"rowID", 3}}, json{{"rowID", 3}, {"sphereList", nullptr}},
-                             json{{"rowID", 3}, {"sphereList", {4, 5}}}}) {
+  for (const json& source :
+       {json{{"rowID", 3}}, json{{"rowID", 3}, {"sphereList", nullptr}}, json{{"rowID", 3}, {"sphereList", {4, 5}}}}) {
     auto photo = FromJson<DbMemberPhotos>(source);
     ASSERT_NE(photo->SphereList(), nullptr);
     EXPECT_EQ(photo->SphereList()->Column().ToString(), "mp3.sphereList");
@@ -208,8 +209,8 @@ TEST(TableCommonShape, SetDbParentChecksTheKeyThenTheClass) {
 }
 
 TEST(TableCommonShape, ReadingRejectsMalformedRows) {
-  for (const json& row : {json::array(), json(5), json{{"zip", "text"}}, json{{"state", 70000}},
-                          json{{"city", 12}}, json{{"isPrimary", 1}}, json{{"zip", nullptr}}}) {
+  for (const json& row : {json::array(), json(5), json{{"zip", "text"}}, json{{"state", 70000}}, json{{"city", 12}},
+                          json{{"isPrimary", 1}}, json{{"zip", nullptr}}}) {
     SCOPED_TRACE(row.dump());
     auto address = DbRow::CreateForReading<DbMemberAddresses>();
     EXPECT_THROW(address->ReadJson(row), Platform::FormatException);

@@ -58,9 +58,9 @@ TEST(TableRegistry, LookupsByTableClass) {
     ColumnInfo actual;
     std::string expected;
   };
-  for (const auto& [actual, expected] : {KeyCase{DbRow::GetPKey<DbMemberRoleMaster>(), "mrm.memberRoleID"},
-                                         KeyCase{DbRow::GetPKey<DbMemberData>(), "md.member"},
-                                         KeyCase{DbRow::GetPKey<DbZipCodes>(), "zc.rowID"}}) {
+  for (const auto& [actual, expected] :
+       {KeyCase{DbRow::GetPKey<DbMemberRoleMaster>(), "mrm.memberRoleID"},
+        KeyCase{DbRow::GetPKey<DbMemberData>(), "md.member"}, KeyCase{DbRow::GetPKey<DbZipCodes>(), "zc.rowID"}}) {
     EXPECT_EQ(actual.ToString(), expected);
     EXPECT_EQ(actual.Type(), ChangedEventType::Object);
   }

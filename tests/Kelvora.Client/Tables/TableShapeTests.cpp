@@ -90,7 +90,9 @@ TYPED_TEST(TableShape, ConstructorDefaultsVersusJsonRowWithoutTheKeys) {
   const json& table = this->Table();
   const auto before = Platform::DateTime::UtcNow().AddSeconds(-1);
   const json made = this->Written(*DbRow::Create<TypeParam>(DbStatusMasterKeys::Pending));
-  const json read = this->Written(*this->Read(json::object()));
+  const auto empty = this->Read(json::object());
+  const json read = this->Written(*empty);
+  EXPECT_EQ(empty->ToRowString().front(), '(');  // zero date-times too have a literal
   for (const json& column : table.at("columns")) {
     const auto name = column.at("name").get<std::string>();
     const auto type = column.at("type").get<std::string>();
