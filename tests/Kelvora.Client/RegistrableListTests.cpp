@@ -252,6 +252,19 @@ TEST(RegistrableList, RemoveAllHandlersMayReadAndChangeTheListOnTheSameThread) {
                                 "Count count=2", "Remove count=2"));  // 2 at 1
 }
 
+TEST(RegistrableList, RemoveAllSurvivesAHandlerThatShortensTheList) {
+  Ints list{1, 2, 3, 4};
+  bool once = false;
+  Platform::Subscription s = list.OnChange().Subscribe([&](const Ints::ChangedEventInfo& r) {
+    if (r.Type() == ListEventType::Remove && !once) {
+      once = true;
+      list.RemoveAt(0);  // from inside the walk: positions above the new count are skipped
+    }
+  });
+  EXPECT_EQ(list.RemoveAll([](std::int64_t) { return true; }), 3);
+  EXPECT_EQ(list.Count(), 0);
+}
+
 TEST(RegistrableList, FailingHandlerStopsDeliveryButTheChangeStays) {
   Ints list;
   std::vector<std::string> later;
