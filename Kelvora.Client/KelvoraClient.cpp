@@ -318,12 +318,12 @@ void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& c
   if (start) Platform::Forget(RunQueue(s, std::move(key), std::move(patch)));
 }
 
-// The private form of Register: live, optionally stamped, lists created and registered.
+// The private form of Register: live, stamped with `loadTime` when given, lists created and registered.
 void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& row, bool onInsert,
-                 bool setDbTimestamp) {
+                 std::optional<Platform::DateTime> loadTime) {
   s.AddRow(row);
   row->SetFireEvents(true);
-  if (setDbTimestamp) row->SetDbTimestamp(s.Now());
+  if (loadTime) row->SetDbTimestamp(loadTime);
   if (auto* parent = dynamic_cast<IDbParent*>(row.get())) {
     if (!parent->DbListsCreated()) parent->CreateDbLists(client);
     for (const auto& list : parent->GetDbLists()) list->Register(onInsert);
@@ -340,6 +340,7 @@ Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_
   for (const auto& item : answer) fresh.push_back(type->Read(item));
 
   auto pinned = s->Pin();
+  const Platform::DateTime loadTime = s->Now();  // one load time for the whole answer
   std::vector<std::shared_ptr<DbRow>> result;
   result.reserve(fresh.size());
   if (auto cache = s->FindCache(type->Type())) {
@@ -352,14 +353,14 @@ Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_
         type->Populate(values, *cached);
         result.push_back(std::move(cached));
       } else {
-        RegisterRow(*s, *pinned.client, row, false, true);
+        RegisterRow(*s, *pinned.client, row, false, loadTime);
         cache->Add(row);
         result.push_back(std::move(row));
       }
     }
   } else {
     for (auto& row : fresh) {
-      RegisterRow(*s, *pinned.client, row, false, true);
+      RegisterRow(*s, *pinned.client, row, false, loadTime);
       result.push_back(std::move(row));
     }
   }
@@ -469,7 +470,7 @@ Platform::Task<> InsertAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
   std::vector<std::shared_ptr<IDbList>> lists;
   {
     auto pinned = s->Pin();
-    RegisterRow(*s, *pinned.client, row, true, true);
+    RegisterRow(*s, *pinned.client, row, true, s->Now());
     if (auto cache = s->FindCache(typeid(*row))) {
       std::lock_guard lock(cache->SyncRoot());
       cache->Add(row);
@@ -571,7 +572,7 @@ void KelvoraClient::SetClock(Clock clock) {
 void KelvoraClient::Register(const std::shared_ptr<DbRow>& row) {
   if (!row) throw Platform::ArgumentNullException("row");
   if (row->FireEvents()) throw Platform::ArgumentException("The given row was already registered.", "row");
-  RegisterRow(*state_, *this, row, false, false);
+  RegisterRow(*state_, *this, row, false, std::nullopt);
 }
 
 void KelvoraClient::AddRowCache(const RowType& rowType, std::shared_ptr<IDbRowCache> cache) {

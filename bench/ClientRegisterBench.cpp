@@ -68,14 +68,14 @@ void DecodeAndRegister(benchmark::State& state) {
   state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeAndRegister)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodeAndRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The console report, plus the ratio of the two at the end.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
