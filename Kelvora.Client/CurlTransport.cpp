@@ -64,8 +64,8 @@ struct CurlTransport::Impl {
   CurlTransportOptions options;
   CURLM* multi = nullptr;
   std::mutex mutex;
-  std::deque<std::shared_ptr<Exchange>> incoming;  // under mutex
-  bool stopping = false;                           // under mutex
+  std::deque<std::shared_ptr<Exchange>> incoming;                // under mutex
+  bool stopping = false;                                         // under mutex
   std::unordered_map<CURL*, std::shared_ptr<Exchange>> running;  // worker thread only
   std::thread worker;
 
@@ -112,14 +112,15 @@ Platform::Task<HttpResponse> CurlTransport::SendAsync(HttpRequest request) {
 void CurlTransport::Impl::Start(const std::shared_ptr<Exchange>& exchange) {
   CURL* easy = curl_easy_init();
   if (easy == nullptr) {
-    exchange->done.SetException(std::make_exception_ptr(HttpRequestException("The HTTP request could not be created.")));
+    exchange->done.SetException(
+        std::make_exception_ptr(HttpRequestException("The HTTP request could not be created.")));
     return;
   }
   exchange->easy = easy;
   const auto& request = exchange->request;
   if (!request.ContentType.empty()) {
-    exchange->headers =
-        curl_slist_append(exchange->headers, Platform::Format("Content-Type: {0}; charset=utf-8", request.ContentType).c_str());
+    exchange->headers = curl_slist_append(
+        exchange->headers, Platform::Format("Content-Type: {0}; charset=utf-8", request.ContentType).c_str());
   }
   exchange->headers = curl_slist_append(exchange->headers, "Expect:");
   curl_easy_setopt(easy, CURLOPT_URL, exchange->url.c_str());
@@ -141,7 +142,8 @@ void CurlTransport::Impl::Start(const std::shared_ptr<Exchange>& exchange) {
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_PRIVATE, exchange.get());
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-    exchange->done.SetException(std::make_exception_ptr(HttpRequestException("The HTTP request could not be started.")));
+    exchange->done.SetException(
+        std::make_exception_ptr(HttpRequestException("The HTTP request could not be started.")));
     return;
   }
   running.emplace(easy, exchange);

@@ -112,7 +112,8 @@ template Platform::DateTime DbRowColumns::Get<Platform::DateTime>(const ColumnIn
 template std::optional<std::int32_t> DbRowColumns::Get<std::optional<std::int32_t>>(const ColumnInfo&) const;
 template std::optional<std::int64_t> DbRowColumns::Get<std::optional<std::int64_t>>(const ColumnInfo&) const;
 template std::optional<std::string> DbRowColumns::Get<std::optional<std::string>>(const ColumnInfo&) const;
-template std::optional<Platform::DateTime> DbRowColumns::Get<std::optional<Platform::DateTime>>(const ColumnInfo&) const;
+template std::optional<Platform::DateTime> DbRowColumns::Get<std::optional<Platform::DateTime>>(
+    const ColumnInfo&) const;
 
 void DbRowColumns::Add(const ColumnInfo& column, const ColumnValue& value) {
   if (json_->contains(column.Name())) {

@@ -13,9 +13,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "Kelvora.Client/ColumnInfo.h"
 #include "Kelvora.Client/ColumnValue.h"

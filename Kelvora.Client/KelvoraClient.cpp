@@ -75,9 +75,7 @@ std::shared_ptr<DbRow> AliasRow(const std::shared_ptr<IDbChild>& child) {
   return child ? std::shared_ptr<DbRow>(child, &child->AsRow()) : nullptr;
 }
 
-WhereQueryPtr KeyQuery(const DbRow& row) {
-  return WhereQuery::From(row.GetPKeyCondition());
-}
+WhereQueryPtr KeyQuery(const DbRow& row) { return WhereQuery::From(row.GetPKeyCondition()); }
 
 nlohmann::json ParseArray(const std::string& text) {
   nlohmann::json answer = nlohmann::json::parse(text);
@@ -301,8 +299,8 @@ void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& c
   RowKey key{std::string(row.TableAbbr()), row.PKey()};
   HttpRequest request =
       ServiceRequests::ColumnPatch(key.abbr, key.key, ServiceRequests::PatchBody(member, literal, lastUpdated));
-  PendingPatch patch{row.weak_from_this(), column,          std::move(member), std::move(literal),
-                     std::move(members),   std::move(request)};
+  PendingPatch patch{row.weak_from_this(), column, std::move(member), std::move(literal), std::move(members),
+                     std::move(request)};
   s->currentTasks.fetch_add(1, std::memory_order_acq_rel);
   bool start = false;
   {
@@ -331,9 +329,9 @@ void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& 
 }
 
 Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_ptr<State> s, const RowType* type,
-                                                                   WhereQueryPtr query, bool excludeInactive) {
-  std::string text =
-      co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), query, excludeInactive));
+                                                                    WhereQueryPtr query, bool excludeInactive) {
+  std::string text = co_await Utilities::ReleaseContext(
+      GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), query, excludeInactive));
   const nlohmann::json answer = ParseArray(text);
   std::vector<std::shared_ptr<DbRow>> fresh;
   fresh.reserve(answer.size());
@@ -376,7 +374,8 @@ Platform::Task<std::shared_ptr<DbRow>> GetRowAsync(std::shared_ptr<State> s, con
   auto query = WhereQuery::From(Condition::Make(type->PKeyColumn(), Utilities::ToSqlString(pKey), ConditionOp::Equal));
   auto rows = co_await Utilities::ReleaseContext(SearchRowsAsync(s, type, std::move(query), excludeInactive));
   if (rows.empty()) {
-    throw Platform::KeyNotFoundException(Platform::Format("A {0} with the given {1} was not found.", type->Name(), "pKey"));
+    throw Platform::KeyNotFoundException(
+        Platform::Format("A {0} with the given {1} was not found.", type->Name(), "pKey"));
   }
   co_return rows.front();
 }
@@ -385,7 +384,8 @@ Platform::Task<std::vector<DbRowColumns>> SearchColumnsAsync(std::shared_ptr<Sta
                                                              bool excludeInactive, std::vector<ColumnInfo> columns) {
   if (columns.empty()) throw Platform::ArgumentException("Value cannot be an empty collection.", "getColumns");
   auto body = ServiceRequests::ColumnSearch(search, excludeInactive, columns);
-  std::string text = co_await Utilities::ReleaseContext(PostShared(s, std::string(KelvoraClient::SearchUri), std::move(body)));
+  std::string text =
+      co_await Utilities::ReleaseContext(PostShared(s, std::string(KelvoraClient::SearchUri), std::move(body)));
   const nlohmann::json answer = ParseArray(text);
   std::vector<DbRowColumns> result;
   result.reserve(answer.size());
@@ -394,7 +394,8 @@ Platform::Task<std::vector<DbRowColumns>> SearchColumnsAsync(std::shared_ptr<Sta
 }
 
 Platform::Task<std::int64_t> CountRowsAsync(std::shared_ptr<State> s, std::string abbr, WhereQueryPtr query) {
-  std::string text = co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::CountUri, abbr, query, false));
+  std::string text =
+      co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::CountUri, abbr, query, false));
   co_return nlohmann::json::parse(text).get<std::int64_t>();
 }
 
@@ -423,7 +424,8 @@ Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
   if (childLevels != 0) {
     if (auto* parent = dynamic_cast<IDbParent*>(row.get())) {
       std::vector<Platform::Task<>> lists;
-      for (const auto& list : parent->GetDbLists()) lists.push_back(UpdateListAsync(s, list, childLevels - 1, minInterval));
+      for (const auto& list : parent->GetDbLists())
+        lists.push_back(UpdateListAsync(s, list, childLevels - 1, minInterval));
       co_await Utilities::ReleaseContext(Platform::WhenAll(std::move(lists)));
     }
   }
@@ -458,12 +460,14 @@ Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
 Platform::Task<> InsertAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> row) {
   if (!row) throw Platform::ArgumentNullException("row");
   if (row->FireEvents()) throw Platform::ArgumentException("The row has already been registered.", "row");
-  if (auto* permissioned = dynamic_cast<IForcePermissioned*>(row.get()); permissioned && permissioned->PermissionsID() == 0) {
+  if (auto* permissioned = dynamic_cast<IForcePermissioned*>(row.get());
+      permissioned && permissioned->PermissionsID() == 0) {
     throw Platform::ArgumentException("The row has not had its PermissionsID set.");
   }
   if (auto* dated = dynamic_cast<IDbDated*>(row.get())) dated->Updated();
   auto* serial = dynamic_cast<DbRowSerial*>(row.get());
-  HttpRequest request = ServiceRequests::Insert(row->TableAbbr(), Core::NewRowInfo(row->ToRowString(), serial != nullptr));
+  HttpRequest request =
+      ServiceRequests::Insert(row->TableAbbr(), Core::NewRowInfo(row->ToRowString(), serial != nullptr));
   std::string text = co_await Utilities::ReleaseContext(Send(s, std::move(request), serial != nullptr));
   if (serial != nullptr) serial->SetRowID(nlohmann::json::parse(text).get<std::int64_t>());
 
@@ -590,13 +594,13 @@ Platform::Task<std::shared_ptr<DbRow>> KelvoraClient::GetRow(const RowType& rowT
 }
 
 Platform::Task<std::vector<std::shared_ptr<DbRow>>> KelvoraClient::SearchRows(const RowType& rowType,
-                                                                             WhereQueryPtr query,
-                                                                             bool excludeInactive) {
+                                                                              WhereQueryPtr query,
+                                                                              bool excludeInactive) {
   return SearchRowsAsync(state_, &rowType, std::move(query), excludeInactive);
 }
 
 Platform::Task<std::vector<DbRowColumns>> KelvoraClient::SearchColumns(WhereQueryPtr search, bool excludeInactive,
-                                                                      std::vector<ColumnInfo> getColumns) {
+                                                                       std::vector<ColumnInfo> getColumns) {
   return SearchColumnsAsync(state_, std::move(search), excludeInactive, std::move(getColumns));
 }
 
@@ -615,13 +619,9 @@ Platform::Task<> KelvoraClient::Update(std::shared_ptr<DbRow> row, std::int32_t 
 
 Platform::Task<> KelvoraClient::Insert(std::shared_ptr<DbRow> row) { return InsertAsync(state_, std::move(row)); }
 
-Platform::Task<> KelvoraClient::SendEmail(Core::EmailInfo info) {
-  return SendEmailAsync(state_, std::move(info));
-}
+Platform::Task<> KelvoraClient::SendEmail(Core::EmailInfo info) { return SendEmailAsync(state_, std::move(info)); }
 
-Platform::Task<std::vector<UpdateFailure>> KelvoraClient::WaitUntilFinished() {
-  return WaitUntilFinishedAsync(state_);
-}
+Platform::Task<std::vector<UpdateFailure>> KelvoraClient::WaitUntilFinished() { return WaitUntilFinishedAsync(state_); }
 
 KelvoraClient::UpdateFailedEvent& KelvoraClient::OnUpdateFailed() noexcept { return state_->updateFailed; }
 

@@ -101,8 +101,7 @@ class KelvoraClient final {
   // already registered." (both for "row").
   void Register(const std::shared_ptr<DbRow>& row);
   template <std::derived_from<DbRow> T>
-    requires(!std::same_as<T, DbRow>)
-  void Register(const std::shared_ptr<T>& row) {
+  requires(!std::same_as<T, DbRow>) void Register(const std::shared_ptr<T>& row) {
     Known<T>();
     Register(std::static_pointer_cast<DbRow>(row));
   }
@@ -127,17 +126,17 @@ class KelvoraClient final {
   // `excludeInactive` only rows of status 1 or more of every table the query touches.
   template <std::derived_from<DbRow> T>
   [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<T>>> SearchRows(WhereQueryPtr query = nullptr,
-                                                                          bool excludeInactive = true) {
+                                                                           bool excludeInactive = true) {
     return CastRows<T>(SearchRows(RowType::Of<T>(), std::move(query), excludeInactive));
   }
   [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRows(const RowType& rowType,
-                                                                              WhereQueryPtr query = nullptr,
-                                                                              bool excludeInactive = true);
+                                                                               WhereQueryPtr query = nullptr,
+                                                                               bool excludeInactive = true);
 
   // One partial row per matching row, with the wanted columns. Throws ArgumentException
   // "Value cannot be an empty collection." for "getColumns" when none is given.
   [[nodiscard]] Platform::Task<std::vector<DbRowColumns>> SearchColumns(WhereQueryPtr search, bool excludeInactive,
-                                                                       std::vector<ColumnInfo> getColumns);
+                                                                        std::vector<ColumnInfo> getColumns);
 
   // The number of rows of T matching `query` (all rows when null); never adds status conditions.
   template <std::derived_from<DbRow> T>
@@ -149,7 +148,8 @@ class KelvoraClient final {
   // The referenced master row: the child's ReferenceRow when set, else loaded (any status) and
   // stored there.
   template <typename T>
-  [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetReference(std::shared_ptr<IDbReferenceChildOf<T>> referenceChild) {
+  [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetReference(
+      std::shared_ptr<IDbReferenceChildOf<T>> referenceChild) {
     if (!referenceChild) throw Platform::ArgumentNullException("referenceChild");
     return GetTypedReference<T>(std::move(referenceChild));
   }
@@ -160,8 +160,8 @@ class KelvoraClient final {
   // service, unless it was loaded less than MinUpdateInterval ago.
   [[nodiscard]] Platform::Task<> Update(std::shared_ptr<DbRow> row, std::int32_t childLevels = 0);
   template <std::derived_from<DbRow> T>
-    requires(!std::same_as<T, DbRow>)
-  [[nodiscard]] Platform::Task<> Update(std::shared_ptr<T> row, std::int32_t childLevels = 0) {
+  requires(!std::same_as<T, DbRow>)
+      [[nodiscard]] Platform::Task<> Update(std::shared_ptr<T> row, std::int32_t childLevels = 0) {
     Known<T>();
     return Update(std::static_pointer_cast<DbRow>(std::move(row)), childLevels);
   }
@@ -169,8 +169,7 @@ class KelvoraClient final {
   // Sends a new row; afterwards it is live, stamped, cached and its children inserted.
   [[nodiscard]] Platform::Task<> Insert(std::shared_ptr<DbRow> row);
   template <std::derived_from<DbRow> T>
-    requires(!std::same_as<T, DbRow>)
-  [[nodiscard]] Platform::Task<> Insert(std::shared_ptr<T> row) {
+  requires(!std::same_as<T, DbRow>) [[nodiscard]] Platform::Task<> Insert(std::shared_ptr<T> row) {
     Known<T>();
     return Insert(std::static_pointer_cast<DbRow>(std::move(row)));
   }
@@ -200,7 +199,8 @@ class KelvoraClient final {
     co_return std::dynamic_pointer_cast<T>(found);
   }
   template <typename T>
-  static Platform::Task<std::vector<std::shared_ptr<T>>> CastRows(Platform::Task<std::vector<std::shared_ptr<DbRow>>> rows) {
+  static Platform::Task<std::vector<std::shared_ptr<T>>> CastRows(
+      Platform::Task<std::vector<std::shared_ptr<DbRow>>> rows) {
     std::vector<std::shared_ptr<DbRow>> found = co_await Platform::ReleaseContext(std::move(rows));
     std::vector<std::shared_ptr<T>> typed;
     typed.reserve(found.size());

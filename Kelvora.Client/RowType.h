@@ -13,11 +13,10 @@
 
 #include <concepts>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "Kelvora.Client/ColumnInfo.h"
 #include "Kelvora.Client/DbRow.h"
@@ -26,8 +25,8 @@
 namespace Kelvora::Client {
 
 template <typename T>
-concept JsonRow = std::derived_from<T, DbRow> && requires(T& row, const T& constRow, const nlohmann::json& in,
-                                                          nlohmann::json& out) {
+concept JsonRow = std::derived_from<T, DbRow> &&
+    requires(T& row, const T& constRow, const nlohmann::json& in, nlohmann::json& out) {
   row.ReadJson(in);
   constRow.WriteJson(out);
   { T::Abbr } -> std::convertible_to<std::string_view>;
@@ -41,9 +40,9 @@ class RowType final {
 
   template <JsonRow T>
   [[nodiscard]] static const RowType& Of() {
-    static const RowType& type = Add(RowType(typeid(T), Platform::TypeName<T>(), std::string(T::Abbr),
-                                             DbRow::CreateForReading<T>()->PKeyColumn(), &ReadRow<T>, &PopulateRow<T>,
-                                             &WriteRow<T>));
+    static const RowType& type =
+        Add(RowType(typeid(T), Platform::TypeName<T>(), std::string(T::Abbr),
+                    DbRow::CreateForReading<T>()->PKeyColumn(), &ReadRow<T>, &PopulateRow<T>, &WriteRow<T>));
     return type;
   }
   // The entry of a class, or null when it is not known (every generated table is).
@@ -64,8 +63,13 @@ class RowType final {
  private:
   RowType(std::type_index type, std::string name, std::string abbr, ColumnInfo pKey, ReadFn read, PopulateFn populate,
           WriteFn write)
-      : type_(type), name_(std::move(name)), abbr_(std::move(abbr)), pKey_(std::move(pKey)), read_(read),
-        populate_(populate), write_(write) {}
+      : type_(type),
+        name_(std::move(name)),
+        abbr_(std::move(abbr)),
+        pKey_(std::move(pKey)),
+        read_(read),
+        populate_(populate),
+        write_(write) {}
 
   static const RowType& Add(RowType type);
 

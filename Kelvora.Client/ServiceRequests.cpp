@@ -24,7 +24,8 @@ WhereQueryPtr WithStatusConditions(const WhereQueryPtr& query, const std::vector
   const std::string active = Utilities::ToSqlString(DbStatusMasterKeys::Active);
   WhereQueryPtr status;
   for (const auto& table : tables) {
-    auto condition = Condition::Make(Platform::Format(DbRow::StatusColumnFormat, table), active, ConditionOp::GreaterEqual);
+    auto condition =
+        Condition::Make(Platform::Format(DbRow::StatusColumnFormat, table), active, ConditionOp::GreaterEqual);
     status = status ? (status & condition) : WhereQuery::From(condition);
   }
   return query ? (query & status) : status;
@@ -66,13 +67,15 @@ Core::SearchQuery RowSearch(std::string_view tableAbbr, const WhereQueryPtr& que
   return Core::SearchQuery(ToString(where), std::move(tables), std::nullopt);
 }
 
-Core::SearchQuery ColumnSearch(const WhereQueryPtr& query, bool excludeInactive, const std::vector<ColumnInfo>& columns) {
+Core::SearchQuery ColumnSearch(const WhereQueryPtr& query, bool excludeInactive,
+                               const std::vector<ColumnInfo>& columns) {
   std::vector<std::string> tables;
   if (query) {
     tables = query->GetReferencedTables();
   } else {
     for (const auto& column : columns) {
-      if (std::find(tables.begin(), tables.end(), column.TableAbbr()) == tables.end()) tables.push_back(column.TableAbbr());
+      if (std::find(tables.begin(), tables.end(), column.TableAbbr()) == tables.end())
+        tables.push_back(column.TableAbbr());
     }
   }
   std::vector<std::string> names;

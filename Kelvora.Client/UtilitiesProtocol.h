@@ -31,7 +31,8 @@ template <typename T>
 // transport's base address.
 [[nodiscard]] inline Platform::Task<HttpResponse> PatchAsync(HttpTransport& client, std::string requestUri,
                                                              std::string content) {
-  return client.SendAsync(HttpRequest{std::string(Patch), std::move(requestUri), std::move(content), "application/json"});
+  return client.SendAsync(
+      HttpRequest{std::string(Patch), std::move(requestUri), std::move(content), "application/json"});
 }
 
 }  // namespace Kelvora::Client::Utilities

@@ -96,7 +96,8 @@ TEST_F(KelvoraClientService, InsertedParentAndChildrenReadBackByAnotherClient) {
   readJson.erase("created");
   EXPECT_EQ(readJson, roleJson);
 
-  auto readEmails = Wait(reader.SearchRows<DbMemberEmails>(WhereQuery::From(DbMemberEmails::GetParentCondition(420100))));
+  auto readEmails =
+      Wait(reader.SearchRows<DbMemberEmails>(WhereQuery::From(DbMemberEmails::GetParentCondition(420100))));
   ASSERT_EQ(readEmails.size(), 2u);
   std::sort(readEmails.begin(), readEmails.end(), [](auto& a, auto& b) { return a->Num() < b->Num(); });
   for (std::size_t i = 0; i < emails.size(); ++i) EXPECT_EQ(Columns(*readEmails[i]), Columns(*emails[i]));

@@ -123,7 +123,8 @@ class TestDatedRow final : public DbRow, public virtual IDbRowOf<std::int64_t>, 
     if (auto it = json.find("rowID"); it != json.end()) rowID = it->get<std::int64_t>();
     if (auto it = json.find("name"); it != json.end()) name = it->get<std::string>();
     if (auto it = json.find("status"); it != json.end()) status = it->get<std::int16_t>();
-    if (auto it = json.find("lastUpdated"); it != json.end()) lastUpdated = Platform::DateTime::Parse(it->get<std::string>());
+    if (auto it = json.find("lastUpdated"); it != json.end())
+      lastUpdated = Platform::DateTime::Parse(it->get<std::string>());
   }
   void WriteJson(nlohmann::json& json) const {
     json["rowID"] = rowID;

@@ -1,10 +1,9 @@
 // DbRowColumns: adding, reading by column and the failures of both.
-#include "Kelvora.Client/DbRowColumns.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "Kelvora.Client/DbRowColumns.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
 

@@ -1,7 +1,5 @@
 // KelvoraClient against the scriptable fake transport: request sharing, the in-flight count,
 // ordered column updates and their failures, registration, insert, search, count and Update.
-#include "Kelvora.Client/KelvoraClient.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 #include "ClientTestRows.h"
 #include "FakeTransport.h"
 #include "Kelvora.Client/Condition.h"
+#include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Async/SyncWait.h"
 
@@ -172,7 +171,8 @@ TEST_F(KelvoraClientSearch, SearchColumnsChecksItsColumnsBeforeSending) {
   EXPECT_EQ(fake_->Count(), 0u);
 
   fake_->SetResponder([](const HttpRequest&) { return HttpResponse{200, R"j([{"count":4,"address":null}])j"}; });
-  auto parts = Wait(client_.SearchColumns(nullptr, true, {TestSerialRow::CountColumn(), TestSerialRow::AddressColumn()}));
+  auto parts =
+      Wait(client_.SearchColumns(nullptr, true, {TestSerialRow::CountColumn(), TestSerialRow::AddressColumn()}));
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].Get<std::int32_t>(TestSerialRow::CountColumn()), 4);
   EXPECT_EQ(parts[0].Get<std::optional<std::string>>(TestSerialRow::AddressColumn()), std::nullopt);
@@ -390,7 +390,8 @@ TEST_F(KelvoraClientInsert, SerialRowGetsItsKeyAndBecomesLive) {
   auto inserted = client_.Insert(row);
   ASSERT_TRUE(fake_->WaitForRequests(1));
   EXPECT_EQ(client_.CurrentTasks(), 1);
-  EXPECT_EQ(Utilities::RemoveSafeStringGuard(fake_->Request(0).Body), R"j({"rowString":"(DEFAULT,'a',0,1)","serial":true})j");
+  EXPECT_EQ(Utilities::RemoveSafeStringGuard(fake_->Request(0).Body),
+            R"j({"rowString":"(DEFAULT,'a',0,1)","serial":true})j");
   EXPECT_EQ(fake_->Request(0).Path, "database/tr");
   EXPECT_THROW((void)row->RowID(), Platform::InvalidOperationException);
   fake_->Answer(0, 200, "77");
@@ -444,7 +445,9 @@ TEST_F(KelvoraClientInsert, ParentNeedsPermissionsAndInsertsItsListsAfterItself)
 }
 
 TEST_F(KelvoraClientUpdate, ThirtySecondRuleAndSerialRowsWithoutKey) {
-  fake_->SetResponder([](const HttpRequest&) { return HttpResponse{200, R"j([{"rowID":7,"address":"new","status":1}])j"}; });
+  fake_->SetResponder([](const HttpRequest&) {
+    return HttpResponse{200, R"j([{"rowID":7,"address":"new","status":1}])j"};
+  });
   auto rows = Wait(client_.SearchRows<TestSerialRow>());
   auto row = rows.at(0);
   Advance(10);

@@ -1,10 +1,9 @@
 // The request builders: byte-exact bodies and paths of the six requests, table lists and
 // status conditions of searches.
-#include "Kelvora.Client/ServiceRequests.h"
-
 #include <gtest/gtest.h>
 
 #include "Kelvora.Client/Condition.h"
+#include "Kelvora.Client/ServiceRequests.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Kelvora.Core/EmailData.h"
 #include "Kelvora.Core/SendEmailType.h"
@@ -14,7 +13,9 @@ namespace {
 
 using Core::SearchQuery;
 
-ColumnInfo Col(std::string abbr, std::string name) { return ColumnInfo(std::move(abbr), std::move(name), ChangedEventType::Object); }
+ColumnInfo Col(std::string abbr, std::string name) {
+  return ColumnInfo(std::move(abbr), std::move(name), ChangedEventType::Object);
+}
 ConditionPtr Eq(std::string abbr, std::string name, std::int64_t v) {
   return Condition::Make(Col(std::move(abbr), std::move(name)), Utilities::ToSqlString(v), ConditionOp::Equal);
 }
@@ -39,11 +40,13 @@ TEST(KelvoraClientRequests, ColumnPatchBodies) {
   // A dated row: exactly two members, the changed column first.
   ExpectRequest(ServiceRequests::ColumnPatch(
                     "pm5", -100,
-                    ServiceRequests::PatchBody("name", "NULL", ServiceRequests::LastUpdatedMember{"lastUpdated", "'2026-12-25T15:04:05'"})),
+                    ServiceRequests::PatchBody(
+                        "name", "NULL", ServiceRequests::LastUpdatedMember{"lastUpdated", "'2026-12-25T15:04:05'"})),
                 "PATCH", "database/pm5/-100", R"j({"name":"NULL","lastUpdated":"'2026-12-25T15:04:05'"})j");
   // Element 0 of an array column is sent with subscript 1.
   EXPECT_EQ(ServiceRequests::ElementColumnName("tagsList", 0), "tagsList[1]");
-  EXPECT_EQ(ServiceRequests::PatchBody(ServiceRequests::ElementColumnName("tagsList", 4), "7"), R"j({"tagsList[5]":"7"})j");
+  EXPECT_EQ(ServiceRequests::PatchBody(ServiceRequests::ElementColumnName("tagsList", 4), "7"),
+            R"j({"tagsList[5]":"7"})j");
   // Quotes and backslashes inside a literal stay a JSON string.
   EXPECT_EQ(ServiceRequests::PatchBody("note", "$o1$a\"b\\c$o1$"), R"j({"note":"$o1$a\"b\\c$o1$"})j");
 }
@@ -77,7 +80,8 @@ TEST(KelvoraClientRequests, RowSearchBodies) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string before = ToString(c.query);
-    ExpectRequest(ServiceRequests::Search(ServiceRequests::SearchUri, ServiceRequests::RowSearch(c.abbr, c.query, c.excludeInactive)),
+    ExpectRequest(ServiceRequests::Search(ServiceRequests::SearchUri,
+                                          ServiceRequests::RowSearch(c.abbr, c.query, c.excludeInactive)),
                   "POST", "search", c.body);
     EXPECT_EQ(ToString(c.query), before) << "the caller's query must not change";
   }
@@ -85,25 +89,28 @@ TEST(KelvoraClientRequests, RowSearchBodies) {
 
 TEST(KelvoraClientRequests, ColumnSearchAndCountBodies) {
   const std::vector<ColumnInfo> columns = {Col("pm5", "lastUpdated"), Col("pd", "name"), Col("pm5", "name")};
-  ExpectRequest(ServiceRequests::Search(ServiceRequests::SearchUri, ServiceRequests::ColumnSearch(nullptr, true, columns)),
-                "POST", "search",
-                R"j({"whereQuery":" WHERE pm5.status >= 1 AND pd.status >= 1","tables":["pm5","pd"],)j"
-                R"j("columns":["pm5.lastUpdated","pd.name","pm5.name"]})j");
+  ExpectRequest(
+      ServiceRequests::Search(ServiceRequests::SearchUri, ServiceRequests::ColumnSearch(nullptr, true, columns)),
+      "POST", "search",
+      R"j({"whereQuery":" WHERE pm5.status >= 1 AND pd.status >= 1","tables":["pm5","pd"],)j"
+      R"j("columns":["pm5.lastUpdated","pd.name","pm5.name"]})j");
   // With a condition the tables are the condition's, not reordered.
-  ExpectRequest(ServiceRequests::Search(ServiceRequests::SearchUri,
-                                        ServiceRequests::ColumnSearch(WhereQuery::From(Eq("pd", "parentID", 3)), false,
-                                                                      {Col("pm5", "name")})),
-                "POST", "search", R"j({"whereQuery":" WHERE pd.parentID = 3","tables":["pd"],"columns":["pm5.name"]})j");
-  ExpectRequest(ServiceRequests::Search(ServiceRequests::CountUri, ServiceRequests::RowSearch("me", nullptr, false)), "POST",
-                "search/count", R"j({"whereQuery":"","tables":["me"],"columns":null})j");
+  ExpectRequest(
+      ServiceRequests::Search(
+          ServiceRequests::SearchUri,
+          ServiceRequests::ColumnSearch(WhereQuery::From(Eq("pd", "parentID", 3)), false, {Col("pm5", "name")})),
+      "POST", "search", R"j({"whereQuery":" WHERE pd.parentID = 3","tables":["pd"],"columns":["pm5.name"]})j");
+  ExpectRequest(ServiceRequests::Search(ServiceRequests::CountUri, ServiceRequests::RowSearch("me", nullptr, false)),
+                "POST", "search/count", R"j({"whereQuery":"","tables":["me"],"columns":null})j");
 }
 
 TEST(KelvoraClientRequests, EmailBody) {
   Core::EmailInfo info(Core::SendEmailType::Meeting, "ana@example.org");
   info.ccAddresses.push_back("bo@example.org");
   info.data[Core::EmailData::ToName] = "Ana";
-  ExpectRequest(ServiceRequests::Email(info), "POST", "sendemail",
-                R"j({"type":6,"toAddresses":["ana@example.org"],"ccAddresses":["bo@example.org"],"data":{"ToName":"Ana"}})j");
+  ExpectRequest(
+      ServiceRequests::Email(info), "POST", "sendemail",
+      R"j({"type":6,"toAddresses":["ana@example.org"],"ccAddresses":["bo@example.org"],"data":{"ToName":"Ana"}})j");
 }
 
 }  // namespace
