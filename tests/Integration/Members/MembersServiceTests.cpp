@@ -1,0 +1,140 @@
+// Member accounts and roles against the test service: an account with a password verifier and
+// its roles inserted and read back by another client, a new password set on the live account,
+// and the role queries run as searches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "DevService/Testing/DevServiceEnvironment.h"
+#include "Kelvora.Client/Condition.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/PasswordVerifier.h"
+#include "Kelvora.Client/Utilities.h"
+#include "Kelvora.Client/WhereQuery.h"
+#include "Platform/Async/SyncWait.h"
+
+namespace Kelvora::Client {
+namespace {
+
+using namespace std::chrono_literals;
+using Tables::DbMemberData;
+using Tables::DbMemberRoleMaster;
+
+[[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
+
+template <typename T>
+T Wait(Platform::Task<T> task) {
+  return Platform::SyncWait(std::move(task), 30s);
+}
+void Wait(Platform::Task<> task) { Platform::SyncWait(std::move(task), 30s); }
+
+template <typename T>
+nlohmann::json Columns(const T& row) {
+  nlohmann::json json = nlohmann::json::object();
+  row.WriteJson(json);
+  return json;
+}
+
+class MembersService : public ::testing::Test {
+ protected:
+  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
+  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
+
+  static std::shared_ptr<DbMemberData> NewAccount(const std::string& password) {
+    auto account = DbMemberData::Create(DbStatusMasterKeys::Active);
+    account->SetMembershipType(1);
+    account->SetRoleQuantity(2);
+    account->SetPassword(password);
+    return account;
+  }
+  static std::shared_ptr<DbMemberRoleMaster> NewRole(std::int64_t member, std::int32_t index, std::string name) {
+    auto role = DbRow::Create<DbMemberRoleMaster>(DbStatusMasterKeys::Active);
+    role->SetMemberRoleID(DbMemberRoleMaster::CreateID(member, index));
+    role->SetRoleName(std::move(name));
+    role->SetFirstName("Ana");
+    role->SetLastName("O'Brien");
+    role->SetPermissionsID(5);
+    return role;
+  }
+};
+
+TEST_F(MembersService, AccountAndRolesInsertedAndReadBack) {
+  KelvoraClient writer(BaseUrl());
+  auto account = NewAccount("s3cret pass");
+  Wait(writer.Insert(account));
+  const std::int64_t member = account->RowID();
+  EXPECT_GT(member, 0);
+  auto first = NewRole(member, 0, "Personal");
+  auto second = NewRole(member, 1, "Work");
+  Wait(writer.Insert(first));
+  Wait(writer.Insert(second));
+  // Another member's role, which the role query must not select.
+  Wait(writer.Insert(NewRole(member + 1, 0, "Other")));
+
+  KelvoraClient reader(BaseUrl());
+  auto read = Wait(reader.GetRow<DbMemberData>(member));
+  auto sent = Columns(*account);
+  auto kept = Columns(*read);
+  sent.erase("memberSince");  // the service keeps whole seconds
+  kept.erase("memberSince");
+  // The empty text of "no temporary password" travels as NULL.
+  EXPECT_EQ(sent["temporaryPassword"], "");
+  EXPECT_TRUE(kept["temporaryPassword"].is_null());
+  sent.erase("temporaryPassword");
+  kept.erase("temporaryPassword");
+  EXPECT_EQ(kept, sent);
+  EXPECT_TRUE(read->CheckPassword("s3cret pass"));
+  EXPECT_FALSE(read->CheckPassword("s3cret"));
+
+  auto roles = Wait(
+      reader.SearchRows<DbMemberRoleMaster>(WhereQuery::From(DbMemberData::GetRoleQuery(member, ConditionOp::Equal))));
+  ASSERT_EQ(roles.size(), 2u);
+  std::sort(roles.begin(), roles.end(),
+            [](const auto& a, const auto& b) { return a->MemberRoleID() < b->MemberRoleID(); });
+  EXPECT_EQ(roles[0]->MemberRoleID(), member * 100);
+  EXPECT_EQ(roles[1]->MemberRoleID(), member * 100 + 1);
+  EXPECT_EQ(roles[1]->GetMember(), member);
+  EXPECT_EQ(roles[1]->GetRoleIndex(), 1);
+  EXPECT_EQ(roles[1]->RoleName(), "Work");
+  EXPECT_EQ(roles[0]->LastName(), "O'Brien");
+
+  // The join: accounts that have a role named "Work".
+  auto withWork = Wait(reader.SearchRows<DbMemberData>(
+      DbMemberData::GetRoleQuery() &
+      Condition::Make(DbMemberRoleMaster::RoleNameColumn(), Utilities::ToSqlString("Work"), ConditionOp::Equal)));
+  ASSERT_EQ(withWork.size(), 1u);
+  EXPECT_EQ(withWork[0]->RowID(), member);
+}
+
+TEST_F(MembersService, NewPasswordOnTheLiveAccountReachesTheService) {
+  KelvoraClient writer(BaseUrl());
+  auto account = NewAccount("old password");
+  account->SetTemporaryPassword(Tables::PasswordVerifier::Create("temp", Tables::PasswordVerifier::MinIterations));
+  Wait(writer.Insert(account));
+
+  KelvoraClient reader(BaseUrl());
+  auto before = Wait(reader.GetRow<DbMemberData>(account->RowID()));
+  EXPECT_TRUE(before->CheckPassword("temp"));
+
+  account->SetPassword("new password");
+  const auto failures = Wait(writer.WaitUntilFinished());
+  EXPECT_TRUE(failures.empty());
+
+  auto after = Wait(reader.GetRow<DbMemberData>(account->RowID()));
+  EXPECT_EQ(after->PasswordHash(), account->PasswordHash());
+  EXPECT_TRUE(!after->TemporaryPassword() || after->TemporaryPassword()->empty());
+  EXPECT_TRUE(after->CheckPassword("new password"));
+  EXPECT_FALSE(after->CheckPassword("old password"));
+  EXPECT_FALSE(after->CheckPassword("temp"));
+}
+
+}  // namespace
+}  // namespace Kelvora::Client
