@@ -1,21 +1,74 @@
-// DbNeedMaster: one row of table "nm2". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbNeedMaster: one row of table "nm2", a need posted by a member role: headline, texts, reason
+// category, dates, costs, spheres and interests. It is a permission master: it names its owner
+// and its permission set, and its three child lists (members, photos, story links) find their
+// rights through it. The columns, the tuple and the JSON form come from the generated base.
 //
-//   auto row = DbRow::Create<DbNeedMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto need = DbNeedMaster::Create(client, DbStatusMasterKeys::Active);   // lists built
+//   need->SetMemberRoleID(role);  need->SetPermissionsID(pid);  need->SetHeadline("Help wanted");
+//   co_await client.Insert(need);                                           // then its children
+//   co_await need->NeedMembersList()->Add(member);
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// A need read from the service gets its lists when the client registers it. Rows are held as
+// std::shared_ptr; the lists hold the need weakly. Not locked: setters raise their events on the
+// calling thread; the lists lock themselves.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+#include "Kelvora.Client/DbList.h"
+#include "Kelvora.Client/IDbMasterMembersParent.h"
+#include "Kelvora.Client/Tables/DbNeedMembers.h"
+#include "Kelvora.Client/Tables/DbNeedPhotos.h"
+#include "Kelvora.Client/Tables/DbNeedStories.h"
 #include "Kelvora.Client/Tables/Generated/DbNeedMasterBase.h"
+#include "Kelvora.Client/Tables/MembersListView.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbNeedMaster final : public DbNeedMasterBase {
+class DbNeedMaster final : public DbNeedMasterBase, public virtual IDbMasterMembersParent {
  public:
   explicit DbNeedMaster(Passkey key) : DbNeedMasterBase(key) {}
+
+  // A new need of the app: the status, an empty headline and short description, dateCreated and
+  // lastUpdated now, then its three lists. Not registered: the client inserts it.
+  [[nodiscard]] static std::shared_ptr<DbNeedMaster> Create(KelvoraClient& client, DbStatusMasterKeys status);
+
+  // The owner (member role that posted the need).
+  [[nodiscard]] std::int64_t MemberRoleID() const override { return memberRoleID; }
+  [[nodiscard]] std::int64_t PermissionsID() const override { return permissionsID; }
+  void SetPermissionsID(std::int64_t value) override { DbNeedMasterBase::SetPermissionsID(value); }
+
+  // The child lists; null until CreateDbLists ran.
+  [[nodiscard]] const std::shared_ptr<DbList<DbNeedMembers>>& NeedMembersList() const noexcept {
+    return needMembersList_;
+  }
+  [[nodiscard]] const std::shared_ptr<DbList<DbNeedPhotos>>& NeedPhotosList() const noexcept { return needPhotosList_; }
+  [[nodiscard]] const std::shared_ptr<DbList<DbNeedStories>>& NeedStoriesList() const noexcept {
+    return needStoriesList_;
+  }
+  // NeedMembersList seen as members; null until CreateDbLists ran.
+  [[nodiscard]] std::shared_ptr<IDbListOf<IDbMembersChild>> MembersList() const override { return membersView_; }
+
+  [[nodiscard]] bool DbListsCreated() const noexcept override { return dbListsCreated_; }
+  // Builds NeedMembersList, NeedPhotosList and NeedStoriesList over their count and PID columns,
+  // none ordered. A second call throws InvalidOperationException "CreateDbLists cannot be called
+  // more than once on the same object." and keeps the lists.
+  void CreateDbLists(KelvoraClient& client) override;
+  // Members, photos, stories; empty until the lists exist.
+  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;
+  // A pid of -1 becomes the need's permission set; the need is the master.
+  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool fromDbList) override;
+
+ private:
+  bool dbListsCreated_ = false;
+  std::shared_ptr<DbList<DbNeedMembers>> needMembersList_;
+  std::shared_ptr<DbList<DbNeedPhotos>> needPhotosList_;
+  std::shared_ptr<DbList<DbNeedStories>> needStoriesList_;
+  std::shared_ptr<MembersListView<DbNeedMembers>> membersView_;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -1,0 +1,37 @@
+#include "Kelvora.Client/Tables/DbNeedStories.h"
+
+#include <typeinfo>
+
+#include "Kelvora.Client/Tables/DbNeedMaster.h"
+#include "Kelvora.Client/Tables/DbStoryMaster.h"
+
+namespace Kelvora::Client::Tables {
+
+std::shared_ptr<IDbList> DbNeedStories::ParentList() const {
+  auto parent = DbParent();
+  if (!parent) return nullptr;
+  return parent->NeedStoriesList();
+}
+
+std::shared_ptr<IDbMasterParent> DbNeedStories::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                   bool /*fromDbList*/) {
+  auto parent = DbParent();
+  if (!parent || !parent->NeedStoriesList()) return nullptr;
+  return parent->NeedStoriesList()->GetPermissionsInfo(initialType, pid, false);
+}
+
+std::shared_ptr<IDbMasterParent> DbNeedStories::ReferenceRow() const { return referenceRow_; }
+
+void DbNeedStories::SetReferenceRow(std::shared_ptr<IDbMasterParent> value) {
+  if (!value) {
+    referenceRow_.reset();
+    return;
+  }
+  auto story = std::dynamic_pointer_cast<DbStoryMaster>(value);
+  if (!story) throw std::bad_cast();
+  referenceRow_ = std::move(story);
+}
+
+std::type_index DbNeedStories::ReferenceType() const { return typeid(DbStoryMaster); }
+
+}  // namespace Kelvora::Client::Tables

@@ -1,0 +1,32 @@
+#include "Kelvora.Client/Tables/DbStoryMaster.h"
+
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
+
+namespace Kelvora::Client::Tables {
+
+void DbStoryMaster::CreateDbLists(KelvoraClient& client) {
+  if (dbListsCreated_) {
+    throw Platform::InvalidOperationException(
+        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
+  }
+  dbListsCreated_ = true;
+  const auto self = std::static_pointer_cast<DbStoryMaster>(shared_from_this());
+  storyMembersList_ = DbList<DbStoryMembers>::Make<DbStoryMaster>(
+      client, self, StoryMembersCountColumn(), &DbStoryMaster::StoryMembersCount, &DbStoryMaster::SetStoryMembersCount,
+      &DbStoryMaster::StoryMembersPID, &DbStoryMaster::SetStoryMembersPID);
+  membersView_ = std::make_shared<MembersListView<DbStoryMembers>>(storyMembersList_);
+}
+
+std::vector<std::shared_ptr<IDbList>> DbStoryMaster::GetDbLists() const {
+  if (!dbListsCreated_) return {};
+  return {storyMembersList_};
+}
+
+std::shared_ptr<IDbMasterParent> DbStoryMaster::GetPermissionsInfo(std::type_index /*initialType*/, std::int64_t& pid,
+                                                                   bool /*fromDbList*/) {
+  if (pid == -1) pid = permissionsID;
+  return std::static_pointer_cast<DbStoryMaster>(shared_from_this());
+}
+
+}  // namespace Kelvora::Client::Tables
