@@ -84,9 +84,10 @@ class ListFixture : public ::testing::Test {
   // Waits for the client's column updates to be answered.
   void Settle() { static_cast<void>(Wait(client->WaitUntilFinished())); }
 
-  std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
-  std::unique_ptr<KelvoraClient> client = std::make_unique<KelvoraClient>(fake);
-  ScriptedService service{fake};
+  std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();  // requests answered by hand
+  std::shared_ptr<ScriptedService> scripted = std::make_shared<ScriptedService>(fake);
+  std::unique_ptr<KelvoraClient> client = std::make_unique<KelvoraClient>(scripted);
+  ScriptedService& service = *scripted;
   std::shared_ptr<TestProject> project;
 };
 

@@ -1,6 +1,7 @@
-// ScriptedService: answers the client's requests on a FakeTransport at once, by kind (insert,
+// ScriptedService: a transport that answers the client's requests at once, by kind (insert,
 // count, row search, column search, column update), from handlers a test sets, and keeps a log
-// of what was asked. Requests whose handler returns nothing stay pending on the transport.
+// of what was asked. Requests whose handler returns nothing go on to a FakeTransport, where
+// they wait until the test answers them by hand.
 #pragma once
 
 #include <functional>
@@ -24,14 +25,16 @@ struct SeenRequest {
   std::string body;
 };
 
-class ScriptedService {
+class ScriptedService final : public HttpTransport {
  public:
   using Handler = std::function<std::optional<HttpResponse>(const SeenRequest&)>;
 
-  explicit ScriptedService(std::shared_ptr<FakeTransport> transport) : transport_(std::move(transport)) {
-    transport_->SetResponder([this](const HttpRequest& request) { return Answer(request); });
+  explicit ScriptedService(std::shared_ptr<FakeTransport> manual) : manual_(std::move(manual)) {}
+
+  Platform::Task<HttpResponse> SendAsync(HttpRequest request) override {
+    if (auto response = Answer(request)) return Platform::Task<HttpResponse>::FromResult(std::move(*response));
+    return manual_->SendAsync(std::move(request));
   }
-  ~ScriptedService() { transport_->SetResponder(nullptr); }
   ScriptedService(const ScriptedService&) = delete;
   ScriptedService& operator=(const ScriptedService&) = delete;
 
@@ -114,7 +117,7 @@ class ScriptedService {
     return std::nullopt;
   }
 
-  std::shared_ptr<FakeTransport> transport_;
+  std::shared_ptr<FakeTransport> manual_;
   mutable std::mutex mutex_;
   std::vector<SeenRequest> seen_;
   Handler insert_, count_, search_, columnSearch_;

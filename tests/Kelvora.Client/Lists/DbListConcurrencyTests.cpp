@@ -1,0 +1,97 @@
+// DbList and DbListIndex used from many threads at once (run under the thread sanitizer too):
+// concurrent adds against a service that counts what it stored, status changes on several
+// threads while adds and lookups go on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "Kelvora.Client/DbListIndex.h"
+#include "ListFixture.h"
+
+namespace Kelvora::Client::Testing {
+namespace {
+
+using Keys = DbStatusMasterKeys;
+
+class DbListConcurrency : public ListFixture {
+ protected:
+  // A service that counts the children it stored: the count a later add reads includes them.
+  void CountStoredChildren(std::int64_t initial) {
+    stored_.store(initial);
+    service.OnCount([this](const SeenRequest&) { return ScriptedService::Ok(std::to_string(stored_.load())); });
+    service.OnInsert([this](const SeenRequest&) { return ScriptedService::Ok(std::to_string(1000 + stored_++)); });
+  }
+  std::atomic<std::int64_t> stored_{0};
+};
+
+TEST_F(DbListConcurrency, ConcurrentAddsGetDistinctNumbers) {
+  project = LiveProject();
+  CountStoredChildren(0);
+  std::vector<std::shared_ptr<TestDoc>> docs;
+  for (int i = 0; i < 10; ++i) docs.push_back(NewDoc());
+
+  std::vector<std::thread> threads;
+  for (const auto& doc : docs) threads.emplace_back([&, doc] { Wait(project->Docs()->Add(doc)); });
+  for (auto& t : threads) t.join();
+  Settle();
+
+  std::set<std::int32_t> nums;
+  for (const auto& doc : docs) nums.insert(doc->Num());
+  EXPECT_EQ(nums.size(), 10u);
+  EXPECT_EQ(*nums.rbegin(), 9);
+  EXPECT_EQ(project->ProjectDocsCount(), 10);
+  for (std::int32_t i = 0; i < 10; ++i) EXPECT_EQ(project->Docs()->ElementAt(i)->Num(), i);
+}
+
+TEST_F(DbListConcurrency, StatusChangesAddsAndLookupsOnManyThreads) {
+  constexpr int kLoaded = 40;
+  std::vector<std::int32_t> order;
+  std::vector<nlohmann::json> rows;
+  for (int i = 0; i < kLoaded; ++i) {
+    order.push_back(i);
+    rows.push_back(ChildJson(500 + i, i, 1, kProjectKey, 500 + i));
+  }
+  project = LiveProject(0, kLoaded, order);
+  ServeRows(rows);
+  auto index = DbListIndex<std::int64_t, TestPhoto>::Create(project->Photos(),
+                                                            [](const TestPhoto& p) { return p.MemberPhotoID(); });
+  auto loaded = Wait(project->Photos()->GetAll());
+  ASSERT_EQ(loaded.size(), static_cast<std::size_t>(kLoaded));
+  CountStoredChildren(kLoaded);
+
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kLoaded; i += 4) loaded[static_cast<std::size_t>(i)]->SetStatus(Keys::Inactive);
+    });
+  }
+  threads.emplace_back([&] {
+    for (int i = 0; i < 5; ++i) Wait(project->Photos()->Add(NewPhoto(Keys::Active, 900 + i)));
+  });
+  std::thread reader([&] {
+    std::shared_ptr<TestPhoto> found;
+    while (!done.load()) {
+      static_cast<void>(index->TryGetValue(510, found));
+      static_cast<void>(project->Photos()->TypedActive());
+      static_cast<void>(project->Photos()->ActiveCount());
+    }
+  });
+  for (auto& t : threads) t.join();
+  done = true;
+  reader.join();
+  Settle();
+
+  EXPECT_EQ(project->ProjectPhotosCount(), 5);
+  EXPECT_THAT(project->ProjectPhotosOrderList()->Snapshot(), ::testing::ElementsAre(40, 41, 42, 43, 44));
+  EXPECT_EQ(project->Photos()->Count(), kLoaded + 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(index->Item(900 + i)->Num(), kLoaded + i);
+}
+
+}  // namespace
+}  // namespace Kelvora::Client::Testing
