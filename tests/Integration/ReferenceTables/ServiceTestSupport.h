@@ -50,7 +50,7 @@ nlohmann::json ComparableColumns(const T& row) {
 // A row filled from `columns`, inserted, then read back by its key with a second client: every
 // column the same.
 template <typename T>
-std::shared_ptr<T> ExpectRoundTrip(KelvoraClient& client, const nlohmann::json& columns) {
+void ExpectRoundTrip(KelvoraClient& client, const nlohmann::json& columns) {
   auto row = DbRow::CreateForReading<T>();
   row->ReadJson(columns);
   row->OnDeserialization();
@@ -65,7 +65,6 @@ std::shared_ptr<T> ExpectRoundTrip(KelvoraClient& client, const nlohmann::json& 
     EXPECT_EQ(read->LastUpdated().ToUniversalTime().Ticks(), sent - sent % Platform::TimeSpan::TicksPerSecond)
         << T::Abbr;
   }
-  return read;
 }
 
 }  // namespace Kelvora::Client::ReferenceTablesTests
