@@ -1,22 +1,47 @@
-// DbProjectDocs: one row of table "pd2". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbProjectDocs: one row of table "pd2", a document of a project: a name and the link where the
+// document lives. The columns, the tuple and the JSON form come from the generated base; this
+// class adds the child-row role (parent, parent list) and the permission-set search.
 //
-//   auto row = DbRow::Create<DbProjectDocs>(DbStatusMasterKeys::Active);   // a new child row
-//   row->SetParentID(parentKey);
-//   auto children = DbProjectDocs::GetParentCondition(parentKey);   // pd2.parentID = parentKey
+//   auto doc = DbRow::Create<DbProjectDocs>(DbStatusMasterKeys::Active);   // name and URL empty
+//   doc->SetName("Plan");
+//   co_await project->ProjectDocsList()->Add(doc);                          // numbered, counted
+//   std::int64_t pid = -1;
+//   auto master = doc->GetPermissionsInfo(typeid(DbProjectDocs), pid, false);
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr; the
+// parent project is held weakly. Not locked: setters raise their events on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <typeindex>
+
+#include "Kelvora.Client/IDbChild.h"
+#include "Kelvora.Client/IOptionallyPermissioned.h"
 #include "Kelvora.Client/Tables/Generated/DbProjectDocsBase.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbProjectDocs final : public DbProjectDocsBase {
+class DbProjectDocs final : public DbProjectDocsBase,
+                            public virtual IDbChildOf<DbProjectMaster>,
+                            public virtual IOptionallyPermissioned {
  public:
   explicit DbProjectDocs(Passkey key) : DbProjectDocsBase(key) {}
+
+  [[nodiscard]] std::int64_t ParentID() const override { return parentID; }
+  void SetParentID(std::int64_t value) override { DbProjectDocsBase::SetParentID(value); }
+  [[nodiscard]] std::int32_t Num() const override { return num; }
+  void SetNum(std::int32_t value) override { DbProjectDocsBase::SetNum(value); }
+  [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return permissionsID; }
+  void SetPermissionsID(std::optional<std::int64_t> value) override { DbProjectDocsBase::SetPermissionsID(value); }
+  void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbProjectDocsBase::SetDbParent(value); }
+
+  // The parent project's ProjectDocsList, or null without a parent.
+  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
+  // The own permissionsID (when pid is -1), then the project's documents list, then the project.
+  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

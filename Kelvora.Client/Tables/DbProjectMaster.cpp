@@ -1,0 +1,133 @@
+#include "Kelvora.Client/Tables/DbProjectMaster.h"
+
+#include <utility>
+
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Kelvora.Client/Tables/DbProjectTasks.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
+
+namespace Kelvora::Client::Tables {
+
+namespace {
+
+// The project's members list seen as a list of member rows: every operation is the list's own.
+class MembersListView final : public IDbListOf<IDbMembersChild> {
+ public:
+  explicit MembersListView(std::shared_ptr<DbList<DbProjectMembers>> list) : list_(std::move(list)) {}
+
+  [[nodiscard]] std::vector<std::shared_ptr<IDbMembersChild>> TypedActive() const override {
+    auto active = list_->TypedActive();
+    return {active.begin(), active.end()};
+  }
+  [[nodiscard]] std::int32_t ActiveCount() const override { return list_->ActiveCount(); }
+  [[nodiscard]] std::shared_ptr<IDbParent> Parent() const override { return list_->Parent(); }
+  [[nodiscard]] std::vector<std::shared_ptr<IDbChild>> Active() const override { return list_->Active(); }
+  [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<IDbChild>>> GetActive() override {
+    return static_cast<IDbList&>(*list_).GetActive();
+  }
+  [[nodiscard]] Platform::Task<> InsertAll() override { return list_->InsertAll(); }
+  [[nodiscard]] Platform::Task<> UpdateFullCount() override { return list_->UpdateFullCount(); }
+  void Register(bool onInsert) override { list_->Register(onInsert); }
+  [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return list_->PermissionsID(); }
+  void SetPermissionsID(std::optional<std::int64_t> value) override { list_->SetPermissionsID(value); }
+  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool fromDbList) override {
+    return list_->GetPermissionsInfo(initialType, pid, fromDbList);
+  }
+
+ private:
+  std::shared_ptr<DbList<DbProjectMembers>> list_;
+};
+
+// A handle over one nullable permission-set column of the project, reached weakly.
+Permissions ColumnHandle(const std::shared_ptr<DbProjectMaster>& project,
+                         std::optional<std::int64_t> (DbProjectMasterBase::*get)() const,
+                         void (DbProjectMasterBase::*set)(std::optional<std::int64_t>)) {
+  std::weak_ptr<DbProjectMaster> weak = project;
+  return Permissions(
+      std::weak_ptr<IDbParent>(std::static_pointer_cast<IDbParent>(project)),
+      [weak, get]() -> std::optional<std::int64_t> {
+        auto p = weak.lock();
+        return p ? ((*p).*get)() : std::nullopt;
+      },
+      [weak, set](std::optional<std::int64_t> value) {
+        if (auto p = weak.lock()) ((*p).*set)(value);
+      });
+}
+
+}  // namespace
+
+std::shared_ptr<DbProjectMaster> DbProjectMaster::Create(KelvoraClient& client, DbStatusMasterKeys status) {
+  auto project = DbRow::Create<DbProjectMaster>(status);
+  project->CreateDbLists(client);
+  return project;
+}
+
+std::shared_ptr<DbProjectMaster> DbProjectMaster::Self() const {
+  return std::const_pointer_cast<DbProjectMaster>(std::static_pointer_cast<const DbProjectMaster>(shared_from_this()));
+}
+
+void DbProjectMaster::CreateDbLists(KelvoraClient& client) {
+  if (dbListsCreated_) {
+    throw Platform::InvalidOperationException(
+        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
+  }
+  dbListsCreated_ = true;
+  const auto self = Self();
+  using P = DbProjectMaster;
+  projectBudgetList_ =
+      DbList<DbProjectBudget>::Make<P>(client, self, ProjectBudgetCountColumn(), &P::ProjectBudgetCount,
+                                       &P::SetProjectBudgetCount, &P::ProjectBudgetPID, &P::SetProjectBudgetPID);
+  projectDocsList_ = DbList<DbProjectDocs>::Make<P>(client, self, ProjectDocsCountColumn(), &P::ProjectDocsCount,
+                                                    &P::SetProjectDocsCount, &P::ProjectDocsPID, &P::SetProjectDocsPID);
+  projectMembersList_ =
+      DbList<DbProjectMembers>::Make<P>(client, self, ProjectMembersCountColumn(), &P::ProjectMembersCount,
+                                        &P::SetProjectMembersCount, &P::ProjectMembersPID, &P::SetProjectMembersPID);
+  projectNeedsList_ =
+      DbList<DbProjectNeeds>::Make<P>(client, self, ProjectNeedsCountColumn(), &P::ProjectNeedsCount,
+                                      &P::SetProjectNeedsCount, &P::ProjectNeedsPID, &P::SetProjectNeedsPID);
+  // Initialize has run (in Create, or after reading), so the order column holds its list object;
+  // the photos list keeps that object for the life of the row.
+  projectPhotosList_ = DbList<DbProjectPhotos>::Make<P>(
+      client, self, ProjectPhotosCountColumn(), &P::ProjectPhotosCount, &P::SetProjectPhotosCount, &P::ProjectPhotosPID,
+      &P::SetProjectPhotosPID, projectPhotosOrderList);
+  membersList_ = std::make_shared<MembersListView>(projectMembersList_);
+}
+
+std::vector<std::shared_ptr<IDbList>> DbProjectMaster::GetDbLists() const {
+  if (!dbListsCreated_) return {};
+  return {projectBudgetList_, projectDocsList_, projectMembersList_, projectNeedsList_, projectPhotosList_};
+}
+
+Permissions DbProjectMaster::ProjectTasksPID() const {
+  return ColumnHandle(Self(), &DbProjectMasterBase::ProjectTasksPID, &DbProjectMasterBase::SetProjectTasksPID);
+}
+
+Permissions DbProjectMaster::ProjectActivityPID() const {
+  return ColumnHandle(Self(), &DbProjectMasterBase::ProjectActivityPID, &DbProjectMasterBase::SetProjectActivityPID);
+}
+
+std::optional<Permissions> DbProjectMaster::HandleFor(std::type_index initialType) const {
+  if (initialType == std::type_index(typeid(DbProjectTasks))) return ProjectTasksPID();
+  if (initialType == std::type_index(typeid(DbProjectActivity))) return ProjectActivityPID();
+  return std::nullopt;
+}
+
+std::shared_ptr<IDbMasterParent> DbProjectMaster::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                     bool fromDbList) {
+  auto self = Self();
+  if (pid != -1) return self;
+  if (fromDbList) {
+    if (auto handle = HandleFor(initialType)) {
+      // Asked not from a list, the project settles pid itself: the search cannot come back here.
+      (void)handle->GetPermissionsInfo(initialType, pid, false);
+      return self;
+    }
+  }
+  pid = permissionsID;
+  return self;
+}
+
+}  // namespace Kelvora::Client::Tables
