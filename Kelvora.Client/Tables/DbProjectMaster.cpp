@@ -5,41 +5,13 @@
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
+#include "Kelvora.Client/Tables/MembersListView.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
 
 namespace {
-
-// The project's members list seen as a list of member rows: every operation is the list's own.
-class MembersListView final : public IDbListOf<IDbMembersChild> {
- public:
-  explicit MembersListView(std::shared_ptr<DbList<DbProjectMembers>> list) : list_(std::move(list)) {}
-
-  [[nodiscard]] std::vector<std::shared_ptr<IDbMembersChild>> TypedActive() const override {
-    auto active = list_->TypedActive();
-    return {active.begin(), active.end()};
-  }
-  [[nodiscard]] std::int32_t ActiveCount() const override { return list_->ActiveCount(); }
-  [[nodiscard]] std::shared_ptr<IDbParent> Parent() const override { return list_->Parent(); }
-  [[nodiscard]] std::vector<std::shared_ptr<IDbChild>> Active() const override { return list_->Active(); }
-  [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<IDbChild>>> GetActive() override {
-    return static_cast<IDbList&>(*list_).GetActive();
-  }
-  [[nodiscard]] Platform::Task<> InsertAll() override { return list_->InsertAll(); }
-  [[nodiscard]] Platform::Task<> UpdateFullCount() override { return list_->UpdateFullCount(); }
-  void Register(bool onInsert) override { list_->Register(onInsert); }
-  [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return list_->PermissionsID(); }
-  void SetPermissionsID(std::optional<std::int64_t> value) override { list_->SetPermissionsID(value); }
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override {
-    return list_->GetPermissionsInfo(initialType, pid, fromDbList);
-  }
-
- private:
-  std::shared_ptr<DbList<DbProjectMembers>> list_;
-};
 
 // A handle over one nullable permission-set column of the project, reached weakly.
 Permissions ColumnHandle(const std::shared_ptr<DbProjectMaster>& project,
@@ -93,7 +65,7 @@ void DbProjectMaster::CreateDbLists(KelvoraClient& client) {
   projectPhotosList_ = DbList<DbProjectPhotos>::Make<P>(
       client, self, ProjectPhotosCountColumn(), &P::ProjectPhotosCount, &P::SetProjectPhotosCount, &P::ProjectPhotosPID,
       &P::SetProjectPhotosPID, projectPhotosOrderList);
-  membersList_ = std::make_shared<MembersListView>(projectMembersList_);
+  membersList_ = std::make_shared<MembersListView<DbProjectMembers>>(projectMembersList_);
 }
 
 std::vector<std::shared_ptr<IDbList>> DbProjectMaster::GetDbLists() const {
