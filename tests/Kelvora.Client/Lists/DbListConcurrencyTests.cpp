@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "Kelvora.Client/DbListIndex.h"
+#include "Platform/Core/DateTime.h"
 #include "ListFixture.h"
 
 namespace Kelvora::Client::Testing {
@@ -20,6 +23,14 @@ using Keys = DbStatusMasterKeys;
 
 class DbListConcurrency : public ListFixture {
  protected:
+  // Without TZ the C library re-reads its zone on every local-time conversion, under a lock
+  // of its own that the thread sanitizer cannot see; a pinned zone is read once, here.
+  void SetUp() override {
+    if (std::getenv("TZ") == nullptr) setenv("TZ", "UTC", 1);
+    tzset();
+    static_cast<void>(Platform::DateTime::Now().ToUniversalTime());
+  }
+
   // A service that counts the children it stored: the count a later add reads includes them.
   void CountStoredChildren(std::int64_t initial) {
     stored_.store(initial);
@@ -78,8 +89,10 @@ TEST_F(DbListConcurrency, StatusChangesAddsAndLookupsOnManyThreads) {
     std::shared_ptr<TestPhoto> found;
     while (!done.load()) {
       static_cast<void>(index->TryGetValue(510, found));
-      static_cast<void>(project->Photos()->TypedActive());
+      // Rows are not locked, so the reader leaves the statuses being written alone.
+      static_cast<void>(project->Photos()->Count());
       static_cast<void>(project->Photos()->ActiveCount());
+      static_cast<void>(project->Photos()->ElementAt(0)->Num());
     }
   });
   for (auto& t : threads) t.join();
