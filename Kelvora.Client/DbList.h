@@ -41,8 +41,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -124,14 +124,13 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   // The list of a parent P from P's counter and permission-set accessors, each reached
   // through a weak handle on the parent (so the list never keeps it alive).
   template <typename P>
-    requires std::derived_from<P, IDbParent>
-  [[nodiscard]] static std::shared_ptr<DbList> Make(KelvoraClient& client, const std::shared_ptr<P>& parent,
-                                                    ColumnInfo countColumn,
-                                                    std::int32_t (std::type_identity_t<P>::*getCount)() const,
-                                                    void (std::type_identity_t<P>::*setCount)(std::int32_t),
-                                                    std::optional<std::int64_t> (std::type_identity_t<P>::*getPid)() const,
-                                                    void (std::type_identity_t<P>::*setPid)(std::optional<std::int64_t>),
-                                                    Ordering ordering = nullptr) {
+  requires std::derived_from<P, IDbParent>
+  [[nodiscard]] static std::shared_ptr<DbList> Make(
+      KelvoraClient& client, const std::shared_ptr<P>& parent, ColumnInfo countColumn,
+      std::int32_t (std::type_identity_t<P>::*getCount)() const,
+      void (std::type_identity_t<P>::*setCount)(std::int32_t),
+      std::optional<std::int64_t> (std::type_identity_t<P>::*getPid)() const,
+      void (std::type_identity_t<P>::*setPid)(std::optional<std::int64_t>), Ordering ordering = nullptr) {
     std::weak_ptr<P> weak = parent;
     Permissions permissions(
         std::weak_ptr<IDbParent>(std::static_pointer_cast<IDbParent>(parent)),
@@ -203,8 +202,9 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   [[nodiscard]] std::shared_ptr<T> ElementAt(std::int32_t index) const {
     std::lock_guard lock(lock_);
     if (index < 0 || index >= static_cast<std::int32_t>(items_.size())) {
-      throw Platform::ArgumentOutOfRangeException("index", "Index was out of range. Must be non-negative and less "
-                                                           "than the size of the collection.");
+      throw Platform::ArgumentOutOfRangeException("index",
+                                                  "Index was out of range. Must be non-negative and less "
+                                                  "than the size of the collection.");
     }
     return items_[static_cast<std::size_t>(index)];
   }
@@ -297,7 +297,8 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     if (!query_) {
       const auto& info = internal::DbListTableInfo(typeid(T), T::Abbr);
       if (!info.SpecificParentConditionFunc()) {
-        throw Platform::InvalidOperationException(Platform::Format("{0} is not a child table.", Platform::TypeName<T>()));
+        throw Platform::InvalidOperationException(
+            Platform::Format("{0} is not a child table.", Platform::TypeName<T>()));
       }
       query_ = WhereQuery::From(info.SpecificParentConditionFunc()(ParentKey()));
     }
@@ -312,7 +313,8 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
 
   std::int32_t CachedActiveCount() const {
     std::lock_guard lock(lock_);
-    return static_cast<std::int32_t>(std::count_if(items_.begin(), items_.end(), [](const auto& c) { return c->IsActive(); }));
+    return static_cast<std::int32_t>(
+        std::count_if(items_.begin(), items_.end(), [](const auto& c) { return c->IsActive(); }));
   }
 
   Rows Snapshot() const {
@@ -351,7 +353,8 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
         [weak](DbRow& row, const ColumnInfo& column, const ColumnValue& oldValue, const ColumnValue& newValue) {
           if (auto list = weak.lock()) list->OnChildChanged(row, column, oldValue, newValue);
         });
-    watches_.emplace(key, Watcher{std::weak_ptr<DbRow>(std::static_pointer_cast<DbRow>(child)), std::move(subscription)});
+    watches_.emplace(key,
+                     Watcher{std::weak_ptr<DbRow>(std::static_pointer_cast<DbRow>(child)), std::move(subscription)});
   }
 
   // Stops watching a child that left the list (lock held).
@@ -387,9 +390,9 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     while (insertIndex < items_.size() && items_[insertIndex]->Num() <= row->Num()) {
       if (items_[insertIndex]->Num() == row->Num()) {
         const auto other = internal::DbListKeyOf(*items_[insertIndex]);
-        internal::DbListLog(Platform::Format("{0}: the loaded row {1} has the number {2} of the cached row {3}; both are kept.",
-                                             Platform::TypeName<T>(), key ? std::to_string(*key) : "?", row->Num(),
-                                             other ? std::to_string(*other) : "?"));
+        internal::DbListLog(Platform::Format(
+            "{0}: the loaded row {1} has the number {2} of the cached row {3}; both are kept.", Platform::TypeName<T>(),
+            key ? std::to_string(*key) : "?", row->Num(), other ? std::to_string(*other) : "?"));
       }
       ++insertIndex;
     }
@@ -473,7 +476,8 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     DbRow& parentRow = parent->AsRow();
     std::vector<ColumnInfo> columns;
     columns.push_back(self->countColumn_);
-    auto searching = self->client_->SearchColumns(WhereQuery::From(parentRow.GetPKeyCondition()), false, std::move(columns));
+    auto searching =
+        self->client_->SearchColumns(WhereQuery::From(parentRow.GetPKeyCondition()), false, std::move(columns));
     std::vector<DbRowColumns> parts = co_await Utilities::ReleaseContext(std::move(searching));
     if (parts.empty()) {
       throw Platform::InvalidOperationException(
@@ -590,8 +594,8 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     }
     if (missing.empty()) co_return found;
     if (!self->Live()) {
-      throw Platform::KeyNotFoundException(Platform::Format("{0} {1} items with given rowIDs were not found.",
-                                                            missing.size(), Platform::TypeName<T>()));
+      throw Platform::KeyNotFoundException(
+          Platform::Format("{0} {1} items with given rowIDs were not found.", missing.size(), Platform::TypeName<T>()));
     }
 
     std::vector<std::int64_t> keys(missing.begin(), missing.end());

@@ -122,8 +122,8 @@ class DbListIndex final : public std::enable_shared_from_this<DbListIndex<TKey, 
         index_.clear();
         listChanged_->store(true, std::memory_order_release);
         if constexpr (std::is_arithmetic_v<TKey>) {
-          throw Platform::ArgumentException(Platform::Format("An item with the same key has already been added. Key: {0}",
-                                                             keySelector_(*snapshot_[i])));
+          throw Platform::ArgumentException(Platform::Format(
+              "An item with the same key has already been added. Key: {0}", keySelector_(*snapshot_[i])));
         } else {
           throw Platform::ArgumentException("An item with the same key has already been added.");
         }

@@ -49,8 +49,8 @@ class DbListService : public ::testing::Test {
   static std::int32_t ServerColumn(std::int64_t key, const ColumnInfo& column) {
     KelvoraClient reader(BaseUrl());
     std::vector<ColumnInfo> columns{column};
-    auto parts = Wait(reader.SearchColumns(WhereQuery::From(DbRow::GetPKeyCondition<Tables::DbProjectMaster>(key)),
-                                           false, columns));
+    auto parts = Wait(
+        reader.SearchColumns(WhereQuery::From(DbRow::GetPKeyCondition<Tables::DbProjectMaster>(key)), false, columns));
     EXPECT_EQ(parts.size(), 1u);
     return parts.empty() ? -1 : parts.front().Get<std::int32_t>(column);
   }

@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "Kelvora.Client/DbListIndex.h"
-#include "Platform/Core/DateTime.h"
 #include "ListFixture.h"
+#include "Platform/Core/DateTime.h"
 
 namespace Kelvora::Client::Testing {
 namespace {

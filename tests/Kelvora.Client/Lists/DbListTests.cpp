@@ -291,8 +291,8 @@ TEST_F(DbList, StatusWatcherKeepsCounterAndOrderInStep) {
     SCOPED_TRACE(c.name);
     service.ClearSeen();
     const bool middleActive = IsActiveStatus(c.from);
-    project = LiveProject(0, middleActive ? 3 : 2, middleActive ? std::vector<std::int32_t>{0, 1, 2}
-                                                                  : std::vector<std::int32_t>{0, 2});
+    project = LiveProject(0, middleActive ? 3 : 2,
+                          middleActive ? std::vector<std::int32_t>{0, 1, 2} : std::vector<std::int32_t>{0, 2});
     ServeRows({ChildJson(60, 0), ChildJson(61, 1, static_cast<std::int16_t>(c.from)), ChildJson(62, 2)});
     auto all = Wait(project->Photos()->GetAll());
     ASSERT_EQ(all.size(), 3u);

@@ -12,8 +12,8 @@
 
 #include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/KelvoraClient.h"
-#include "Platform/Async/SyncWait.h"
 #include "ListTestRows.h"
+#include "Platform/Async/SyncWait.h"
 #include "ScriptedService.h"
 
 namespace Kelvora::Client::Testing {
@@ -26,8 +26,8 @@ T Wait(Platform::Task<T> task) {
 // One child row as the service sends it.
 inline nlohmann::json ChildJson(std::int64_t rowID, std::int32_t num, std::int16_t status = 1,
                                 std::int64_t parentID = 10, std::int64_t memberPhotoID = 0) {
-  return {{"rowID", rowID},   {"parentID", parentID}, {"num", num}, {"status", status},
-          {"name", "doc"},    {"uRL", ""},            {"memberPhotoID", memberPhotoID}};
+  return {{"rowID", rowID}, {"parentID", parentID},          {"num", num}, {"status", status}, {"name", "doc"},
+          {"uRL", ""},      {"memberPhotoID", memberPhotoID}};
 }
 inline std::string Rows(const std::vector<nlohmann::json>& rows) { return nlohmann::json(rows).dump(); }
 

@@ -48,8 +48,7 @@ class TestChild : public B, public virtual IDbChildOf<TestProject> {
     parent_ = parent;
   }
   std::shared_ptr<TestProject> DbParent() const { return parent_.lock(); }
-  std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                      bool) override {
+  std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid, bool) override {
     if (pid == -1 && B::PermissionsID()) pid = *B::PermissionsID();
     auto list = ParentList();
     return list ? list->GetPermissionsInfo(initialType, pid, false) : nullptr;
@@ -86,7 +85,8 @@ class TestProject final : public Tables::DbProjectMasterBase, public virtual IDb
 
   bool DbListsCreated() const override { return docs_ != nullptr; }
   void CreateDbLists(KelvoraClient& client) override {
-    if (docs_) throw Platform::InvalidOperationException("CreateDbLists cannot be called more than once on the same object.");
+    if (docs_)
+      throw Platform::InvalidOperationException("CreateDbLists cannot be called more than once on the same object.");
     auto self = std::dynamic_pointer_cast<TestProject>(shared_from_this());
     docs_ = DbList<TestDoc>::Make(client, self, ProjectDocsCountColumn(), &TestProject::ProjectDocsCount,
                                   &TestProject::SetProjectDocsCount, &TestProject::ProjectDocsPID,

@@ -99,20 +99,34 @@ class ScriptedService final : public HttpTransport {
       std::lock_guard lock(mutex_);
       seen_.push_back(seen);
       switch (seen.kind) {
-        case RequestKind::Insert: handler = insert_; key = nextKey_++; break;
-        case RequestKind::Count: handler = count_; break;
-        case RequestKind::Search: handler = search_; break;
-        case RequestKind::ColumnSearch: handler = columnSearch_; break;
-        case RequestKind::Patch: break;
+        case RequestKind::Insert:
+          handler = insert_;
+          key = nextKey_++;
+          break;
+        case RequestKind::Count:
+          handler = count_;
+          break;
+        case RequestKind::Search:
+          handler = search_;
+          break;
+        case RequestKind::ColumnSearch:
+          handler = columnSearch_;
+          break;
+        case RequestKind::Patch:
+          break;
       }
     }
     if (handler) return handler(seen);
     switch (seen.kind) {
-      case RequestKind::Insert: return Ok(std::to_string(key));
-      case RequestKind::Count: return Ok("0");
+      case RequestKind::Insert:
+        return Ok(std::to_string(key));
+      case RequestKind::Count:
+        return Ok("0");
       case RequestKind::Search:
-      case RequestKind::ColumnSearch: return Ok("[]");
-      case RequestKind::Patch: return Ok("");
+      case RequestKind::ColumnSearch:
+        return Ok("[]");
+      case RequestKind::Patch:
+        return Ok("");
     }
     return std::nullopt;
   }
