@@ -1,5 +1,5 @@
-// Member roles: the member-role id arithmetic, the 96-value tuple of a new role, and the
-// change events of its columns.
+// Member roles: the member-role id arithmetic, the 96-value tuple of a new role, the change
+// events of its columns, its child lists and indexes and its permission answer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
+#include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"
+#include "Kelvora.Client/Tables/DbMemSuggestedConnectionIn.h"
+#include "Kelvora.Client/Tables/DbMemSuggestedConnectionOut.h"
+#include "Kelvora.Client/Tables/DbMemberAddresses.h"
+#include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Kelvora.Client/Tables/DbMemberEmails.h"
+#include "Kelvora.Client/Tables/DbMemberPhones.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
+#include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbMemberSpheres.h"
+#include "Kelvora.Client/Tables/DbMemberTasks.h"
+#include "Kelvora.Client/Tables/DbMemberURLs.h"
 #include "Kelvora.Client/Utilities.h"
 #include "TableOpsTestSupport.h"
 
@@ -129,6 +143,145 @@ TEST(MemberRoleRows, ColumnEventsFollowTheSetterRule) {
   EXPECT_EQ(recorder.changes[0].newValue, ColumnValue(std::optional<std::int64_t>(9001)));
   EXPECT_EQ(recorder.changes[1].column, "mrm.tagLine");
   EXPECT_EQ(role->MemberRoleID(), 4201);
+}
+
+// Whether every child class is a child row of the role, so that each has its list.
+constexpr bool kChildRowsReady =
+    DbListChild<DbMemberAddresses> && DbListChild<DbMemberConnections> && DbListChild<DbMemberEmails> &&
+    DbListChild<DbMemberPhones> && DbListChild<DbMemberPhotos> && DbListChild<DbMemberProjects> &&
+    DbListChild<DbMemberSpheres> && DbListChild<DbMemberTasks> && DbListChild<DbMemberURLs> &&
+    DbListChild<DbMemRequestedConnectionIn> && DbListChild<DbMemRequestedConnectionOut> &&
+    DbListChild<DbMemSuggestedConnectionIn> && DbListChild<DbMemSuggestedConnectionOut>;
+
+// A client that is never asked: the rows of these tests are not registered.
+KelvoraClient& Client() {
+  static KelvoraClient client("http://127.0.0.1:9");
+  return client;
+}
+
+TEST(MemberRoleLists, CreateDbListsRunsOnceAndTheListsStay) {
+  auto role = DbMemberRoleMaster::Create(Client(), 4200, DbStatusMasterKeys::Active);
+  EXPECT_TRUE(role->DbListsCreated());
+  EXPECT_EQ(role->MemberRoleID(), 4200);
+  EXPECT_EQ(role->Email(), std::string());
+  EXPECT_EQ(role->RoleName(), std::string());
+  const auto before = role->GetDbLists();
+  try {
+    role->CreateDbLists(Client());
+    FAIL() << "a second CreateDbLists must throw";
+  } catch (const Platform::InvalidOperationException& error) {
+    EXPECT_STREQ(error.what(), "CreateDbLists cannot be called more than once on the same object.");
+  }
+  EXPECT_TRUE(role->DbListsCreated());
+  EXPECT_EQ(role->GetDbLists(), before);
+
+  auto read = FromJson<DbMemberRoleMaster>(json{{"memberRoleID", 4300}});
+  EXPECT_FALSE(read->DbListsCreated());
+  EXPECT_TRUE(read->GetDbLists().empty());
+}
+
+TEST(MemberRoleLists, TheRoleAnswersForItsOwnPermissionSet) {
+  auto role = DbMemberRoleMaster::Create(Client(), 4200, DbStatusMasterKeys::Active);
+  role->SetPermissionsID(31);
+  std::int64_t pid = -1;
+  EXPECT_EQ(role->GetPermissionsInfo(typeid(DbMemberRoleMaster), pid, false).get(),
+            static_cast<IDbMasterParent*>(role.get()));
+  EXPECT_EQ(pid, 31);
+  pid = 8;
+  EXPECT_EQ(role->GetPermissionsInfo(typeid(DbMemberEmails), pid, true).get(),
+            static_cast<IDbMasterParent*>(role.get()));
+  EXPECT_EQ(pid, 8);
+  EXPECT_EQ(static_cast<IDbMasterParent&>(*role).MemberRoleID(), 4200);
+  EXPECT_EQ(static_cast<IForcePermissioned&>(*role).PermissionsID(), 31);
+}
+
+// The lists of a role read from JSON, seen through the role's counters and permission-set
+// columns: list i reports counter i + 1 and permission set 100 + i + 1, so the order shows.
+template <typename Connections, typename Spheres>
+void ExpectListsInTableOrder() {
+  const std::vector<std::pair<std::string, std::string>> columns = {
+      {"memberAddressesCount", "memberAddressesPID"},
+      {"memberConnectionsCount", "memberConnectionsPID"},
+      {"memberEmailsCount", "memberEmailsPID"},
+      {"memberPhonesCount", "memberPhonesPID"},
+      {"memberPhotosCount", "memberPhotosPID"},
+      {"memberProjectsCount", "memberProjectsPID"},
+      {"memberSpheresCount", "memberSpheresPID"},
+      {"memberTasksCount", "memberTasksPID"},
+      {"memberURLsCount", "memberURLsPID"},
+      {"memRequestedConnectionInCount", "memRequestedConnectionInPID"},
+      {"memRequestedConnectionOutCount", "memRequestedConnectionOutPID"},
+      {"memSuggestedConnectionInCount", "memSuggestedConnectionInPID"},
+      {"memSuggestedConnectionOutCount", "memSuggestedConnectionOutPID"},
+  };
+  json row{{"memberRoleID", 4200}, {"permissionsID", 5}, {"status", 1}};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    row[columns[i].first] = static_cast<int>(i + 1);
+    row[columns[i].second] = static_cast<int>(101 + i);
+  }
+  auto role = FromJson<DbMemberRoleMaster>(row);
+  role->CreateDbLists(Client());
+  const auto lists = role->GetDbLists();
+  ASSERT_EQ(lists.size(), columns.size());
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    SCOPED_TRACE(columns[i].first);
+    EXPECT_EQ(lists[i]->ActiveCount(), static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(lists[i]->PermissionsID(), std::optional<std::int64_t>(101 + static_cast<std::int64_t>(i)));
+    EXPECT_EQ(lists[i]->Parent().get(), static_cast<IDbParent*>(role.get()));
+  }
+  auto connections = role->template MemberConnectionsByMember<Connections>();
+  auto spheres = role->template MemberSpheresBySphere<Spheres>();
+  ASSERT_TRUE(connections && spheres);
+  EXPECT_EQ(std::static_pointer_cast<IDbList>(connections->List()), lists[1]);
+  EXPECT_EQ(std::static_pointer_cast<IDbList>(spheres->List()), lists[6]);
+  EXPECT_EQ(role->GetDbLists(), lists);  // a new array of the same lists each time
+}
+
+// A role read with memberAddressesCount 3 and no memberAddressesPID: its address list reports
+// 3 and no permission set of its own, asks the role for one, and writes through the role's
+// setters (events only on a change).
+template <typename Addresses>
+void ExpectAddressListOverTheRolesColumns() {
+  auto role = FromJson<DbMemberRoleMaster>(json{{"memberRoleID", 4200},
+                                                {"memberAddressesCount", 3},
+                                                {"memberAddressesPID", nullptr},
+                                                {"permissionsID", 5},
+                                                {"status", 1}});
+  role->CreateDbLists(Client());
+  auto list = role->template MemberAddressesList<Addresses>();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->ActiveCount(), 3);
+  EXPECT_EQ(list->PermissionsID(), std::nullopt);
+  EXPECT_EQ(list->CountColumn().ToString(), "mrm.memberAddressesCount");
+  EXPECT_EQ(list->CountColumn().Type(), ChangedEventType::Object);
+  std::int64_t pid = -1;
+  EXPECT_EQ(list->GetPermissionsInfo(typeid(Addresses), pid, false).get(), static_cast<IDbMasterParent*>(role.get()));
+  EXPECT_EQ(pid, 5);
+
+  role->SetFireEvents(true);
+  Recorder recorder(*role);
+  list->SetPermissionsID(9);
+  list->SetPermissionsID(9);
+  list->SetActiveCount(4);
+  list->SetActiveCount(4);
+  ASSERT_EQ(recorder.changes.size(), 2u);
+  EXPECT_EQ(recorder.changes[0].column, "mrm.memberAddressesPID");
+  EXPECT_EQ(recorder.changes[0].type, ChangedEventType::ObjectNullable);
+  EXPECT_EQ(recorder.changes[1].column, "mrm.memberAddressesCount");
+  EXPECT_EQ(recorder.changes[1].type, ChangedEventType::Object);
+  EXPECT_EQ(role->MemberAddressesPID(), 9);
+  pid = -1;
+  (void)list->GetPermissionsInfo(typeid(Addresses), pid, false);
+  EXPECT_EQ(pid, 9);
+}
+
+TEST(MemberRoleLists, ThirteenListsInTableOrderOverTheRolesColumns) {
+  if constexpr (!kChildRowsReady) {
+    GTEST_SKIP() << "the member child classes are not child rows yet";
+  } else {
+    ExpectListsInTableOrder<DbMemberConnections, DbMemberSpheres>();
+    ExpectAddressListOverTheRolesColumns<DbMemberAddresses>();
+  }
 }
 
 }  // namespace
