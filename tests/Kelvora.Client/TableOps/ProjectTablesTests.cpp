@@ -574,6 +574,7 @@ TEST_F(ProjectTables, ChildrenAddedBeforeTheInsertAreInsertedAfterTheProject) {
   Platform::SyncWait(project->ProjectDocsList()->Add(doc), 5s);
   EXPECT_EQ(fake_->Count(), 0u);
   EXPECT_EQ(gone->Num(), 2);
+  const auto lists = project->GetDbLists();
 
   Platform::SyncWait(client_.Insert(project), 5s);
   ASSERT_TRUE(Platform::SyncWait(client_.WaitUntilFinished(), 5s).empty());
@@ -596,6 +597,7 @@ TEST_F(ProjectTables, ChildrenAddedBeforeTheInsertAreInsertedAfterTheProject) {
   EXPECT_EQ(project->ProjectMembersCount(), 2);  // the inactive member does not count
   EXPECT_EQ(project->ProjectDocsCount(), 1);
   // The project keeps the lists its factory built.
+  EXPECT_EQ(project->GetDbLists(), lists);
   EXPECT_EQ(project->ProjectMembersList()->Count(), 3);
 }
 
