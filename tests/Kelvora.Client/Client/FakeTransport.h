@@ -33,8 +33,10 @@ class FakeTransport final : public HttpTransport {
   Platform::Task<HttpResponse> SendAsync(HttpRequest request) override {
     Responder responder;
     Platform::TaskCompletionSource<HttpResponse> done;
+    std::size_t index = 0;
     {
       std::lock_guard lock(mutex_);
+      index = requests_.size();  // this request's own entry, whatever others add meanwhile
       requests_.push_back(Entry{request, done, false});
       responder = responder_;
     }
@@ -42,7 +44,7 @@ class FakeTransport final : public HttpTransport {
     if (responder) {
       if (auto response = responder(request)) {
         std::lock_guard lock(mutex_);
-        MarkAnswered(requests_.size() - 1);
+        MarkAnswered(index);
         done.SetResult(std::move(*response));
       }
     }
