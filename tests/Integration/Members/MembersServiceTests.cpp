@@ -15,6 +15,7 @@
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Kelvora.Client/Utilities.h"
@@ -26,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Tables::DbMemberData;
+using Tables::DbMemberEmails;
 using Tables::DbMemberRoleMaster;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
@@ -55,8 +57,10 @@ class MembersService : public ::testing::Test {
     account->SetPassword(password);
     return account;
   }
-  static std::shared_ptr<DbMemberRoleMaster> NewRole(std::int64_t member, std::int32_t index, std::string name) {
-    auto role = DbRow::Create<DbMemberRoleMaster>(DbStatusMasterKeys::Active);
+  // A role made before its member number is known, keyed once the account is inserted.
+  static std::shared_ptr<DbMemberRoleMaster> NewRole(KelvoraClient& client, std::int64_t member, std::int32_t index,
+                                                     std::string name) {
+    auto role = DbMemberRoleMaster::Create(client, DbMemberRoleMaster::None, DbStatusMasterKeys::Active);
     role->SetMemberRoleID(DbMemberRoleMaster::CreateID(member, index));
     role->SetRoleName(std::move(name));
     role->SetFirstName("Ana");
@@ -72,12 +76,17 @@ TEST_F(MembersService, AccountAndRolesInsertedAndReadBack) {
   Wait(writer.Insert(account));
   const std::int64_t member = account->RowID();
   EXPECT_GT(member, 0);
-  auto first = NewRole(member, 0, "Personal");
-  auto second = NewRole(member, 1, "Work");
+  auto first = NewRole(writer, member, 0, "Personal");
+  auto second = NewRole(writer, member, 1, "Work");
   Wait(writer.Insert(first));
   Wait(writer.Insert(second));
+  EXPECT_TRUE(first->DbListsCreated());
+  // A role owns its permission set: one without it is refused before anything is sent.
+  auto unset = NewRole(writer, member, 2, "Unset");
+  unset->SetPermissionsID(0);
+  EXPECT_THROW(Wait(writer.Insert(unset)), Platform::ArgumentException);
   // Another member's role, which the role query must not select.
-  Wait(writer.Insert(NewRole(member + 1, 0, "Other")));
+  Wait(writer.Insert(NewRole(writer, member + 1, 0, "Other")));
 
   KelvoraClient reader(BaseUrl());
   auto read = Wait(reader.GetRow<DbMemberData>(member));
@@ -134,6 +143,35 @@ TEST_F(MembersService, NewPasswordOnTheLiveAccountReachesTheService) {
   EXPECT_TRUE(after->CheckPassword("new password"));
   EXPECT_FALSE(after->CheckPassword("old password"));
   EXPECT_FALSE(after->CheckPassword("temp"));
+}
+
+// A role inserted with an e-mail cached in its list: the child follows it to the service and
+// the role's counter there counts it.
+template <typename Emails>
+void ExpectCachedChildInsertedWithTheRole(const std::string& baseUrl) {
+  KelvoraClient writer(baseUrl);
+  auto role = DbMemberRoleMaster::Create(writer, DbMemberRoleMaster::CreateID(77, 0), DbStatusMasterKeys::Active);
+  role->SetPermissionsID(5);
+  auto email = DbRow::Create<Emails>(DbStatusMasterKeys::Active);
+  email->SetEmail(std::string("role@example.org"));
+  Wait(role->template MemberEmailsList<Emails>()->Add(email));
+  Wait(writer.Insert(role));
+  EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
+
+  KelvoraClient reader(baseUrl);
+  auto read = Wait(reader.GetRow<DbMemberRoleMaster>(role->MemberRoleID()));
+  EXPECT_EQ(read->MemberEmailsCount(), 1);
+  auto emails = Wait(reader.SearchRows<Emails>(WhereQuery::From(Emails::GetParentCondition(role->MemberRoleID()))));
+  ASSERT_EQ(emails.size(), 1u);
+  EXPECT_EQ(emails[0]->Email(), "role@example.org");
+}
+
+TEST_F(MembersService, ChildCachedInARoleListIsInsertedAfterTheRole) {
+  if constexpr (!DbListChild<DbMemberEmails>) {
+    GTEST_SKIP() << "the member e-mail class is not a child row yet";
+  } else {
+    ExpectCachedChildInsertedWithTheRole<DbMemberEmails>(BaseUrl());
+  }
 }
 
 }  // namespace
