@@ -2,11 +2,11 @@
 // events of its columns, its child lists and indexes and its permission answer.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,6 +47,16 @@ std::vector<std::string> TupleValues(const std::string& tuple) {
     start = end + 1;
   }
   return values;
+}
+
+// 'yyyy-MM-ddTHH:mm:ss', the form of a date-time in the tuple.
+bool IsDateLiteral(const std::string& text) {
+  const std::string shape = "'dddd-dd-ddTdd:dd:dd'";
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 TEST(MemberRoleIds, CreateSplitAndTheirParts) {
@@ -123,7 +133,7 @@ TEST(MemberRoleRows, TupleOfANewRoleHolds96ValuesInServerOrder) {
   expected.push_back("0");  // permissionsID
   expected.push_back("1");  // status
   ASSERT_EQ(expected.size(), 96u);
-  EXPECT_TRUE(std::regex_match(values[7], std::regex("'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d'"))) << values[7];
+  EXPECT_TRUE(IsDateLiteral(values[7])) << values[7];
   expected[7] = values[7];
   EXPECT_EQ(values, expected);
 }
