@@ -1,22 +1,46 @@
-// DbMemberProjects: one row of table "mp6". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbMemberProjects: one row of table "mp6", a project that a member role belongs to. The columns, the tuple and the
+// JSON form come from the generated base; this class adds the child-row role (parent, parent list) and the
+// permission-set search.
 //
-//   auto row = DbRow::Create<DbMemberProjects>(DbStatusMasterKeys::Active);   // a new child row
-//   row->SetParentID(parentKey);
-//   auto children = DbMemberProjects::GetParentCondition(parentKey);   // mp6.parentID = parentKey
+//   auto row = DbRow::Create<DbMemberProjects>(DbStatusMasterKeys::Active);
+//   co_await role->MemberProjectsList()->Add(row);                       // parentID, num and counter set
+//   std::int64_t pid = -1;
+//   auto master = row->GetPermissionsInfo(typeid(DbMemberProjects), pid, false);
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr; the
+// parent role is held weakly. Not locked: setters raise their events on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <typeindex>
+
+#include "Kelvora.Client/IDbChild.h"
+#include "Kelvora.Client/IOptionallyPermissioned.h"
 #include "Kelvora.Client/Tables/Generated/DbMemberProjectsBase.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbMemberProjects final : public DbMemberProjectsBase {
+class DbMemberProjects final : public DbMemberProjectsBase,
+                               public virtual IDbChildOf<DbMemberRoleMaster>,
+                               public virtual IOptionallyPermissioned {
  public:
   explicit DbMemberProjects(Passkey key) : DbMemberProjectsBase(key) {}
+
+  [[nodiscard]] std::int64_t ParentID() const override { return parentID; }
+  void SetParentID(std::int64_t value) override { DbMemberProjectsBase::SetParentID(value); }
+  [[nodiscard]] std::int32_t Num() const override { return num; }
+  void SetNum(std::int32_t value) override { DbMemberProjectsBase::SetNum(value); }
+  [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return permissionsID; }
+  void SetPermissionsID(std::optional<std::int64_t> value) override { DbMemberProjectsBase::SetPermissionsID(value); }
+  void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberProjectsBase::SetDbParent(value); }
+
+  // The parent role's MemberProjectsList, or null without a parent.
+  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
+  // The own permissionsID (when pid is -1), then the role's projects list, then the role.
+  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

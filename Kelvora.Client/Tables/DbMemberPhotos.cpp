@@ -1,0 +1,59 @@
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
+
+#include <cstddef>
+#include <string>
+
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+
+namespace Kelvora::Client::Tables {
+
+std::shared_ptr<IDbList> DbMemberPhotos::ParentList() const {
+  auto parent = DbParent();
+  return parent ? std::shared_ptr<IDbList>(parent->MemberPhotosList()) : nullptr;
+}
+
+std::shared_ptr<IDbMasterParent> DbMemberPhotos::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool /*fromDbList*/) {
+  if (pid == -1 && permissionsID) pid = *permissionsID;
+  auto parent = DbParent();
+  if (!parent) return nullptr;
+  if (const auto& list = parent->MemberPhotosList()) return list->GetPermissionsInfo(initialType, pid, false);
+  // A role without lists answers as its list would: the list's column, then the role.
+  if (pid == -1) {
+    if (auto id = parent->MemberPhotosPID()) pid = *id;
+  }
+  return parent->GetPermissionsInfo(initialType, pid, true);
+}
+
+std::string DbMemberPhotos::GetPath(std::optional<std::string_view> extension, std::int64_t memberRoleID,
+                                    std::int32_t photoNum, std::optional<std::string_view> photoAlbum) {
+  std::string path = std::to_string(memberRoleID);
+  path += '/';
+  if (photoAlbum && !photoAlbum->empty()) {
+    path += *photoAlbum;
+    path += '/';
+  }
+  path += std::to_string(photoNum);
+  if (extension) path += *extension;
+  return path;
+}
+
+std::string DbMemberPhotos::GetPath(std::optional<std::string_view> extension) const {
+  return GetPath(extension, parentID, num,
+                 photoAlbum ? std::optional<std::string_view>(*photoAlbum) : std::optional<std::string_view>());
+}
+
+bool DbMemberPhotos::IsSafeRelativePath(std::string_view key) noexcept {
+  if (key.empty() || key.front() == '/') return false;
+  if (key.find('\\') != std::string_view::npos || key.find('\0') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = key.find('/', start);
+    const std::string_view segment =
+        key.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+}  // namespace Kelvora::Client::Tables
