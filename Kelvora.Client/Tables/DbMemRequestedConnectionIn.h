@@ -1,22 +1,52 @@
-// DbMemRequestedConnectionIn: one row of table "mrci". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbMemRequestedConnectionIn: one row of table "mrci", an index row on the role of the requestee: it points at
+// a connection request by its key (requestID) and carries that party's status. The role's list of
+// these rows, read by status, gives its pending items. The columns, tuple and JSON form come
+// from the generated base; this class adds the child-row role and the permission-set search.
 //
-//   auto row = DbRow::Create<DbMemRequestedConnectionIn>(DbStatusMasterKeys::Active);   // a new child row
-//   row->SetParentID(parentKey);
-//   auto children = DbMemRequestedConnectionIn::GetParentCondition(parentKey);   // mrci.parentID = parentKey
+//   auto row = DbMemRequestedConnectionIn::Create(masterKey, DbStatusMasterKeys::Sent);   // not live: no event
+//   co_await role->MemRequestedConnectionInList()->Add(row);                                 // numbered, counted
+//   std::int64_t key = row->PendID();                                           // == RequestID()
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are made through Create / DbRow::Create / CreateForReading and held as std::shared_ptr;
+// the parent role is held weakly. Not locked: setters raise their events on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <typeindex>
+
+#include "Kelvora.Client/IDbMemPendConnection.h"
 #include "Kelvora.Client/Tables/Generated/DbMemRequestedConnectionInBase.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbMemRequestedConnectionIn final : public DbMemRequestedConnectionInBase {
+class DbMemRequestedConnectionIn final : public DbMemRequestedConnectionInBase, public virtual IDbMemPendConnection {
  public:
   explicit DbMemRequestedConnectionIn(Passkey key) : DbMemRequestedConnectionInBase(key) {}
+
+  // A new index row: the status, then requestID (the row is not live, so no event).
+  [[nodiscard]] static std::shared_ptr<DbMemRequestedConnectionIn> Create(std::int64_t requestID,
+                                                                          DbStatusMasterKeys status);
+
+  [[nodiscard]] std::int64_t ParentID() const override { return parentID; }
+  void SetParentID(std::int64_t value) override { DbMemRequestedConnectionInBase::SetParentID(value); }
+  [[nodiscard]] std::int32_t Num() const override { return num; }
+  void SetNum(std::int32_t value) override { DbMemRequestedConnectionInBase::SetNum(value); }
+  [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return permissionsID; }
+  void SetPermissionsID(std::optional<std::int64_t> value) override {
+    DbMemRequestedConnectionInBase::SetPermissionsID(value);
+  }
+  void SetDbParent(const std::shared_ptr<IDbParent>& value) override {
+    DbMemRequestedConnectionInBase::SetDbParent(value);
+  }
+  [[nodiscard]] std::int64_t PendID() const override { return requestID; }
+
+  // The parent role's MemRequestedConnectionInList, or null without a parent.
+  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
+  // The own permissionsID (when pid is -1), then the role's list of these rows, then the role.
+  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -1,22 +1,52 @@
-// DbMemSuggestedConnectionOut: one row of table "msco". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbMemSuggestedConnectionOut: one row of table "msco", an index row on the role of the suggester: it points at
+// a connection suggestion by its key (suggestID) and carries that party's status. The role's list of
+// these rows, read by status, gives its pending items. The columns, tuple and JSON form come
+// from the generated base; this class adds the child-row role and the permission-set search.
 //
-//   auto row = DbRow::Create<DbMemSuggestedConnectionOut>(DbStatusMasterKeys::Active);   // a new child row
-//   row->SetParentID(parentKey);
-//   auto children = DbMemSuggestedConnectionOut::GetParentCondition(parentKey);   // msco.parentID = parentKey
+//   auto row = DbMemSuggestedConnectionOut::Create(masterKey, DbStatusMasterKeys::Sent);   // not live: no event
+//   co_await role->MemSuggestedConnectionOutList()->Add(row);                                 // numbered, counted
+//   std::int64_t key = row->PendID();                                           // == SuggestID()
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are made through Create / DbRow::Create / CreateForReading and held as std::shared_ptr;
+// the parent role is held weakly. Not locked: setters raise their events on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <typeindex>
+
+#include "Kelvora.Client/IDbMemPendConnection.h"
 #include "Kelvora.Client/Tables/Generated/DbMemSuggestedConnectionOutBase.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbMemSuggestedConnectionOut final : public DbMemSuggestedConnectionOutBase {
+class DbMemSuggestedConnectionOut final : public DbMemSuggestedConnectionOutBase, public virtual IDbMemPendConnection {
  public:
   explicit DbMemSuggestedConnectionOut(Passkey key) : DbMemSuggestedConnectionOutBase(key) {}
+
+  // A new index row: the status, then suggestID (the row is not live, so no event).
+  [[nodiscard]] static std::shared_ptr<DbMemSuggestedConnectionOut> Create(std::int64_t suggestID,
+                                                                           DbStatusMasterKeys status);
+
+  [[nodiscard]] std::int64_t ParentID() const override { return parentID; }
+  void SetParentID(std::int64_t value) override { DbMemSuggestedConnectionOutBase::SetParentID(value); }
+  [[nodiscard]] std::int32_t Num() const override { return num; }
+  void SetNum(std::int32_t value) override { DbMemSuggestedConnectionOutBase::SetNum(value); }
+  [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return permissionsID; }
+  void SetPermissionsID(std::optional<std::int64_t> value) override {
+    DbMemSuggestedConnectionOutBase::SetPermissionsID(value);
+  }
+  void SetDbParent(const std::shared_ptr<IDbParent>& value) override {
+    DbMemSuggestedConnectionOutBase::SetDbParent(value);
+  }
+  [[nodiscard]] std::int64_t PendID() const override { return suggestID; }
+
+  // The parent role's MemSuggestedConnectionOutList, or null without a parent.
+  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
+  // The own permissionsID (when pid is -1), then the role's list of these rows, then the role.
+  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables
