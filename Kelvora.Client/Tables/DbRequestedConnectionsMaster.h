@@ -1,21 +1,67 @@
-// DbRequestedConnectionsMaster: one row of table "rcm". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbRequestedConnectionsMaster: one row of table "rcm", a connection request: the requester
+// asks the requestee to connect, with a reason, texts, the spheres concerned and, for an
+// invitation, the row of another table (featureMasterID, featureID). It holds the status of
+// each party and of the request. Seen as a pending connection (IDbPendConnection) the
+// requester is the sender. The columns, tuple and JSON form come from the generated base.
 //
-//   auto row = DbRow::Create<DbRequestedConnectionsMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto request = DbRow::Create<DbRequestedConnectionsMaster>(DbStatusMasterKeys::Active);
+//   request->SetRequesterMRID(me);
+//   auto copy = request->DeepCopy();   // own lists, not live, no key: insert it as a new row
+//   copy->SetRequesteeMRID(other);
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are made through DbRow::Create / CreateForReading / DeepCopy and held as
+// std::shared_ptr. Not locked: setters raise their events on the calling thread; DeepCopy
+// reads the source only.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Kelvora.Client/IDbPendConnection.h"
 #include "Kelvora.Client/Tables/Generated/DbRequestedConnectionsMasterBase.h"
+#include "TovixTools/IDeepCopyable.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbRequestedConnectionsMaster final : public DbRequestedConnectionsMasterBase {
+class DbRequestedConnectionsMaster final : public DbRequestedConnectionsMasterBase,
+                                           public virtual IDbPendConnection,
+                                           public TovixTools::IDeepCopyable<DbRequestedConnectionsMaster> {
+  using Base = DbRequestedConnectionsMasterBase;
+
  public:
-  explicit DbRequestedConnectionsMaster(Passkey key) : DbRequestedConnectionsMasterBase(key) {}
+  explicit DbRequestedConnectionsMaster(Passkey key) : Base(key) {}
+
+  // Pending connection: the requester is the sender. Setters are the column properties.
+  [[nodiscard]] std::int64_t SenderID() const override { return requesterMRID; }
+  void SetSenderID(std::int64_t value) override { SetRequesterMRID(value); }
+  [[nodiscard]] Platform::DateTime DateSent() const override { return dateRequested; }
+  void SetDateSent(Platform::DateTime value) override { SetDateRequested(value); }
+  [[nodiscard]] const std::optional<std::string>& WhyConnect() const override { return whyConnect; }
+  void SetWhyConnect(std::optional<std::string> value) override { Base::SetWhyConnect(std::move(value)); }
+  [[nodiscard]] std::int32_t Reason() const override { return reason; }
+  void SetReason(std::int32_t value) override { Base::SetReason(value); }
+  [[nodiscard]] const std::optional<std::string>& AdditionalDetails() const override { return additionalDetails; }
+  void SetAdditionalDetails(std::optional<std::string> value) override { Base::SetAdditionalDetails(std::move(value)); }
+  [[nodiscard]] const std::shared_ptr<RegistrableList<std::int64_t>>& InterestList() const override {
+    return interestList;
+  }
+  [[nodiscard]] std::optional<std::int64_t> SenderStoryID() const override { return requesterStoryID; }
+  void SetSenderStoryID(std::optional<std::int64_t> value) override { SetRequesterStoryID(value); }
+  [[nodiscard]] std::optional<std::int64_t> FeatureMasterID() const override { return featureMasterID; }
+  void SetFeatureMasterID(std::optional<std::int64_t> value) override { Base::SetFeatureMasterID(value); }
+  [[nodiscard]] std::optional<std::int64_t> FeatureID() const override { return featureID; }
+  void SetFeatureID(std::optional<std::int64_t> value) override { Base::SetFeatureID(value); }
+  [[nodiscard]] DbStatusMasterKeys SenderStatus() const override { return RequesterStatus(); }
+  void SetSenderStatus(DbStatusMasterKeys value) override { SetRequesterStatus(value); }
+  [[nodiscard]] std::int32_t ESRBRating() const override { return eSRBRating; }
+  void SetESRBRating(std::int32_t value) override { Base::SetESRBRating(value); }
+
+  // A new row with every column value of this one (respondByDate included) and its own sphere
+  // and interest lists holding the same elements in order. The copy is not live, has no
+  // handlers and no load time, and its key counts as not set until it is inserted.
+  [[nodiscard]] std::shared_ptr<DbRequestedConnectionsMaster> DeepCopy() const override;
 };
 
 }  // namespace Kelvora::Client::Tables

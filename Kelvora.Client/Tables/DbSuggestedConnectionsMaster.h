@@ -1,21 +1,60 @@
-// DbSuggestedConnectionsMaster: one row of table "scm". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbSuggestedConnectionsMaster: one row of table "scm", an introduction: the suggester
+// proposes that suggestee 1 and suggestee 2 connect. It holds the suggester's reason and
+// texts, the spheres, each suggestee's status and response date, the suggester's status and
+// the status of the suggestion; the connection is made once both suggestees accepted. Seen as
+// a pending connection (IDbPendConnection) the suggester is the sender. The columns, tuple
+// and JSON form come from the generated base.
 //
-//   auto row = DbRow::Create<DbSuggestedConnectionsMaster>(DbStatusMasterKeys::Active);   // a new row
-//   row->ToRowString();                                              // its VALUES tuple
+//   auto suggestion = DbRow::Create<DbSuggestedConnectionsMaster>(DbStatusMasterKeys::Active);
+//   suggestion->SetSuggestee1MRID(a);
+//   suggestion->SetSuggestee2MRID(b);
+//   IDbPendConnection& pending = *suggestion;
+//   pending.SetSenderID(me);   // the suggesterMRID property
 //
 // Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
 // locked: setters raise their events on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Kelvora.Client/IDbPendConnection.h"
 #include "Kelvora.Client/Tables/Generated/DbSuggestedConnectionsMasterBase.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbSuggestedConnectionsMaster final : public DbSuggestedConnectionsMasterBase {
+class DbSuggestedConnectionsMaster final : public DbSuggestedConnectionsMasterBase, public virtual IDbPendConnection {
+  using Base = DbSuggestedConnectionsMasterBase;
+
  public:
-  explicit DbSuggestedConnectionsMaster(Passkey key) : DbSuggestedConnectionsMasterBase(key) {}
+  explicit DbSuggestedConnectionsMaster(Passkey key) : Base(key) {}
+
+  // Pending connection: the suggester is the sender. Setters are the column properties.
+  [[nodiscard]] std::int64_t SenderID() const override { return suggesterMRID; }
+  void SetSenderID(std::int64_t value) override { SetSuggesterMRID(value); }
+  [[nodiscard]] Platform::DateTime DateSent() const override { return dateSuggested; }
+  void SetDateSent(Platform::DateTime value) override { SetDateSuggested(value); }
+  [[nodiscard]] const std::optional<std::string>& WhyConnect() const override { return whyConnect; }
+  void SetWhyConnect(std::optional<std::string> value) override { Base::SetWhyConnect(std::move(value)); }
+  [[nodiscard]] std::int32_t Reason() const override { return reason; }
+  void SetReason(std::int32_t value) override { Base::SetReason(value); }
+  [[nodiscard]] const std::optional<std::string>& AdditionalDetails() const override { return additionalDetails; }
+  void SetAdditionalDetails(std::optional<std::string> value) override { Base::SetAdditionalDetails(std::move(value)); }
+  [[nodiscard]] const std::shared_ptr<RegistrableList<std::int64_t>>& InterestList() const override {
+    return interestList;
+  }
+  [[nodiscard]] std::optional<std::int64_t> SenderStoryID() const override { return suggesterStoryID; }
+  void SetSenderStoryID(std::optional<std::int64_t> value) override { SetSuggesterStoryID(value); }
+  [[nodiscard]] std::optional<std::int64_t> FeatureMasterID() const override { return featureMasterID; }
+  void SetFeatureMasterID(std::optional<std::int64_t> value) override { Base::SetFeatureMasterID(value); }
+  [[nodiscard]] std::optional<std::int64_t> FeatureID() const override { return featureID; }
+  void SetFeatureID(std::optional<std::int64_t> value) override { Base::SetFeatureID(value); }
+  [[nodiscard]] DbStatusMasterKeys SenderStatus() const override { return SuggesterStatus(); }
+  void SetSenderStatus(DbStatusMasterKeys value) override { SetSuggesterStatus(value); }
+  [[nodiscard]] std::int32_t ESRBRating() const override { return eSRBRating; }
+  void SetESRBRating(std::int32_t value) override { Base::SetESRBRating(value); }
 };
 
 }  // namespace Kelvora::Client::Tables
