@@ -12,24 +12,14 @@ void PausePhys2DObjScript::Initialize(const std::optional<std::vector<ComponentT
     Platform::Log::Warning(Platform::Format("{0}: 2D rigid body not found", Name()));
     return;
   }
-  defaultKinematic_ = rBody_->IsKinematic();
+  pause_.Remember(*rBody_);
 }
 
 void PausePhys2DObjScript::SetPaused(bool paused) {
   const bool wasPaused = Paused();
   PauseObjScript::SetPaused(paused);
   if (!rBody_ || !rBody_->Exists() || paused == wasPaused) return;
-  if (paused) {
-    pausedVelocity_ = rBody_->Velocity();
-    pausedAngularVelocity_ = rBody_->AngularVelocity();
-    rBody_->SetVelocity(Platform::Vector2::Zero());
-    rBody_->SetAngularVelocity(0);
-    rBody_->SetIsKinematic(true);
-  } else {
-    rBody_->SetVelocity(pausedVelocity_);
-    rBody_->SetAngularVelocity(pausedAngularVelocity_);
-    rBody_->SetIsKinematic(defaultKinematic_);
-  }
+  pause_.Apply(*rBody_, paused);
 }
 
 }  // namespace TovixTools::Widgets

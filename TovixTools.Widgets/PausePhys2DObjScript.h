@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "Platform/Engine/Rigidbody2D.h"
-#include "Platform/Engine/Vector.h"
 #include "TovixTools.Widgets/PauseObjScript.h"
+#include "TovixTools.Widgets/internal/RigidBodyPause.h"
 
 namespace TovixTools::Widgets {
 
@@ -37,9 +37,7 @@ class PausePhys2DObjScript : public PauseObjScript {
   PausePhys2DObjScript() = default;
 
  private:
-  Platform::Vector2 pausedVelocity_;
-  float pausedAngularVelocity_ = 0;
-  bool defaultKinematic_ = false;
+  internal::RigidBodyPause<Platform::Rigidbody2D> pause_;
   std::shared_ptr<Platform::Rigidbody2D> rBody_;
 };
 

@@ -12,24 +12,14 @@ void PausePhysObjScript::Initialize(const std::optional<std::vector<ComponentTyp
     Platform::Log::Warning(Platform::Format("{0}: 3D rigid body not found", Name()));
     return;
   }
-  defaultKinematic_ = rBody_->IsKinematic();
+  pause_.Remember(*rBody_);
 }
 
 void PausePhysObjScript::SetPaused(bool paused) {
   const bool wasPaused = Paused();
   PauseObjScript::SetPaused(paused);
   if (!rBody_ || !rBody_->Exists() || paused == wasPaused) return;
-  if (paused) {
-    pausedVelocity_ = rBody_->Velocity();
-    pausedAngularVelocity_ = rBody_->AngularVelocity();
-    rBody_->SetVelocity(Platform::Vector3::Zero());
-    rBody_->SetAngularVelocity(Platform::Vector3::Zero());
-    rBody_->SetIsKinematic(true);
-  } else {
-    rBody_->SetVelocity(pausedVelocity_);
-    rBody_->SetAngularVelocity(pausedAngularVelocity_);
-    rBody_->SetIsKinematic(defaultKinematic_);
-  }
+  pause_.Apply(*rBody_, paused);
 }
 
 }  // namespace TovixTools::Widgets

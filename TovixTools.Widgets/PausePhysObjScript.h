@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "Platform/Engine/Rigidbody.h"
-#include "Platform/Engine/Vector.h"
 #include "TovixTools.Widgets/PauseObjScript.h"
+#include "TovixTools.Widgets/internal/RigidBodyPause.h"
 
 namespace TovixTools::Widgets {
 
@@ -37,9 +37,7 @@ class PausePhysObjScript : public PauseObjScript {
   PausePhysObjScript() = default;
 
  private:
-  Platform::Vector3 pausedVelocity_;
-  Platform::Vector3 pausedAngularVelocity_;
-  bool defaultKinematic_ = false;
+  internal::RigidBodyPause<Platform::Rigidbody> pause_;
   std::shared_ptr<Platform::Rigidbody> rBody_;
 };
 
