@@ -34,33 +34,12 @@ using nlohmann::json;
 using namespace TableOpsTests;
 using Testing::FakeTransport;
 
-// The values of a VALUES tuple "(DEFAULT,a,b,...)" after DEFAULT, split at the commas that stand
-// outside array brackets and dollar-quoted texts.
+// The values of a VALUES tuple "(DEFAULT,a,b,...)" after DEFAULT.
 std::vector<std::string> Values(const std::string& tuple) {
-  const std::string open = "(DEFAULT,";
-  EXPECT_EQ(tuple.rfind(open, 0), 0u) << tuple;
+  EXPECT_EQ(tuple.rfind("(DEFAULT,", 0), 0u) << tuple;
   EXPECT_EQ(tuple.back(), ')') << tuple;
-  const std::string body = tuple.substr(open.size(), tuple.size() - open.size() - 1);
-  const std::string tag = kTag;
-  std::vector<std::string> values(1);
-  bool inText = false;
-  int depth = 0;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body.compare(i, tag.size(), tag) == 0) {
-      inText = !inText;
-      values.back() += tag;
-      i += tag.size() - 1;
-      continue;
-    }
-    const char c = body[i];
-    if (!inText && c == '[') ++depth;
-    if (!inText && c == ']') --depth;
-    if (!inText && depth == 0 && c == ',') {
-      values.emplace_back();
-      continue;
-    }
-    values.back() += c;
-  }
+  auto values = SplitTupleValues(tuple);
+  values.erase(values.begin());
   return values;
 }
 

@@ -38,31 +38,8 @@ using nlohmann::json;
 using namespace TableOpsTests;
 using Testing::FakeTransport;
 
-// The values of a VALUES tuple, split at the commas outside array brackets and dollar-quoted texts.
-std::vector<std::string> Values(const std::string& tuple) {
-  const std::string body = tuple.substr(1, tuple.size() - 2);
-  const std::string tag = kTag;
-  std::vector<std::string> values(1);
-  bool inText = false;
-  int depth = 0;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body.compare(i, tag.size(), tag) == 0) {
-      inText = !inText;
-      values.back() += tag;
-      i += tag.size() - 1;
-      continue;
-    }
-    const char c = body[i];
-    if (!inText && c == '[') ++depth;
-    if (!inText && c == ']') --depth;
-    if (!inText && depth == 0 && c == ',') {
-      values.emplace_back();
-      continue;
-    }
-    values.back() += c;
-  }
-  return values;
-}
+// The values of a VALUES tuple.
+std::vector<std::string> Values(const std::string& tuple) { return SplitTupleValues(tuple); }
 
 // The tuple with the values at `places` (date-times taken at creation) checked to be quoted UTC
 // date-times and replaced by T.

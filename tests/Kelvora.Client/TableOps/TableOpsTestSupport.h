@@ -19,6 +19,33 @@ namespace Kelvora::Client::TableOpsTests {
 inline constexpr const char* kTag = "$o1234567$";
 [[nodiscard]] inline std::string Text(const std::string& text) { return kTag + text + kTag; }
 
+// The values of a VALUES tuple "(a,b,...)", split at the commas that stand outside array
+// brackets and dollar-quoted texts (the tests' fixed tag).
+[[nodiscard]] inline std::vector<std::string> SplitTupleValues(const std::string& tuple) {
+  const std::string body = tuple.substr(1, tuple.size() - 2);
+  const std::string tag = kTag;
+  std::vector<std::string> values(1);
+  bool inText = false;
+  int depth = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body.compare(i, tag.size(), tag) == 0) {
+      inText = !inText;
+      values.back() += tag;
+      i += tag.size() - 1;
+      continue;
+    }
+    const char c = body[i];
+    if (!inText && c == '[') ++depth;
+    if (!inText && c == ']') --depth;
+    if (!inText && depth == 0 && c == ',') {
+      values.emplace_back();
+      continue;
+    }
+    values.back() += c;
+  }
+  return values;
+}
+
 template <typename T>
 [[nodiscard]] std::shared_ptr<T> FromJson(const nlohmann::json& json) {
   auto row = DbRow::CreateForReading<T>();
