@@ -2,6 +2,17 @@
 
 add_library(kelvora_options INTERFACE)
 target_compile_options(kelvora_options INTERFACE -Wall -Wextra -Wpedantic)
+# Compressed debug sections: the sanitizer builds keep full line tables at a third of the disk.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -gz)
+set(CMAKE_REQUIRED_LINK_OPTIONS -gz)
+check_cxx_source_compiles("int main() { return 0; }" KELVORA_HAS_GZ)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(KELVORA_HAS_GZ)
+  target_compile_options(kelvora_options INTERFACE -gz)
+  target_link_options(kelvora_options INTERFACE -gz)
+endif()
 if(KELVORA_WERROR)
   target_compile_options(kelvora_options INTERFACE -Werror)
 endif()
