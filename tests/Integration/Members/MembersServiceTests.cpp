@@ -16,6 +16,7 @@
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
+#include "Kelvora.Client/Tables/DbMemberPhones.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Kelvora.Client/Utilities.h"
@@ -28,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using Tables::DbMemberData;
 using Tables::DbMemberEmails;
+using Tables::DbMemberPhones;
 using Tables::DbMemberRoleMaster;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
@@ -172,6 +174,35 @@ TEST_F(MembersService, ChildCachedInARoleListIsInsertedAfterTheRole) {
   } else {
     ExpectCachedChildInsertedWithTheRole<DbMemberEmails>(BaseUrl());
   }
+}
+
+// The full number written by the device and the same number computed by the server over the
+// stored columns select the same row.
+TEST_F(MembersService, FullNumberColumnsMatchAStoredNumber) {
+  KelvoraClient writer(BaseUrl());
+  auto account = NewAccount("phone owner");
+  Wait(writer.Insert(account));
+  auto role = NewRole(writer, account->RowID(), 0, "Personal");
+  Wait(writer.Insert(role));
+  auto phone = DbRow::Create<DbMemberPhones>(DbStatusMasterKeys::Active);
+  phone->SetPhonePrefixCode(std::string("49"));
+  phone->SetAreaCode(std::string("30"));
+  phone->SetPhoneNumber(std::string("1234567"));
+  auto other = DbRow::Create<DbMemberPhones>(DbStatusMasterKeys::Active);
+  other->SetPhonePrefixCode(std::string("1"));
+  other->SetAreaCode(std::string("212"));
+  other->SetPhoneNumber(std::string("5550100"));
+  Wait(role->MemberPhonesList()->Add(phone));
+  Wait(role->MemberPhonesList()->Add(other));
+  ASSERT_TRUE(Wait(writer.WaitUntilFinished()).empty());
+  ASSERT_EQ(phone->ToNumberString(), "+49301234567");
+
+  KelvoraClient reader(BaseUrl());
+  auto found = Wait(reader.SearchRows<DbMemberPhones>(WhereQuery::From(Condition::Make(
+      DbMemberPhones::FullNumberColumns(), Utilities::ToSqlString(phone->ToNumberString()), ConditionOp::Equal))));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->RowID(), phone->RowID());
+  EXPECT_EQ(found[0]->ToNumberString(), "+49301234567");
 }
 
 }  // namespace
