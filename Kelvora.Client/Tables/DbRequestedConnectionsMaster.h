@@ -19,44 +19,28 @@
 #include <optional>
 #include <string>
 
-#include "Kelvora.Client/IDbPendConnection.h"
 #include "Kelvora.Client/Tables/Generated/DbRequestedConnectionsMasterBase.h"
+#include "Kelvora.Client/Tables/PendConnectionRow.h"
 #include "TovixTools/IDeepCopyable.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbRequestedConnectionsMaster final : public DbRequestedConnectionsMasterBase,
-                                           public virtual IDbPendConnection,
+class DbRequestedConnectionsMaster final : public PendConnectionRow<DbRequestedConnectionsMasterBase>,
                                            public TovixTools::IDeepCopyable<DbRequestedConnectionsMaster> {
-  using Base = DbRequestedConnectionsMasterBase;
+  using Base = PendConnectionRow<DbRequestedConnectionsMasterBase>;
 
  public:
   explicit DbRequestedConnectionsMaster(Passkey key) : Base(key) {}
 
-  // Pending connection: the requester is the sender. Setters are the column properties.
+  // Pending connection: the requester is the sender (the other columns come with PendConnectionRow).
   [[nodiscard]] std::int64_t SenderID() const override { return requesterMRID; }
   void SetSenderID(std::int64_t value) override { SetRequesterMRID(value); }
   [[nodiscard]] Platform::DateTime DateSent() const override { return dateRequested; }
   void SetDateSent(Platform::DateTime value) override { SetDateRequested(value); }
-  [[nodiscard]] const std::optional<std::string>& WhyConnect() const override { return whyConnect; }
-  void SetWhyConnect(std::optional<std::string> value) override { Base::SetWhyConnect(std::move(value)); }
-  [[nodiscard]] std::int32_t Reason() const override { return reason; }
-  void SetReason(std::int32_t value) override { Base::SetReason(value); }
-  [[nodiscard]] const std::optional<std::string>& AdditionalDetails() const override { return additionalDetails; }
-  void SetAdditionalDetails(std::optional<std::string> value) override { Base::SetAdditionalDetails(std::move(value)); }
-  [[nodiscard]] const std::shared_ptr<RegistrableList<std::int64_t>>& InterestList() const override {
-    return interestList;
-  }
   [[nodiscard]] std::optional<std::int64_t> SenderStoryID() const override { return requesterStoryID; }
   void SetSenderStoryID(std::optional<std::int64_t> value) override { SetRequesterStoryID(value); }
-  [[nodiscard]] std::optional<std::int64_t> FeatureMasterID() const override { return featureMasterID; }
-  void SetFeatureMasterID(std::optional<std::int64_t> value) override { Base::SetFeatureMasterID(value); }
-  [[nodiscard]] std::optional<std::int64_t> FeatureID() const override { return featureID; }
-  void SetFeatureID(std::optional<std::int64_t> value) override { Base::SetFeatureID(value); }
   [[nodiscard]] DbStatusMasterKeys SenderStatus() const override { return RequesterStatus(); }
   void SetSenderStatus(DbStatusMasterKeys value) override { SetRequesterStatus(value); }
-  [[nodiscard]] std::int32_t ESRBRating() const override { return eSRBRating; }
-  void SetESRBRating(std::int32_t value) override { Base::SetESRBRating(value); }
 
   // A new row with every column value of this one (respondByDate included) and its own sphere
   // and interest lists holding the same elements in order. The copy is not live, has no

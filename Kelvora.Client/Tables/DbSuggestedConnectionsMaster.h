@@ -20,41 +20,26 @@
 #include <optional>
 #include <string>
 
-#include "Kelvora.Client/IDbPendConnection.h"
 #include "Kelvora.Client/Tables/Generated/DbSuggestedConnectionsMasterBase.h"
+#include "Kelvora.Client/Tables/PendConnectionRow.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbSuggestedConnectionsMaster final : public DbSuggestedConnectionsMasterBase, public virtual IDbPendConnection {
-  using Base = DbSuggestedConnectionsMasterBase;
+class DbSuggestedConnectionsMaster final : public PendConnectionRow<DbSuggestedConnectionsMasterBase> {
+  using Base = PendConnectionRow<DbSuggestedConnectionsMasterBase>;
 
  public:
   explicit DbSuggestedConnectionsMaster(Passkey key) : Base(key) {}
 
-  // Pending connection: the suggester is the sender. Setters are the column properties.
+  // Pending connection: the suggester is the sender (the other columns come with PendConnectionRow).
   [[nodiscard]] std::int64_t SenderID() const override { return suggesterMRID; }
   void SetSenderID(std::int64_t value) override { SetSuggesterMRID(value); }
   [[nodiscard]] Platform::DateTime DateSent() const override { return dateSuggested; }
   void SetDateSent(Platform::DateTime value) override { SetDateSuggested(value); }
-  [[nodiscard]] const std::optional<std::string>& WhyConnect() const override { return whyConnect; }
-  void SetWhyConnect(std::optional<std::string> value) override { Base::SetWhyConnect(std::move(value)); }
-  [[nodiscard]] std::int32_t Reason() const override { return reason; }
-  void SetReason(std::int32_t value) override { Base::SetReason(value); }
-  [[nodiscard]] const std::optional<std::string>& AdditionalDetails() const override { return additionalDetails; }
-  void SetAdditionalDetails(std::optional<std::string> value) override { Base::SetAdditionalDetails(std::move(value)); }
-  [[nodiscard]] const std::shared_ptr<RegistrableList<std::int64_t>>& InterestList() const override {
-    return interestList;
-  }
   [[nodiscard]] std::optional<std::int64_t> SenderStoryID() const override { return suggesterStoryID; }
   void SetSenderStoryID(std::optional<std::int64_t> value) override { SetSuggesterStoryID(value); }
-  [[nodiscard]] std::optional<std::int64_t> FeatureMasterID() const override { return featureMasterID; }
-  void SetFeatureMasterID(std::optional<std::int64_t> value) override { Base::SetFeatureMasterID(value); }
-  [[nodiscard]] std::optional<std::int64_t> FeatureID() const override { return featureID; }
-  void SetFeatureID(std::optional<std::int64_t> value) override { Base::SetFeatureID(value); }
   [[nodiscard]] DbStatusMasterKeys SenderStatus() const override { return SuggesterStatus(); }
   void SetSenderStatus(DbStatusMasterKeys value) override { SetSuggesterStatus(value); }
-  [[nodiscard]] std::int32_t ESRBRating() const override { return eSRBRating; }
-  void SetESRBRating(std::int32_t value) override { Base::SetESRBRating(value); }
 };
 
 }  // namespace Kelvora::Client::Tables
