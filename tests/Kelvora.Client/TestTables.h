@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Kelvora.Client/DbRow.h"
@@ -21,8 +22,21 @@ struct HookLog {
   std::vector<std::string> calls;
 };
 
+// The generated setters' pattern for the test rows: compare, store, raise the change.
+template <typename Base>
+class TestColumns : public Base {
+ protected:
+  template <typename T, typename U>
+  void Assign(T& field, U&& value, const ColumnInfo& column) {
+    if (field == value) return;
+    const ColumnValue old(field);
+    field = std::forward<U>(value);
+    this->FireChanged(column, old, ColumnValue(field));
+  }
+};
+
 template <typename Derived>
-class SerialTestRow : public DbRowSerial {
+class SerialTestRow : public TestColumns<DbRowSerial> {
  public:
   explicit SerialTestRow(Passkey) {}
 
@@ -38,11 +52,7 @@ class SerialTestRow : public DbRowSerial {
   DbStatusMasterKeys Status() const override { return static_cast<DbStatusMasterKeys>(status); }
   void SetStatus(DbStatusMasterKeys value) override {
     log_.calls.push_back("SetStatus");
-    const auto v = static_cast<std::int16_t>(value);
-    if (v == status) return;
-    const auto old = status;
-    status = v;
-    FireChanged(StatusColumn(), old, v);
+    Assign(status, static_cast<std::int16_t>(value), StatusColumn());
   }
   ColumnInfo PKeyColumn() const override { return RowIDColumn(); }
   ColumnInfo RowStatusColumn() const override { return StatusColumn(); }
@@ -50,12 +60,7 @@ class SerialTestRow : public DbRowSerial {
   std::string ToRowString() const override { return Platform::Format("(DEFAULT,{0})", status); }
 
   const std::optional<std::string>& Address() const { return address; }
-  void SetAddress(std::optional<std::string> value) {
-    if (value == address) return;
-    auto old = std::move(address);
-    address = std::move(value);
-    FireChanged(AddressColumn(), old, address);
-  }
+  void SetAddress(std::optional<std::string> value) { Assign(address, std::move(value), AddressColumn()); }
   // Stands in for an array column's element change.
   void ChangeTag(std::int32_t index, std::int64_t value) { FireArrayItemChanged(TagsColumn(), index, value); }
 
@@ -89,7 +94,7 @@ class TestMemberPhones final : public SerialTestRow<TestMemberPhones> {
 };
 
 // A lookup table: key set by the client, 16 bits wide.
-class TestStatusMaster final : public DbRow, public virtual IDbRowOf<std::int16_t> {
+class TestStatusMaster final : public TestColumns<DbRow>, public virtual IDbRowOf<std::int16_t> {
  public:
   static constexpr std::string_view Abbr = "sm4";
   explicit TestStatusMaster(Passkey) {}
@@ -102,11 +107,7 @@ class TestStatusMaster final : public DbRow, public virtual IDbRowOf<std::int16_
   std::int64_t PKey() const override { return rowID; }
   DbStatusMasterKeys Status() const override { return static_cast<DbStatusMasterKeys>(status); }
   void SetStatus(DbStatusMasterKeys value) override {
-    const auto v = static_cast<std::int16_t>(value);
-    if (v == status) return;
-    const auto old = status;
-    status = v;
-    FireChanged(StatusColumn(), old, v);
+    Assign(status, static_cast<std::int16_t>(value), StatusColumn());
   }
   ColumnInfo PKeyColumn() const override { return RowIDColumn(); }
   ColumnInfo RowStatusColumn() const override { return StatusColumn(); }

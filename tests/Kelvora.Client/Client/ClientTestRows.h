@@ -19,11 +19,12 @@
 #include "Kelvora.Client/IForcePermissioned.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Core/Format.h"
+#include "tests/Kelvora.Client/TestTables.h"
 
 namespace Kelvora::Client::Testing {
 
 // Serial row: rowID, address (text or NULL), status, tagsList (array, element changes).
-class TestSerialRow final : public DbRowSerial {
+class TestSerialRow final : public TestColumns<DbRowSerial> {
  public:
   static constexpr std::string_view Abbr = "tr";
   explicit TestSerialRow(Passkey) {}
@@ -38,11 +39,7 @@ class TestSerialRow final : public DbRowSerial {
   void SetID(std::int64_t value) override { rowID = value; }
   DbStatusMasterKeys Status() const override { return static_cast<DbStatusMasterKeys>(status); }
   void SetStatus(DbStatusMasterKeys value) override {
-    const auto v = static_cast<std::int16_t>(value);
-    if (v == status) return;
-    const auto old = status;
-    status = v;
-    FireChanged(StatusColumn(), old, v);
+    Assign(status, static_cast<std::int16_t>(value), StatusColumn());
   }
   ColumnInfo PKeyColumn() const override { return RowIDColumn(); }
   ColumnInfo RowStatusColumn() const override { return StatusColumn(); }
@@ -51,18 +48,8 @@ class TestSerialRow final : public DbRowSerial {
     return Platform::Format("(DEFAULT,{0},{1},{2})", Utilities::ToSafeSqlStringOrNull(address), count, status);
   }
 
-  void SetAddress(std::optional<std::string> value) {
-    if (value == address) return;
-    auto old = std::move(address);
-    address = std::move(value);
-    FireChanged(AddressColumn(), old, address);
-  }
-  void SetCount(std::int32_t value) {
-    if (value == count) return;
-    const auto old = count;
-    count = value;
-    FireChanged(CountColumn(), old, value);
-  }
+  void SetAddress(std::optional<std::string> value) { Assign(address, std::move(value), AddressColumn()); }
+  void SetCount(std::int32_t value) { Assign(count, value, CountColumn()); }
   void ChangeTag(std::int32_t index, std::int64_t value) { FireArrayItemChanged(TagsColumn(), index, value); }
 
   void ReadJson(const nlohmann::json& json) {
@@ -87,7 +74,7 @@ class TestSerialRow final : public DbRowSerial {
 };
 
 // Dated row with a key the client sets: rowID, name, status, lastUpdated.
-class TestDatedRow final : public DbRow, public virtual IDbRowOf<std::int64_t>, public virtual IDbDated {
+class TestDatedRow final : public TestColumns<DbRow>, public virtual IDbRowOf<std::int64_t>, public virtual IDbDated {
  public:
   static constexpr std::string_view Abbr = "td";
   explicit TestDatedRow(Passkey) {}
@@ -112,12 +99,7 @@ class TestDatedRow final : public DbRow, public virtual IDbRowOf<std::int64_t>, 
   ColumnInfo LastUpdatedColumn() const override { return LastUpdatedColumnInfo(); }
   void Updated() override { lastUpdated = stamp ? *stamp : Platform::DateTime::Now(); }
 
-  void SetName(std::string value) {
-    if (value == name) return;
-    auto old = std::move(name);
-    name = std::move(value);
-    FireChanged(NameColumn(), old, name);
-  }
+  void SetName(std::string value) { Assign(name, std::move(value), NameColumn()); }
 
   void ReadJson(const nlohmann::json& json) {
     if (auto it = json.find("rowID"); it != json.end()) rowID = it->get<std::int64_t>();
