@@ -11,9 +11,13 @@
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Async/SyncWait.h"
+#include "tests/Integration/ServiceTestSupport.h"
+#include "tests/Kelvora.Client/MapRowCache.h"
 
 namespace Kelvora::Client {
 namespace {
+
+using namespace ServiceTesting;
 
 using namespace std::chrono_literals;
 using Tables::DbMemberEmails;
@@ -21,38 +25,8 @@ using Tables::DbMemberRoleMaster;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
-class MapCache final : public IDbRowCache {
- public:
-  std::recursive_mutex& SyncRoot() override { return mutex_; }
-  void Add(std::shared_ptr<DbRow> row) override { rows_[row->PKey()] = std::move(row); }
-  bool ContainsKey(std::int64_t pKey) const override { return rows_.count(pKey) != 0; }
-  std::shared_ptr<DbRow> TryGetValue(std::int64_t pKey) const override {
-    auto found = rows_.find(pKey);
-    return found == rows_.end() ? nullptr : found->second;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-  std::map<std::int64_t, std::shared_ptr<DbRow>> rows_;
-};
-
-template <typename T>
-T Wait(Platform::Task<T> task) {
-  return Platform::SyncWait(std::move(task), 20s);
-}
-
-template <typename T>
-nlohmann::json Columns(const T& row) {
-  nlohmann::json json = nlohmann::json::object();
-  row.WriteJson(json);
-  return json;
-}
-
-class KelvoraClientService : public ::testing::Test {
+class KelvoraClientService : public ServiceTest {
  protected:
-  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
-  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
-
   static std::shared_ptr<DbMemberRoleMaster> NewRole(std::int64_t id) {
     auto role = DbRow::Create<DbMemberRoleMaster>(DbStatusMasterKeys::Active);
     role->SetMemberRoleID(id);
@@ -147,7 +121,7 @@ TEST_F(KelvoraClientService, ACachedTableGivesOneObjectPerKey) {
   Wait(writer.Insert(email));
 
   KelvoraClient reader(BaseUrl());
-  reader.AddRowCache<DbMemberEmails>(std::make_shared<MapCache>());
+  reader.AddRowCache<DbMemberEmails>(std::make_shared<Testing::MapRowCache>());
   auto query = WhereQuery::From(DbMemberEmails::GetParentCondition(420300));
   auto first = Wait(reader.SearchRows<DbMemberEmails>(query));
   email->SetEmail("second@example.org");

@@ -17,9 +17,12 @@
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Platform/Async/SyncWait.h"
+#include "tests/Integration/ServiceTestSupport.h"
 
 namespace Kelvora::Client {
 namespace {
+
+using namespace ServiceTesting;
 
 using namespace std::chrono_literals;
 using Tables::DbMemberRoleMaster;
@@ -29,17 +32,8 @@ using Tables::DbRequestedConnectionsMaster;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
-template <typename T>
-T Wait(Platform::Task<T> task) {
-  return Platform::SyncWait(std::move(task), 30s);
-}
-void Wait(Platform::Task<> task) { Platform::SyncWait(std::move(task), 30s); }
-
-class ConnectionsService : public ::testing::Test {
+class ConnectionsService : public ServiceTest {
  protected:
-  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
-  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
-
   static std::shared_ptr<DbMemberRoleMaster> NewRole(KelvoraClient& client, std::int64_t member) {
     auto role = DbMemberRoleMaster::Create(client, DbMemberRoleMaster::CreateID(member, 0), DbStatusMasterKeys::Active);
     role->SetPermissionsID(5);

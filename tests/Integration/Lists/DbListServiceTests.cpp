@@ -14,26 +14,21 @@
 #include "Kelvora.Client/Tables/DbProjectDocs.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Platform/Async/SyncWait.h"
+#include "tests/Integration/ServiceTestSupport.h"
 #include "tests/Kelvora.Client/Lists/ListTestRows.h"
 
 namespace Kelvora::Client::Testing {
 namespace {
+
+using namespace ServiceTesting;
 
 using namespace std::chrono_literals;
 using Keys = DbStatusMasterKeys;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
-template <typename T>
-T Wait(Platform::Task<T> task) {
-  return Platform::SyncWait(std::move(task), 20s);
-}
-
-class DbListService : public ::testing::Test {
+class DbListService : public ServiceTest {
  protected:
-  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
-  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
-
   std::shared_ptr<TestProject> NewProject() {
     auto p = DbRow::Create<TestProject>(Keys::Active);
     p->SetName("Bridge");

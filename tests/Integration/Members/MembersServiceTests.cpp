@@ -22,9 +22,12 @@
 #include "Kelvora.Client/Utilities.h"
 #include "Kelvora.Client/WhereQuery.h"
 #include "Platform/Async/SyncWait.h"
+#include "tests/Integration/ServiceTestSupport.h"
 
 namespace Kelvora::Client {
 namespace {
+
+using namespace ServiceTesting;
 
 using namespace std::chrono_literals;
 using Tables::DbMemberData;
@@ -34,24 +37,8 @@ using Tables::DbMemberRoleMaster;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
-template <typename T>
-T Wait(Platform::Task<T> task) {
-  return Platform::SyncWait(std::move(task), 30s);
-}
-void Wait(Platform::Task<> task) { Platform::SyncWait(std::move(task), 30s); }
-
-template <typename T>
-nlohmann::json Columns(const T& row) {
-  nlohmann::json json = nlohmann::json::object();
-  row.WriteJson(json);
-  return json;
-}
-
-class MembersService : public ::testing::Test {
+class MembersService : public ServiceTest {
  protected:
-  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
-  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
-
   static std::shared_ptr<DbMemberData> NewAccount(const std::string& password) {
     auto account = DbMemberData::Create(DbStatusMasterKeys::Active);
     account->SetMembershipType(1);

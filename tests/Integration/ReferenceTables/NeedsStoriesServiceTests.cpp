@@ -12,19 +12,16 @@
 #include "Kelvora.Client/Tables/DbNeedMaster.h"
 #include "Kelvora.Client/Tables/DbRelationReputationCategories.h"
 #include "Kelvora.Client/Tables/DbStoryMaster.h"
-#include "ServiceTestSupport.h"
+#include "tests/Integration/ServiceTestSupport.h"
 
 namespace Kelvora::Client::Tables {
 namespace {
 
 using nlohmann::json;
-using namespace ReferenceTablesTests;
+using namespace ServiceTesting;
 
-class NeedsStoriesService : public ::testing::Test {
+class NeedsStoriesService : public ServiceTest {
  protected:
-  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
-  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
-
   template <typename T>
   static std::shared_ptr<T> Row(const json& columns) {
     auto row = DbRow::CreateForReading<T>();

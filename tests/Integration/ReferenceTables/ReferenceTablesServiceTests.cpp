@@ -32,19 +32,18 @@
 #include "Kelvora.Client/Tables/DbTimeZoneMaster.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Core/EnumNames.h"
-#include "ServiceTestSupport.h"
+#include "tests/Integration/ServiceTestSupport.h"
 
 namespace Kelvora::Client::Tables {
 namespace {
 
 using nlohmann::json;
-using namespace ReferenceTablesTests;
+using namespace ServiceTesting;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
-class ReferenceTablesService : public ::testing::Test {
+class ReferenceTablesService : public ServiceTest {
  protected:
-  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
   KelvoraClient client_{DevService::Testing::DevServiceEnvironment::Instance().BaseUrl()};
 };
 

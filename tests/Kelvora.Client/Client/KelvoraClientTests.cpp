@@ -14,6 +14,7 @@
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Async/SyncWait.h"
+#include "tests/Kelvora.Client/MapRowCache.h"
 
 namespace Kelvora::Client {
 namespace {
@@ -38,21 +39,6 @@ class RecordingLogger final : public ILogger {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
-};
-
-class MapCache final : public IDbRowCache {
- public:
-  std::recursive_mutex& SyncRoot() override { return mutex_; }
-  void Add(std::shared_ptr<DbRow> row) override { rows_[row->PKey()] = std::move(row); }
-  bool ContainsKey(std::int64_t pKey) const override { return rows_.count(pKey) != 0; }
-  std::shared_ptr<DbRow> TryGetValue(std::int64_t pKey) const override {
-    auto found = rows_.find(pKey);
-    return found == rows_.end() ? nullptr : found->second;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-  std::map<std::int64_t, std::shared_ptr<DbRow>> rows_;
 };
 
 // A fixture with a fake transport, a client over it and a pinned clock.
@@ -182,9 +168,10 @@ TEST_F(KelvoraClientSearch, SearchColumnsChecksItsColumnsBeforeSending) {
 }
 
 TEST_F(KelvoraClientSearch, RowsOfACachedTableAreOneObjectPerKey) {
-  auto cache = std::make_shared<MapCache>();
+  auto cache = std::make_shared<Testing::MapRowCache>();
   client_.AddRowCache<TestSerialRow>(cache);
-  EXPECT_THROW(client_.AddRowCache<TestSerialRow>(std::make_shared<MapCache>()), Platform::ArgumentException);
+  EXPECT_THROW(client_.AddRowCache<TestSerialRow>(std::make_shared<Testing::MapRowCache>()),
+               Platform::ArgumentException);
 
   std::string answer = R"j([{"rowID":7,"address":"a","count":1,"status":1}])j";
   fake_->SetResponder([&](const HttpRequest&) { return HttpResponse{200, answer}; });
@@ -383,7 +370,7 @@ TEST_F(KelvoraClientRows, RegisterChecksItsRow) {
 }
 
 TEST_F(KelvoraClientInsert, SerialRowGetsItsKeyAndBecomesLive) {
-  auto cache = std::make_shared<MapCache>();
+  auto cache = std::make_shared<Testing::MapRowCache>();
   client_.AddRowCache<TestSerialRow>(cache);
   auto row = DbRow::Create<TestSerialRow>(DbStatusMasterKeys::Active);
   row->address = "a";

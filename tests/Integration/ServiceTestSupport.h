@@ -1,5 +1,6 @@
-// Helpers of the reference-table service tests: waiting for a task and the insert-and-read-back
-// check of one row.
+// Helpers of the integration tests: the fixture that empties the test service before each test,
+// waiting for a task, a row's columns as JSON and the insert-and-read-back check of one row.
+// The test program registers the service environment itself (DevServiceEnvironment.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,16 +21,23 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/TimeSpan.h"
 
-namespace Kelvora::Client::ReferenceTablesTests {
+namespace Kelvora::Client::ServiceTesting {
+
+// Each test starts on an empty service with the fixed lookup rows.
+class ServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
+  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
+};
 
 template <typename T>
 T Wait(Platform::Task<T> task) {
   using namespace std::chrono_literals;
-  return Platform::SyncWait(std::move(task), 20s);
+  return Platform::SyncWait(std::move(task), 30s);
 }
 inline void Wait(Platform::Task<> task) {
   using namespace std::chrono_literals;
-  Platform::SyncWait(std::move(task), 20s);
+  Platform::SyncWait(std::move(task), 30s);
 }
 
 template <typename T>
@@ -67,4 +75,4 @@ void ExpectRoundTrip(KelvoraClient& client, const nlohmann::json& columns) {
   }
 }
 
-}  // namespace Kelvora::Client::ReferenceTablesTests
+}  // namespace Kelvora::Client::ServiceTesting
