@@ -7,7 +7,9 @@
 //       [weak](std::optional<std::int64_t> v) { if (auto p = weak.lock()) p->SetProjectDocsPID(v); });
 //   std::int64_t pid = -1;
 //   auto master = permissions.GetPermissionsInfo(typeid(DbProjectDocs), pid, true);
+//   permissions.Set(42);   // the parent's setter: a live parent sends the change
 //
+// The handle stores no id of its own: every read and write goes to the parent's column.
 // A value type: copies share the reader and writer. It holds the parent row weakly (the parent
 // owns its lists, which own this value); once the parent is gone, Row() is null and
 // GetPermissionsInfo answers null. The reader and writer should hold the parent weakly too.
@@ -47,6 +49,8 @@ class Permissions final : public IOptionallyPermissioned {
   void SetPermissionsID(std::optional<std::int64_t> value) override {
     if (setAction_) setAction_(value);
   }
+  // The same as SetPermissionsID: writes the parent's column through its setter.
+  void Set(std::optional<std::int64_t> value) { SetPermissionsID(value); }
 
   // With `pid` -1 and an id in the column, `pid` becomes that id; then the parent row answers.
   [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,

@@ -1,0 +1,38 @@
+#include "Kelvora.Client/Tables/DbPermissionsMaster.h"
+
+namespace Kelvora::Client::Tables {
+
+namespace {
+
+// A new list with the items of `list`, filled without events; null stays null (Initialize
+// makes an empty one).
+template <typename T>
+std::shared_ptr<RegistrableList<T>> CopyList(const std::shared_ptr<RegistrableList<T>>& list) {
+  return list ? std::make_shared<RegistrableList<T>>(list->Snapshot()) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<DbPermissionsMaster> DbPermissionsMaster::DeepCopy() const {
+  // Made like a row for a reader: not live, key not set, no subscribers.
+  auto copy = DbRow::CreateForReading<DbPermissionsMaster>();
+  copy->rowID = rowID;
+  copy->everyoneFlags = everyoneFlags;
+  copy->connectedFlags = connectedFlags;
+  copy->involvedFlags = involvedFlags;
+  copy->roleIDList = CopyList(roleIDList);
+  copy->roleFlagsList = CopyList(roleFlagsList);
+  copy->relationshipIDList = CopyList(relationshipIDList);
+  copy->relationshipFlagsList = CopyList(relationshipFlagsList);
+  copy->orgMRIDList = CopyList(orgMRIDList);
+  copy->orgFlagsList = CopyList(orgFlagsList);
+  copy->memberRoleIDList = CopyList(memberRoleIDList);
+  copy->memberRoleFlagsList = CopyList(memberRoleFlagsList);
+  copy->lastUpdated = lastUpdated;
+  copy->status = status;
+  // Wires the new lists to the copy (and creates any the source lacked).
+  copy->Initialize();
+  return copy;
+}
+
+}  // namespace Kelvora::Client::Tables
