@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Kelvora.Client/JsonConverters/ActionItemConverter.h"
 #include "Kelvora.Client/JsonConverters/JsonValue.h"
 #include "Kelvora.Client/RegistrableList.h"
-#include "Kelvora.Client/Tables/JsonbText.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
 
@@ -51,22 +51,3 @@ inline void RequireObject(const nlohmann::json& json) {
 }
 
 }  // namespace Kelvora::Client::Tables::ColumnSupport
-
-namespace Kelvora::Client::JsonConverters {
-
-// A jsonb element: the service sends each item as its JSON text; an object is kept as its text.
-template <>
-struct JsonValue<Tables::JsonbText> {
-  template <Json J>
-  static Tables::JsonbText Read(const J& value) {
-    if (value.is_string()) return {value.template get<std::string>()};
-    if (value.is_object()) return {value.dump()};
-    internal::ThrowConversion(value, "JsonbText");
-  }
-  template <Json J>
-  static void Write(J& out, const Tables::JsonbText& value) {
-    out = value.json;
-  }
-};
-
-}  // namespace Kelvora::Client::JsonConverters

@@ -1,22 +1,48 @@
-// DbProjectActivity: one row of table "pa". The columns, their properties and descriptors, the VALUES
-// tuple and the JSON form come from the generated base (schema.json); this class adds the
-// table's own operations.
+// DbProjectActivity: one row of table "pa", a stretch of work a member role logged on a task:
+// when it started and ended, what was done, what it cost and which of the task's action items
+// it completed (their IDs). The columns, the tuple and the JSON form come from the generated
+// base; this class adds the child-row role under its task and the permission-set search.
 //
-//   auto row = DbRow::Create<DbProjectActivity>(DbStatusMasterKeys::Active);   // a new child row
-//   row->SetParentID(parentKey);
-//   auto children = DbProjectActivity::GetParentCondition(parentKey);   // pa.parentID = parentKey
+//   auto activity = DbRow::Create<DbProjectActivity>(DbStatusMasterKeys::Active);   // started now
+//   activity->SetMemberRoleID(roleKey);
+//   co_await task->ProjectActivityList()->Add(activity);
+//   activity->SetEndTime(Platform::DateTime::Now());
 //
-// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr. Not
-// locked: setters raise their events on the calling thread.
+// Rows are made through DbRow::Create / CreateForReading and held as std::shared_ptr; the parent
+// task is held weakly. Not locked: setters raise their events on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <typeindex>
+
+#include "Kelvora.Client/IDbChild.h"
+#include "Kelvora.Client/IOptionallyPermissioned.h"
 #include "Kelvora.Client/Tables/Generated/DbProjectActivityBase.h"
 
 namespace Kelvora::Client::Tables {
 
-class DbProjectActivity final : public DbProjectActivityBase {
+class DbProjectActivity final : public DbProjectActivityBase,
+                                public virtual IDbChildOf<DbProjectTasks>,
+                                public virtual IOptionallyPermissioned {
  public:
   explicit DbProjectActivity(Passkey key) : DbProjectActivityBase(key) {}
+
+  [[nodiscard]] std::int64_t ParentID() const override { return parentID; }
+  void SetParentID(std::int64_t value) override { DbProjectActivityBase::SetParentID(value); }
+  [[nodiscard]] std::int32_t Num() const override { return num; }
+  void SetNum(std::int32_t value) override { DbProjectActivityBase::SetNum(value); }
+  [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return permissionsID; }
+  void SetPermissionsID(std::optional<std::int64_t> value) override { DbProjectActivityBase::SetPermissionsID(value); }
+  void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbProjectActivityBase::SetDbParent(value); }
+
+  // The parent task's ProjectActivityList, or null without a parent.
+  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
+  // The own permissionsID (when pid is -1), then the task's activity list (its
+  // projectActivityPID), then the task's own chain up to the project.
+  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -52,6 +52,9 @@ void DbProjectMaster::CreateDbLists(KelvoraClient& client) {
   projectBudgetList_ =
       DbList<DbProjectBudget>::Make<P>(client, self, ProjectBudgetCountColumn(), &P::ProjectBudgetCount,
                                        &P::SetProjectBudgetCount, &P::ProjectBudgetPID, &P::SetProjectBudgetPID);
+  projectDeliverablesList_ = DbList<DbProjectDeliverables>::Make<P>(
+      client, self, ProjectDeliverablesCountColumn(), &P::ProjectDeliverablesCount, &P::SetProjectDeliverablesCount,
+      &P::ProjectDeliverablesPID, &P::SetProjectDeliverablesPID, projectDeliverablesOrderList);
   projectDocsList_ = DbList<DbProjectDocs>::Make<P>(client, self, ProjectDocsCountColumn(), &P::ProjectDocsCount,
                                                     &P::SetProjectDocsCount, &P::ProjectDocsPID, &P::SetProjectDocsPID);
   projectMembersList_ =
@@ -70,7 +73,8 @@ void DbProjectMaster::CreateDbLists(KelvoraClient& client) {
 
 std::vector<std::shared_ptr<IDbList>> DbProjectMaster::GetDbLists() const {
   if (!dbListsCreated_) return {};
-  return {projectBudgetList_, projectDocsList_, projectMembersList_, projectNeedsList_, projectPhotosList_};
+  return {projectBudgetList_, projectDeliverablesList_, projectDocsList_, projectMembersList_, projectNeedsList_,
+          projectPhotosList_};
 }
 
 Permissions DbProjectMaster::ProjectTasksPID() const {

@@ -1,7 +1,8 @@
 // DbProjectMaster: one row of table "pm5", a project owned by one member role and the master
-// row of all project work. It owns the child lists of its budget lines, documents, members,
-// need links and photos; for each it keeps the counter of active children and the
-// permission-set column that governs them, and for photos the display order. It holds the
+// row of all project work. It owns the child lists of its budget lines, deliverables,
+// documents, members, need links and photos; for each it keeps the counter of active children and the
+// permission-set column that governs them, and for deliverables and photos the display order,
+// and the counters of the action items of all its tasks. It holds the
 // project's own permission set and answers, for every row below it, which permission set
 // governs that row. The columns, the tuple and the JSON form come from the generated base; this
 // class adds the child lists, the tasks and activity handles and the permission-set search.
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <typeindex>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "Kelvora.Client/IDbMembersChild.h"
 #include "Kelvora.Client/Permissions.h"
 #include "Kelvora.Client/Tables/DbProjectBudget.h"
+#include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Kelvora.Client/Tables/DbProjectDocs.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbProjectNeeds.h"
@@ -62,11 +65,14 @@ class DbProjectMaster final : public DbProjectMasterBase, public virtual IDbMast
   // object." and leaves the lists and counters as they were.
   void CreateDbLists(KelvoraClient& client) override;
   // The child lists in the order the client registers, inserts and refreshes them: budget,
-  // documents, members, needs, photos. Empty before CreateDbLists.
+  // deliverables, documents, members, needs, photos. Empty before CreateDbLists.
   [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;
 
   // The child lists; null before CreateDbLists.
   [[nodiscard]] const std::shared_ptr<DbList<DbProjectBudget>>& ProjectBudgetList() const { return projectBudgetList_; }
+  [[nodiscard]] const std::shared_ptr<DbList<DbProjectDeliverables>>& ProjectDeliverablesList() const {
+    return projectDeliverablesList_;
+  }
   [[nodiscard]] const std::shared_ptr<DbList<DbProjectDocs>>& ProjectDocsList() const { return projectDocsList_; }
   [[nodiscard]] const std::shared_ptr<DbList<DbProjectMembers>>& ProjectMembersList() const {
     return projectMembersList_;
@@ -84,6 +90,13 @@ class DbProjectMaster final : public DbProjectMasterBase, public virtual IDbMast
   [[nodiscard]] Permissions ProjectTasksPID() const;
   [[nodiscard]] Permissions ProjectActivityPID() const;
 
+  // The one lock of the project's action-item counters: every deliverable of the project adjusts
+  // its own and the project's counters, and decides on completing or reopening, under it.
+  // Re-entrant; never held across an await.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> LockActionItemCounters() const {
+    return std::unique_lock(actionItemCountersLock_);
+  }
+
   // Always this project, with pid settled: a pid other than -1 is kept; asked not from a list,
   // pid becomes permissionsID; asked from a list for a task (resp. activity row), the tasks
   // (resp. activity) handle is asked first, not from a list, so the search ends here.
@@ -99,13 +112,13 @@ class DbProjectMaster final : public DbProjectMasterBase, public virtual IDbMast
 
   bool dbListsCreated_ = false;
   std::shared_ptr<DbList<DbProjectBudget>> projectBudgetList_;
-  // The deliverables list stands between the budget and the documents lists in GetDbLists; it
-  // joins once the deliverables table class is a child row of the project.
+  std::shared_ptr<DbList<DbProjectDeliverables>> projectDeliverablesList_;
   std::shared_ptr<DbList<DbProjectDocs>> projectDocsList_;
   std::shared_ptr<DbList<DbProjectMembers>> projectMembersList_;
   std::shared_ptr<DbList<DbProjectNeeds>> projectNeedsList_;
   std::shared_ptr<DbList<DbProjectPhotos>> projectPhotosList_;
   std::shared_ptr<IDbListOf<IDbMembersChild>> membersList_;
+  mutable std::recursive_mutex actionItemCountersLock_;
 };
 
 }  // namespace Kelvora::Client::Tables

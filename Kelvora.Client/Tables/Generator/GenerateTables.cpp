@@ -150,7 +150,7 @@ std::string ScalarType(const std::string& type, const std::string& where) {
 }
 
 std::string ElementType(const Column& c, const std::string& where) {
-  if (c.elementType == "DbProjectTasks.ActionItem") return "JsonbText";
+  if (c.elementType == "DbProjectTasks.ActionItem") return "ActionItem";
   if (c.elementType == "text") return "std::optional<std::string>";
   return ScalarType(c.elementType, where);
 }
@@ -287,7 +287,7 @@ std::string GenerateHeader(const Table& t) {
   if (hasArrays) w << "#include \"Kelvora.Client/RegistrableList.h\"\n";
   if (!t.serial) w << "#include \"Kelvora.Client/IDbRow.h\"\n";
   for (const auto& c : t.columns) {
-    if (c.elementType == "DbProjectTasks.ActionItem") w << "#include \"Kelvora.Client/Tables/JsonbText.h\"\n";
+    if (c.elementType == "DbProjectTasks.ActionItem") w << "#include \"Kelvora.Client/Tables/ActionItem.h\"\n";
   }
   w << "#include \"Platform/Core/DateTime.h\"\n#include \"Platform/Core/TimeSpan.h\"\n\n";
   w << "namespace Kelvora::Client {\nclass Condition;\nclass IDbParent;\n}  // namespace Kelvora::Client\n\n";

@@ -1,0 +1,418 @@
+#include "Kelvora.Client/Tables/DbProjectDeliverables.h"
+
+#include <exception>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "Kelvora.Client/ILogger.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbProjectMaster.h"
+#include "Kelvora.Client/UtilitiesProtocol.h"
+#include "Platform/Async/Async.h"
+#include "Platform/Async/UnhandledFailures.h"
+#include "Platform/Core/DateTime.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
+
+namespace Kelvora::Client::Tables {
+
+namespace {
+
+std::mutex activatorLock;
+DbProjectDeliverables::StatusActivator& InstalledActivator() {
+  static DbProjectDeliverables::StatusActivator activator;
+  return activator;
+}
+
+Platform::Task<> Activate(const std::shared_ptr<DbRow>& row, DbStatusMasterKeys status) {
+  DbProjectDeliverables::StatusActivator activator;
+  {
+    std::lock_guard hold(activatorLock);
+    activator = InstalledActivator();
+  }
+  if (activator) return activator(row, status);
+  row->SetStatus(status);
+  return Platform::Task<>::CompletedTask();
+}
+
+// Active or InProgress: a row the cascade may complete.
+bool IsOpen(DbStatusMasterKeys status) {
+  return status == DbStatusMasterKeys::Active || status == DbStatusMasterKeys::InProgress;
+}
+
+bool AllDone(const std::vector<ActionItem>& items) {
+  for (const auto& item : items) {
+    if (!item.Done()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// What one task's items add to the counters, as far as the cascade has counted them; read and
+// written under the counter lock only.
+struct DbProjectDeliverables::TaskCounts {
+  std::int32_t total = 0;
+  std::int32_t done = 0;
+};
+
+// The subscriptions of one task's lists, held by the deliverable.
+struct DbProjectDeliverables::TaskHook {
+  std::weak_ptr<DbProjectTasks> task;
+  std::vector<Platform::Subscription> subscriptions;
+};
+
+void DbProjectDeliverables::SetStatusActivator(StatusActivator activator) {
+  std::lock_guard hold(activatorLock);
+  InstalledActivator() = std::move(activator);
+}
+
+DbProjectDeliverables::~DbProjectDeliverables() = default;
+
+std::shared_ptr<DbProjectDeliverables> DbProjectDeliverables::Create(KelvoraClient& client,
+                                                                     DbStatusMasterKeys status) {
+  auto deliverable = DbRow::Create<DbProjectDeliverables>(status);
+  deliverable->CreateDbLists(client);
+  return deliverable;
+}
+
+std::shared_ptr<DbProjectDeliverables> DbProjectDeliverables::Self() {
+  return std::static_pointer_cast<DbProjectDeliverables>(shared_from_this());
+}
+
+std::int32_t DbProjectDeliverables::DisplayPosition() const {
+  auto parent = DbParent();
+  if (!parent) return 0;
+  return parent->ProjectDeliverablesOrderList()->IndexOf(num);
+}
+
+void DbProjectDeliverables::SetDisplayPosition(std::int32_t value) {
+  auto parent = DbParent();
+  if (!parent) return;
+  const auto& order = parent->ProjectDeliverablesOrderList();
+  order->Move(order->IndexOf(num), value);  // a missing number is out of range as "fromIndex"
+}
+
+void DbProjectDeliverables::CreateDbLists(KelvoraClient& client) {
+  if (dbListsCreated_) {
+    throw Platform::InvalidOperationException(
+        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
+  }
+  dbListsCreated_ = true;
+  using P = DbProjectDeliverables;
+  // Initialize has run (in Create, or after reading): the order column holds its list object.
+  projectTasksList_ =
+      DbList<DbProjectTasks>::Make<P>(client, Self(), ProjectTasksCountColumn(), &P::ProjectTasksCount,
+                                      &P::SetProjectTasksCount, &P::ProjectTasksPID, &P::SetProjectTasksPID,
+                                      projectTasksOrderList);
+  InitializeDbLists();
+}
+
+std::vector<std::shared_ptr<IDbList>> DbProjectDeliverables::GetDbLists() const {
+  if (!dbListsCreated_) return {};
+  return {projectTasksList_};
+}
+
+std::shared_ptr<IDbList> DbProjectDeliverables::ParentList() const {
+  auto parent = DbParent();
+  return parent ? std::shared_ptr<IDbList>(parent->ProjectDeliverablesList()) : nullptr;
+}
+
+std::shared_ptr<IDbMasterParent> DbProjectDeliverables::GetPermissionsInfo(std::type_index initialType,
+                                                                           std::int64_t& pid, bool /*fromDbList*/) {
+  if (pid == -1 && permissionsID) pid = *permissionsID;
+  auto parent = DbParent();
+  if (!parent) return nullptr;
+  if (const auto& list = parent->ProjectDeliverablesList()) return list->GetPermissionsInfo(initialType, pid, false);
+  if (pid == -1) {
+    if (auto id = parent->ProjectDeliverablesPID()) pid = *id;
+  }
+  return parent->GetPermissionsInfo(initialType, pid, true);
+}
+
+// ---- Cascade wiring --------------------------------------------------------------------------
+
+void DbProjectDeliverables::InitializeDbLists() {
+  std::weak_ptr<DbProjectDeliverables> weak = Self();
+  listSubscriptions_.push_back(projectTasksList_->OnSetUpRow().Subscribe(
+      [weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
+        if (auto self = weak.lock(); self && task) self->OnSetUpTask(task);
+      }));
+  listSubscriptions_.push_back(projectTasksList_->OnChange().Subscribe(
+      [weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
+        if (auto self = weak.lock(); self && task) self->OnTaskAdded(task);
+      }));
+}
+
+void DbProjectDeliverables::OnSetUpTask(const std::shared_ptr<DbProjectTasks>& task) {
+  std::lock_guard hold(hooksLock_);
+  if (auto found = hooks_.find(task.get()); found != hooks_.end()) {
+    if (!found->second->task.expired()) return;  // hooked once per task object
+    hooks_.erase(found);
+  }
+  std::erase_if(hooks_, [](const auto& entry) { return entry.second->task.expired(); });
+
+  auto hook = std::make_shared<TaskHook>();
+  hook->task = task;
+  std::weak_ptr<DbProjectDeliverables> weakSelf = Self();
+  std::weak_ptr<DbProjectTasks> weakTask = task;
+
+  // The unions of member roles and documents, each fed from the task's list of the same name.
+  const auto registerTaskList = [&](const std::shared_ptr<RegistrableList<std::int64_t>>& parentList,
+                                    ListOfTask getList) {
+    const auto& taskList = ((*task).*getList)();
+    if (!parentList || !taskList) return;
+    std::weak_ptr<RegistrableList<std::int64_t>> weakParentList = parentList;
+    hook->subscriptions.push_back(taskList->OnChange().Subscribe([weakSelf, weakParentList, getList](const IdRecord& r) {
+      auto self = weakSelf.lock();
+      auto list = weakParentList.lock();
+      if (self && list) self->OnTaskIdsChanged(r, list, getList);
+    }));
+  };
+  registerTaskList(responsibleMRIDList, &DbProjectTasksBase::ResponsibleMRIDList);
+  registerTaskList(docList, &DbProjectTasksBase::DocList);
+
+  // The action items: what the task already holds is counted as its contribution (rows read
+  // from the service are counted in the stored counters already).
+  const auto& items = task->ActionItemsList();
+  if (items) {
+    auto counts = std::make_shared<TaskCounts>();
+    for (const auto& item : items->Snapshot()) {
+      ++counts->total;
+      if (item.Done()) ++counts->done;
+    }
+    hook->subscriptions.push_back(items->OnChange().Subscribe([weakSelf, weakTask, counts](const ItemRecord& r) {
+      auto self = weakSelf.lock();
+      auto changed = weakTask.lock();
+      if (self && changed) self->OnActionItemsChanged(r, changed, *counts);
+    }));
+  }
+  hooks_.emplace(task.get(), std::move(hook));
+}
+
+// ---- Counters --------------------------------------------------------------------------------
+
+std::unique_lock<std::recursive_mutex> DbProjectDeliverables::LockCounters() const {
+  if (auto project = DbParent()) return project->LockActionItemCounters();
+  return std::unique_lock(ownCounterLock_);
+}
+
+void DbProjectDeliverables::AdjustCounters(TaskCounts& counts, std::int32_t totalDelta, std::int32_t doneDelta) {
+  counts.total += totalDelta;
+  counts.done += doneDelta;
+  // Without its project row only this deliverable's counters move: the project's are left whole.
+  auto project = DbParent();
+  if (totalDelta != 0) {
+    SetActionItemTotalQty(actionItemTotalQty + totalDelta);
+    if (project) project->SetActionItemTotalQty(project->ActionItemTotalQty() + totalDelta);
+  }
+  if (doneDelta != 0) {
+    SetActionItemDoneQty(actionItemDoneQty + doneDelta);
+    if (project) project->SetActionItemDoneQty(project->ActionItemDoneQty() + doneDelta);
+  }
+}
+
+void DbProjectDeliverables::OnActionItemsChanged(const ItemRecord& record, const std::shared_ptr<DbProjectTasks>& task,
+                                                 TaskCounts& counts) {
+  switch (record.Type()) {
+    case ListEventType::Add:
+    case ListEventType::Insert: {
+      const bool done = record.Item().Done();
+      {
+        auto hold = LockCounters();
+        AdjustCounters(counts, 1, done ? 1 : 0);
+      }
+      if (!done) StartCheckForUncompletion(task);
+      return;
+    }
+    case ListEventType::Remove: {
+      const bool done = record.Item().Done();
+      {
+        auto hold = LockCounters();
+        AdjustCounters(counts, -1, done ? -1 : 0);
+      }
+      if (!done) StartCheckForCompletion(task);
+      return;
+    }
+    case ListEventType::SetItem: {
+      // Read before the counter lock: reading the item takes the list's lock.
+      const bool wasDone = record.OldItem().Done();
+      const bool done = record.Item().Done();
+      if (wasDone == done) return;
+      {
+        auto hold = LockCounters();
+        AdjustCounters(counts, 0, done ? 1 : -1);
+      }
+      if (done) {
+        StartCheckForCompletion(task);
+      } else {
+        StartCheckForUncompletion(task);
+      }
+      return;
+    }
+    case ListEventType::SetList: {
+      // The record carries no items: the new content is counted against what the task
+      // contributed before, so totals and done counts both come out right.
+      const auto items = record.List().Snapshot();
+      std::int32_t total = 0;
+      std::int32_t done = 0;
+      for (const auto& item : items) {
+        ++total;
+        if (item.Done()) ++done;
+      }
+      {
+        auto hold = LockCounters();
+        AdjustCounters(counts, total - counts.total, done - counts.done);
+      }
+      if (done == total) {
+        StartCheckForCompletion(task);
+      } else {
+        StartCheckForUncompletion(task);
+      }
+      return;
+    }
+    case ListEventType::Count:  // the mutation's own record carries the change
+    case ListEventType::Move:
+      return;
+  }
+}
+
+// ---- Checks ----------------------------------------------------------------------------------
+
+void DbProjectDeliverables::Start(Platform::Task<> step, const char* what) {
+  Platform::Forget([](Platform::Task<> running, const char* name) -> Platform::Task<> {
+    try {
+      co_await std::move(running);
+    } catch (...) {
+      const auto failure = std::current_exception();
+      if (auto logger = KelvoraClient::Logger()) {
+        std::string message = "unknown failure";
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+          message = e.what();
+        } catch (...) {
+        }
+        logger->Log(Platform::Format("Completion cascade: {0} failed: {1}", name, message));
+      }
+      Platform::UnhandledFailures::Report(failure);
+    }
+  }(std::move(step), what));
+}
+
+void DbProjectDeliverables::StartCheckForCompletion(const std::shared_ptr<DbProjectTasks>& task) {
+  Start(CheckForCompletion(Self(), task), "the completion check");
+}
+
+void DbProjectDeliverables::StartCheckForUncompletion(const std::shared_ptr<DbProjectTasks>& task) {
+  Start(CheckForUncompletion(Self(), task), "the reopening check");
+}
+
+Platform::Task<> DbProjectDeliverables::CheckForCompletion(std::shared_ptr<DbProjectDeliverables> self,
+                                                           std::shared_ptr<DbProjectTasks> task) {
+  Platform::Task<> completing;
+  {
+    const auto items = task->ActionItemsList() ? task->ActionItemsList()->Snapshot() : std::vector<ActionItem>();
+    auto hold = self->LockCounters();
+    if (IsOpen(task->Status()) && AllDone(items)) {
+      task->SetDateDelivered(Platform::DateTime::Now());
+      completing = Activate(task, DbStatusMasterKeys::Completed);
+    }
+  }
+  if (completing.Valid()) co_await Utilities::ReleaseContext(std::move(completing));
+
+  // Only the two counters decide, not the tasks' statuses.
+  Platform::Task<> delivering;
+  {
+    auto hold = self->LockCounters();
+    if (IsOpen(self->Status()) && self->actionItemDoneQty == self->actionItemTotalQty) {
+      self->SetDateDelivered(Platform::DateTime::Now());
+      delivering = Activate(self, DbStatusMasterKeys::Completed);
+    }
+  }
+  if (delivering.Valid()) co_await Utilities::ReleaseContext(std::move(delivering));
+}
+
+Platform::Task<> DbProjectDeliverables::CheckForUncompletion(std::shared_ptr<DbProjectDeliverables> self,
+                                                             std::shared_ptr<DbProjectTasks> task) {
+  Platform::Task<> reopening;
+  {
+    auto hold = self->LockCounters();
+    if (task->Status() == DbStatusMasterKeys::Completed) {
+      task->SetDateDelivered(std::nullopt);
+      reopening = Activate(task, DbStatusMasterKeys::Active);
+    }
+  }
+  if (reopening.Valid()) co_await Utilities::ReleaseContext(std::move(reopening));
+
+  Platform::Task<> reopeningSelf;
+  {
+    auto hold = self->LockCounters();
+    if (self->Status() == DbStatusMasterKeys::Completed) {
+      self->SetDateDelivered(std::nullopt);
+      reopeningSelf = Activate(self, DbStatusMasterKeys::Active);
+    }
+  }
+  if (reopeningSelf.Valid()) co_await Utilities::ReleaseContext(std::move(reopeningSelf));
+}
+
+// ---- Task list and unions ----------------------------------------------------------------------
+
+void DbProjectDeliverables::OnTaskAdded(const std::shared_ptr<DbProjectTasks>& task) {
+  Start(ReopenForAddedTask(Self(), task), "reopening for an added task");
+}
+
+Platform::Task<> DbProjectDeliverables::ReopenForAddedTask(std::shared_ptr<DbProjectDeliverables> self,
+                                                           std::shared_ptr<DbProjectTasks> task) {
+  Platform::Task<> reopening;
+  {
+    auto hold = self->LockCounters();
+    if (task->Status() != DbStatusMasterKeys::Completed && self->Status() == DbStatusMasterKeys::Completed) {
+      self->SetDateDelivered(std::nullopt);
+      reopening = Activate(self, DbStatusMasterKeys::Active);
+    }
+  }
+  if (reopening.Valid()) co_await Utilities::ReleaseContext(std::move(reopening));
+}
+
+void DbProjectDeliverables::OnTaskIdsChanged(const IdRecord& record,
+                                             const std::shared_ptr<RegistrableList<std::int64_t>>& parentList,
+                                             ListOfTask getList) {
+  switch (record.Type()) {
+    case ListEventType::Add:
+    case ListEventType::Insert: {
+      const std::int64_t value = record.Item();
+      // The test and the append under one hold, so two tasks adding one id add it once.
+      std::lock_guard hold(parentList->SyncRoot());
+      if (!parentList->Contains(value)) parentList->Add(value);
+      return;
+    }
+    case ListEventType::Remove:
+    case ListEventType::SetList:
+    case ListEventType::SetItem:
+      Start(RebuildUnion(Self(), parentList, getList), "rebuilding a union of the tasks' lists");
+      return;
+    case ListEventType::Move:
+    case ListEventType::Count:
+      return;
+  }
+}
+
+Platform::Task<> DbProjectDeliverables::RebuildUnion(std::shared_ptr<DbProjectDeliverables> self,
+                                                     std::shared_ptr<RegistrableList<std::int64_t>> parentList,
+                                                     ListOfTask getList) {
+  auto tasks = co_await Utilities::ReleaseContext(self->projectTasksList_->TypedGetActive());
+  std::vector<std::int64_t> values;
+  std::unordered_set<std::int64_t> seen;
+  for (const auto& task : tasks) {
+    const auto& list = ((*task).*getList)();
+    if (!list) continue;
+    for (const auto value : list->Snapshot()) {
+      if (seen.insert(value).second) values.push_back(value);
+    }
+  }
+  parentList->SetItems(values);
+}
+
+}  // namespace Kelvora::Client::Tables

@@ -1,0 +1,79 @@
+#include "Kelvora.Client/Tables/DbProjectTasks.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbProjectDeliverables.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
+
+namespace Kelvora::Client::Tables {
+
+std::shared_ptr<DbProjectTasks> DbProjectTasks::Create(KelvoraClient& client, DbStatusMasterKeys status) {
+  auto task = DbRow::Create<DbProjectTasks>(status);
+  task->CreateDbLists(client);
+  return task;
+}
+
+void DbProjectTasks::AddActionItem(std::string itemName) {
+  const auto& items = actionItemsList;
+  // Not the list's own lock: the list's events (and the cascade behind them) run inside this
+  // hold, and the cascade must be free to take its counter lock without holding a list lock.
+  std::lock_guard hold(addItemLock_);
+  std::int32_t id = 0;
+  for (const auto& item : items->Snapshot()) id = std::max(id, item.ID() + 1);
+  items->Add(ActionItem(id, std::move(itemName), false));
+}
+
+std::int32_t DbProjectTasks::DisplayPosition() const {
+  auto parent = DbParent();
+  if (!parent) return 0;
+  return parent->ProjectTasksOrderList()->IndexOf(num);
+}
+
+void DbProjectTasks::SetDisplayPosition(std::int32_t value) {
+  auto parent = DbParent();
+  if (!parent) return;
+  const auto& order = parent->ProjectTasksOrderList();
+  order->Move(order->IndexOf(num), value);  // a missing number is out of range as "fromIndex"
+}
+
+void DbProjectTasks::CreateDbLists(KelvoraClient& client) {
+  if (dbListsCreated_) {
+    throw Platform::InvalidOperationException(
+        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
+  }
+  dbListsCreated_ = true;
+  auto self = std::static_pointer_cast<DbProjectTasks>(shared_from_this());
+  using P = DbProjectTasks;
+  projectActivityList_ =
+      DbList<DbProjectActivity>::Make<P>(client, self, ProjectActivityCountColumn(), &P::ProjectActivityCount,
+                                         &P::SetProjectActivityCount, &P::ProjectActivityPID, &P::SetProjectActivityPID);
+}
+
+std::vector<std::shared_ptr<IDbList>> DbProjectTasks::GetDbLists() const {
+  if (!dbListsCreated_) return {};
+  return {projectActivityList_};
+}
+
+std::shared_ptr<IDbList> DbProjectTasks::ParentList() const {
+  auto parent = DbParent();
+  return parent ? std::shared_ptr<IDbList>(parent->ProjectTasksList()) : nullptr;
+}
+
+std::shared_ptr<IDbMasterParent> DbProjectTasks::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
+                                                                    bool /*fromDbList*/) {
+  if (pid == -1 && permissionsID) pid = *permissionsID;
+  auto parent = DbParent();
+  if (!parent) return nullptr;
+  if (const auto& list = parent->ProjectTasksList()) return list->GetPermissionsInfo(initialType, pid, false);
+  // A deliverable without lists answers as its list would: the list's column, then itself.
+  if (pid == -1) {
+    if (auto id = parent->ProjectTasksPID()) pid = *id;
+  }
+  return parent->GetPermissionsInfo(initialType, pid, true);
+}
+
+}  // namespace Kelvora::Client::Tables
