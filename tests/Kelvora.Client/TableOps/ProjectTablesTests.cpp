@@ -263,12 +263,13 @@ TEST_F(ProjectTables, CreateDbListsBuildsTheListsOnceInTheirOrder) {
   const auto project = DbProjectMaster::Create(client_, DbStatusMasterKeys::Active);
   ASSERT_TRUE(project->DbListsCreated());
   const auto lists = project->GetDbLists();
-  ASSERT_EQ(lists.size(), 5u);
+  ASSERT_EQ(lists.size(), 6u);
   EXPECT_EQ(lists[0], std::static_pointer_cast<IDbList>(project->ProjectBudgetList()));
-  EXPECT_EQ(lists[1], std::static_pointer_cast<IDbList>(project->ProjectDocsList()));
-  EXPECT_EQ(lists[2], std::static_pointer_cast<IDbList>(project->ProjectMembersList()));
-  EXPECT_EQ(lists[3], std::static_pointer_cast<IDbList>(project->ProjectNeedsList()));
-  EXPECT_EQ(lists[4], std::static_pointer_cast<IDbList>(project->ProjectPhotosList()));
+  EXPECT_EQ(lists[1], std::static_pointer_cast<IDbList>(project->ProjectDeliverablesList()));
+  EXPECT_EQ(lists[2], std::static_pointer_cast<IDbList>(project->ProjectDocsList()));
+  EXPECT_EQ(lists[3], std::static_pointer_cast<IDbList>(project->ProjectMembersList()));
+  EXPECT_EQ(lists[4], std::static_pointer_cast<IDbList>(project->ProjectNeedsList()));
+  EXPECT_EQ(lists[5], std::static_pointer_cast<IDbList>(project->ProjectPhotosList()));
   for (const auto& list : lists) EXPECT_EQ(list->Parent(), std::static_pointer_cast<IDbParent>(project));
   EXPECT_EQ(project->ProjectDocsList()->CountColumn().ToString(), "pm5.projectDocsCount");
 
