@@ -20,9 +20,12 @@
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Kelvora.Client/Tables/DbProjectDocs.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
+#include "Kelvora.Client/Tables/DbProjectTasks.h"
 #include "Kelvora.Client/Tables/DbRoleMaster.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Core/Exceptions.h"
@@ -345,17 +348,36 @@ TEST(PermissionEvaluation, FailuresReachTheCaller) {
 // ---- Status cascade -----------------------------------------------------------------------
 
 // Project 500 (set 10) with two active members (601 with its own set 31, 602) and one inactive
-// (603), one active document (701); the members list is governed by set 21, the documents list
-// by set 22; the budget list's column is empty, the needs list's 0 and the photos list's -5.
+// (603), one active document (701) and one deliverable (801) with one task (901, own set 32)
+// with one activity row (951); the members list is governed by set 21, the documents list by
+// set 22, the deliverables list by 25, the deliverable's tasks by 23, the task's activity by
+// 24; the budget list's column is empty, the needs list's 0 and the photos list's -5.
 std::map<std::string, std::vector<json>> CascadeRows(int setStatus = 1) {
   std::map<std::string, std::vector<json>> rows;
-  for (std::int64_t id : {10, 21, 22, 31}) rows["pm"].push_back({{"rowID", id}, {"status", setStatus}});
+  for (std::int64_t id : {10, 21, 22, 23, 24, 25, 31, 32}) {
+    rows["pm"].push_back({{"rowID", id}, {"status", setStatus}});
+  }
   rows["pm6"] = {
       {{"rowID", 601}, {"parentID", kProject}, {"num", 0}, {"memberRoleID", 200}, {"permissionsID", 31}, {"status", 1}},
       {{"rowID", 602}, {"parentID", kProject}, {"num", 1}, {"memberRoleID", 201}, {"status", 60}},
       {{"rowID", 603}, {"parentID", kProject}, {"num", 2}, {"memberRoleID", 202}, {"status", -1}},
   };
   rows["pd2"] = {{{"rowID", 701}, {"parentID", kProject}, {"num", 0}, {"status", 1}}};
+  rows["pd"] = {{{"rowID", 801},
+                 {"parentID", kProject},
+                 {"num", 0},
+                 {"projectTasksCount", 1},
+                 {"projectTasksPID", 23},
+                 {"projectTasksOrderList", {0}},
+                 {"status", 1}}};
+  rows["pt"] = {{{"rowID", 901},
+                 {"parentID", 801},
+                 {"num", 0},
+                 {"projectActivityCount", 1},
+                 {"projectActivityPID", 24},
+                 {"permissionsID", 32},
+                 {"status", 1}}};
+  rows["pa"] = {{{"rowID", 951}, {"parentID", 901}, {"num", 0}, {"status", 1}}};
   return rows;
 }
 
@@ -363,6 +385,7 @@ json CascadeProject(int status) {
   return {{"rowID", kProject},        {"memberRoleID", kOwner},  {"permissionsID", 10},
           {"projectMembersCount", 2}, {"projectMembersPID", 21}, {"projectDocsCount", 1},
           {"projectDocsPID", 22},     {"projectNeedsPID", 0},    {"projectPhotosPID", -5},
+          {"projectDeliverablesCount", 1}, {"projectDeliverablesPID", 25}, {"projectDeliverablesOrderList", {0}},
           {"status", status}};
 }
 
@@ -430,21 +453,31 @@ TEST_F(StatusCascade, DeactivateChangesTheRowBeforeItsListsAndEachSetAfterItsSub
   ASSERT_TRUE(Platform::SyncWait(client_.WaitUntilFinished(), 5s).empty());
 
   const auto order = StatusPatches(*fake_);
-  ASSERT_EQ(order.size(), 8u) << ::testing::PrintToString(order);
+  ASSERT_EQ(order.size(), 15u) << ::testing::PrintToString(order);
   EXPECT_EQ(order.front(), "pm5/500");
   EXPECT_EQ(order.back(), "pm/10");
   EXPECT_LT(At(order, "pm6/601"), At(order, "pm/31"));
   for (const char* member : {"pm6/601", "pm6/602", "pm/31"}) EXPECT_LT(At(order, member), At(order, "pm/21"));
   EXPECT_LT(At(order, "pd2/701"), At(order, "pm/22"));
+  // Deliverable, task, activity: each row before the level below it, each set after its subtree.
+  EXPECT_LT(At(order, "pd/801"), At(order, "pt/901"));
+  EXPECT_LT(At(order, "pt/901"), At(order, "pa/951"));
+  EXPECT_LT(At(order, "pa/951"), At(order, "pm/24"));
+  EXPECT_LT(At(order, "pm/24"), At(order, "pm/32"));
+  EXPECT_LT(At(order, "pm/32"), At(order, "pm/23"));
+  EXPECT_LT(At(order, "pm/23"), At(order, "pm/25"));
   // Sets with ids 0, -5 or none are never read; the inactive member is not visited.
-  EXPECT_EQ(SetsRead(*fake_), (std::vector<std::int64_t>{10, 21, 22, 31}));
+  EXPECT_EQ(SetsRead(*fake_), (std::vector<std::int64_t>{10, 21, 22, 23, 24, 25, 31, 32}));
 
   EXPECT_EQ(project_->Status(), DbStatusMasterKeys::Inactive);
   const auto& members = project_->ProjectMembersList();
   for (std::int64_t id : {601, 602, 603}) EXPECT_EQ(Cached(members, id)->Status(), DbStatusMasterKeys::Inactive);
   EXPECT_EQ(project_->ProjectMembersCount(), 0);
   const auto sent = StatusSent(*fake_);
-  for (const char* set : {"pm/10", "pm/21", "pm/22", "pm/31"}) EXPECT_EQ(sent.at(set), "-1") << set;
+  for (const char* set : {"pm/10", "pm/21", "pm/22", "pm/23", "pm/24", "pm/25", "pm/31", "pm/32"}) {
+    EXPECT_EQ(sent.at(set), "-1") << set;
+  }
+  EXPECT_EQ(sent.at("pa/951"), "-1");
 }
 
 TEST_F(StatusCascade, ActivateWithAStatusKeepsActiveChildrenAndReactivatesTheSets) {
@@ -459,10 +492,32 @@ TEST_F(StatusCascade, ActivateWithAStatusKeepsActiveChildrenAndReactivatesTheSet
   // Only the project and the sets changed; the sets were found although inactive.
   auto order = StatusPatches(*fake_);
   std::sort(order.begin(), order.end());
-  EXPECT_EQ(order, (std::vector<std::string>{"pm/10", "pm/21", "pm/22", "pm/31", "pm5/500"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"pm/10", "pm/21", "pm/22", "pm/23", "pm/24", "pm/25", "pm/31", "pm/32",
+                                              "pm5/500"}));
   const auto sent = StatusSent(*fake_);
   EXPECT_EQ(sent.at("pm5/500"), "70");
-  for (const char* set : {"pm/10", "pm/21", "pm/22", "pm/31"}) EXPECT_EQ(sent.at(set), "1") << set;
+  for (const auto& [set, status] : sent) {
+    if (set != "pm5/500") {
+      EXPECT_EQ(status, "1") << set;
+    }
+  }
+}
+
+TEST_F(StatusCascade, ACompletedTaskKeepsItsActivityAndItsSetsActive) {
+  Load(1, -1);
+  const auto deliverable = Cached(project_->ProjectDeliverablesList(), 801);
+  const auto task = Cached(deliverable->ProjectTasksList(), 901);
+  const auto activity = Cached(task->ProjectActivityList(), 951);
+  const auto before = StatusPatches(*fake_).size();
+  Platform::SyncWait(PermissionUtils::Activate(client_, task, DbStatusMasterKeys::Completed), 5s);
+  ASSERT_TRUE(Platform::SyncWait(client_.WaitUntilFinished(), 5s).empty());
+
+  EXPECT_EQ(task->Status(), DbStatusMasterKeys::Completed);
+  EXPECT_EQ(activity->Status(), DbStatusMasterKeys::Active);
+  const auto order = StatusPatches(*fake_);
+  std::vector<std::string> sent(order.begin() + static_cast<std::ptrdiff_t>(before), order.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"pt/901", "pm/24", "pm/32"}));
+  EXPECT_EQ(StatusSent(*fake_).at("pt/901"), "70");
 }
 
 TEST_F(StatusCascade, ActivateNeverReactivatesInactiveChildren) {
