@@ -118,8 +118,7 @@ Platform::Task<PermissionsFlags> Evaluate(KelvoraClient& client, std::int64_t ow
   // Owner: nothing is read.
   if (viewerID == ownerMRID) co_return PermissionsFlags::All;
 
-  const auto setRow =
-      co_await Utilities::ReleaseContext(client.GetRow<DbPermissionsMaster>(permissionsID, true));
+  const auto setRow = co_await Utilities::ReleaseContext(client.GetRow<DbPermissionsMaster>(permissionsID, true));
   if (!setRow) {
     throw Platform::KeyNotFoundException(
         Platform::Format("A {0} with the given {1} was not found.", "DbPermissionsMaster", "pKey"));

@@ -87,10 +87,9 @@ class PermissionsService : public ServiceTesting::ServiceTest {
 
 TEST_F(PermissionsService, ACopiedSetIsInsertedAsANewRowWithTheSameValues) {
   KelvoraClient writer(BaseUrl());
-  auto source = InsertSet(writer, {{"everyoneFlags", 1},
-                                   {"involvedFlags", 5},
-                                   {"roleIDList", {1, 2, 3, 4}},
-                                   {"roleFlagsList", {1, 8, 4, 63}}});
+  auto source = InsertSet(
+      writer,
+      {{"everyoneFlags", 1}, {"involvedFlags", 5}, {"roleIDList", {1, 2, 3, 4}}, {"roleFlagsList", {1, 8, 4, 63}}});
   auto copy = source->DeepCopy();
   Wait(writer.Insert(copy));
   ASSERT_TRUE(Wait(writer.WaitUntilFinished()).empty());
@@ -109,8 +108,9 @@ TEST_F(PermissionsService, RightsComeFromTheServicesSetsAndRolesWithCountedReads
   KelvoraClient writer(BaseUrl());
   auto adds = InsertRole(writer, "Helper", 4);
   auto plain = InsertRole(writer, "Guest", std::nullopt);
-  auto set = InsertSet(writer, {{"everyoneFlags", 1}, {"involvedFlags", 3}, {"roleIDList", {plain->RowID() + 1000}},
-                                {"roleFlagsList", {8}}});
+  auto set = InsertSet(
+      writer,
+      {{"everyoneFlags", 1}, {"involvedFlags", 3}, {"roleIDList", {plain->RowID() + 1000}}, {"roleFlagsList", {8}}});
   auto project = DbProjectMaster::Create(writer, DbStatusMasterKeys::Active);
   project->SetMemberRoleID(kOwner);
   PermissionUtils::SetPermissions(*project, *set);

@@ -142,8 +142,8 @@ json Set(std::int64_t id, json columns) {
 
 json Member(std::int64_t rowID, std::int32_t num, std::int64_t memberRoleID, std::vector<std::int64_t> roles,
             int status = 1) {
-  return {{"rowID", rowID},        {"parentID", kProject}, {"num", num},      {"memberRoleID", memberRoleID},
-          {"roleIDList", roles},   {"status", status}};
+  return {{"rowID", rowID},      {"parentID", kProject}, {"num", num}, {"memberRoleID", memberRoleID},
+          {"roleIDList", roles}, {"status", status}};
 }
 
 json Connection(std::int64_t rowID, std::int64_t viewer, std::int32_t num, std::int64_t to,
@@ -188,9 +188,9 @@ std::map<std::string, std::vector<json>> EvaluationRows() {
       {{"rowID", 7}, {"defaultPermissionsFlags", 63}, {"status", 1}},
   };
   rows["pm6"] = {
-      Member(600, 0, 300, {1, 2}), Member(601, 1, 200, {1, 2}), Member(602, 2, 201, {3}), Member(603, 3, 202, {1, 7}),
-      Member(604, 4, 210, {7, 3}), Member(605, 5, 203, {}),     Member(606, 6, 204, {4}), Member(607, 7, 205, {8}),
-      Member(608, 8, 211, {7}, -1),
+      Member(600, 0, 300, {1, 2}), Member(601, 1, 200, {1, 2}), Member(602, 2, 201, {3}),
+      Member(603, 3, 202, {1, 7}), Member(604, 4, 210, {7, 3}), Member(605, 5, 203, {}),
+      Member(606, 6, 204, {4}),    Member(607, 7, 205, {8}),    Member(608, 8, 211, {7}, -1),
   };
   rows["mc2"] = {
       Connection(700, 206, 0, kOwner, {1}, {1}, {5, 2}),
@@ -242,8 +242,7 @@ TEST(PermissionEvaluation, FollowsTheFixedOrderWithTheCountedReads) {
       {"inactive member: everyone", Object::Project, 211, 0, F::View, 2, false},
       {"member list given: the connection's types in its own order", Object::Project, 206, 0, F::Delete, 3, false},
       {"connected, nothing listed", Object::Project, 207, 0, F::View | F::ViewPermissions, 3, false},
-      {"organisation through a connection, connection order", Object::Project, 208, 0, F::View | F::Delete, 3,
-       false},
+      {"organisation through a connection, connection order", Object::Project, 208, 0, F::View | F::Delete, 3, false},
       {"organisation itself", Object::Project, 900, 0, F::View | F::EditPermissions, 2, false},
       {"inactive connection: not connected", Object::Project, 214, 0, F::View, 2, false},
       {"stranger", Object::Project, 999, 0, F::View, 2, false},
@@ -283,8 +282,8 @@ TEST(PermissionEvaluation, FollowsTheFixedOrderWithTheCountedReads) {
         rights = PermissionUtils::GetPermissions(client, kOwner, viewer, c.permissionsID);
         break;
       case Object::Orphan:
-        rights = PermissionUtils::GetPermissions(client, DbRow::Create<DbProjectDocs>(DbStatusMasterKeys::Active),
-                                                 viewer);
+        rights =
+            PermissionUtils::GetPermissions(client, DbRow::Create<DbProjectDocs>(DbStatusMasterKeys::Active), viewer);
         break;
     }
     EXPECT_EQ(Platform::SyncWait(rights, 5s), c.expected);
@@ -382,10 +381,18 @@ std::map<std::string, std::vector<json>> CascadeRows(int setStatus = 1) {
 }
 
 json CascadeProject(int status) {
-  return {{"rowID", kProject},        {"memberRoleID", kOwner},  {"permissionsID", 10},
-          {"projectMembersCount", 2}, {"projectMembersPID", 21}, {"projectDocsCount", 1},
-          {"projectDocsPID", 22},     {"projectNeedsPID", 0},    {"projectPhotosPID", -5},
-          {"projectDeliverablesCount", 1}, {"projectDeliverablesPID", 25}, {"projectDeliverablesOrderList", {0}},
+  return {{"rowID", kProject},
+          {"memberRoleID", kOwner},
+          {"permissionsID", 10},
+          {"projectMembersCount", 2},
+          {"projectMembersPID", 21},
+          {"projectDocsCount", 1},
+          {"projectDocsPID", 22},
+          {"projectNeedsPID", 0},
+          {"projectPhotosPID", -5},
+          {"projectDeliverablesCount", 1},
+          {"projectDeliverablesPID", 25},
+          {"projectDeliverablesOrderList", {0}},
           {"status", status}};
 }
 
@@ -493,7 +500,7 @@ TEST_F(StatusCascade, ActivateWithAStatusKeepsActiveChildrenAndReactivatesTheSet
   auto order = StatusPatches(*fake_);
   std::sort(order.begin(), order.end());
   EXPECT_EQ(order, (std::vector<std::string>{"pm/10", "pm/21", "pm/22", "pm/23", "pm/24", "pm/25", "pm/31", "pm/32",
-                                              "pm5/500"}));
+                                             "pm5/500"}));
   const auto sent = StatusSent(*fake_);
   EXPECT_EQ(sent.at("pm5/500"), "70");
   for (const auto& [set, status] : sent) {
@@ -580,9 +587,7 @@ TEST(StatusCascadeLocal, AnUnregisteredRowChangesLocallyAndReadsNoSet) {
 
 class PlainPermissioned final : public IPermissioned {
  public:
-  std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index, std::int64_t&, bool) override {
-    return nullptr;
-  }
+  std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index, std::int64_t&, bool) override { return nullptr; }
 };
 
 TEST(SetPermissions, StoresTheKeyInEveryKindOfPermissionsColumn) {
@@ -685,7 +690,7 @@ TEST(RoleRows, ANewRoleRendersEmptyTextsAndNullDescriptions) {
   EXPECT_EQ(values[2], Text(""));
   EXPECT_EQ(values[3], "NULL");
   EXPECT_EQ(values[4], "NULL");
-  EXPECT_EQ(values[8], "'{}'");  // sphereList, never NULL
+  EXPECT_EQ(values[8], "'{}'");   // sphereList, never NULL
   EXPECT_EQ(values[11], "NULL");  // defaultPermissionsFlags
   EXPECT_EQ(values[13], "1");
 }
