@@ -7,6 +7,7 @@
 
 #include "Kelvora.Client/ILogger.h"
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/UtilitiesProtocol.h"
 #include "Platform/Async/Async.h"
@@ -18,23 +19,6 @@
 namespace Kelvora::Client::Tables {
 
 namespace {
-
-std::mutex activatorLock;
-DbProjectDeliverables::StatusActivator& InstalledActivator() {
-  static DbProjectDeliverables::StatusActivator activator;
-  return activator;
-}
-
-Platform::Task<> Activate(const std::shared_ptr<DbRow>& row, DbStatusMasterKeys status) {
-  DbProjectDeliverables::StatusActivator activator;
-  {
-    std::lock_guard hold(activatorLock);
-    activator = InstalledActivator();
-  }
-  if (activator) return activator(row, status);
-  row->SetStatus(status);
-  return Platform::Task<>::CompletedTask();
-}
 
 // Active or InProgress: a row the cascade may complete.
 bool IsOpen(DbStatusMasterKeys status) {
@@ -62,11 +46,6 @@ struct DbProjectDeliverables::TaskHook {
   std::weak_ptr<DbProjectTasks> task;
   std::vector<Platform::Subscription> subscriptions;
 };
-
-void DbProjectDeliverables::SetStatusActivator(StatusActivator activator) {
-  std::lock_guard hold(activatorLock);
-  InstalledActivator() = std::move(activator);
-}
 
 DbProjectDeliverables::~DbProjectDeliverables() = default;
 
@@ -100,6 +79,7 @@ void DbProjectDeliverables::CreateDbLists(KelvoraClient& client) {
         Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
   }
   dbListsCreated_ = true;
+  client_ = &client;
   using P = DbProjectDeliverables;
   // Initialize has run (in Create, or after reading): the order column holds its list object.
   projectTasksList_ =
@@ -301,6 +281,12 @@ void DbProjectDeliverables::Start(Platform::Task<> step, const char* what) {
   }(std::move(step), what));
 }
 
+Platform::Task<> DbProjectDeliverables::Activate(std::shared_ptr<IPermissioned> row, DbStatusMasterKeys status) {
+  // The permission-aware status change: the row's status, its lists' active rows keep theirs,
+  // and the permission sets below it follow the children's activeness.
+  return PermissionUtils::Activate(*client_, std::move(row), status);
+}
+
 void DbProjectDeliverables::StartCheckForCompletion(const std::shared_ptr<DbProjectTasks>& task) {
   Start(CheckForCompletion(Self(), task), "the completion check");
 }
@@ -317,7 +303,7 @@ Platform::Task<> DbProjectDeliverables::CheckForCompletion(std::shared_ptr<DbPro
     auto hold = self->LockCounters();
     if (IsOpen(task->Status()) && AllDone(items)) {
       task->SetDateDelivered(Platform::DateTime::Now());
-      completing = Activate(task, DbStatusMasterKeys::Completed);
+      completing = self->Activate(task, DbStatusMasterKeys::Completed);
     }
   }
   if (completing.Valid()) co_await Utilities::ReleaseContext(std::move(completing));
@@ -328,7 +314,7 @@ Platform::Task<> DbProjectDeliverables::CheckForCompletion(std::shared_ptr<DbPro
     auto hold = self->LockCounters();
     if (IsOpen(self->Status()) && self->actionItemDoneQty == self->actionItemTotalQty) {
       self->SetDateDelivered(Platform::DateTime::Now());
-      delivering = Activate(self, DbStatusMasterKeys::Completed);
+      delivering = self->Activate(self, DbStatusMasterKeys::Completed);
     }
   }
   if (delivering.Valid()) co_await Utilities::ReleaseContext(std::move(delivering));
@@ -341,7 +327,7 @@ Platform::Task<> DbProjectDeliverables::CheckForUncompletion(std::shared_ptr<DbP
     auto hold = self->LockCounters();
     if (task->Status() == DbStatusMasterKeys::Completed) {
       task->SetDateDelivered(std::nullopt);
-      reopening = Activate(task, DbStatusMasterKeys::Active);
+      reopening = self->Activate(task, DbStatusMasterKeys::Active);
     }
   }
   if (reopening.Valid()) co_await Utilities::ReleaseContext(std::move(reopening));
@@ -351,7 +337,7 @@ Platform::Task<> DbProjectDeliverables::CheckForUncompletion(std::shared_ptr<DbP
     auto hold = self->LockCounters();
     if (self->Status() == DbStatusMasterKeys::Completed) {
       self->SetDateDelivered(std::nullopt);
-      reopeningSelf = Activate(self, DbStatusMasterKeys::Active);
+      reopeningSelf = self->Activate(self, DbStatusMasterKeys::Active);
     }
   }
   if (reopeningSelf.Valid()) co_await Utilities::ReleaseContext(std::move(reopeningSelf));
@@ -370,7 +356,7 @@ Platform::Task<> DbProjectDeliverables::ReopenForAddedTask(std::shared_ptr<DbPro
     auto hold = self->LockCounters();
     if (task->Status() != DbStatusMasterKeys::Completed && self->Status() == DbStatusMasterKeys::Completed) {
       self->SetDateDelivered(std::nullopt);
-      reopening = Activate(self, DbStatusMasterKeys::Active);
+      reopening = self->Activate(self, DbStatusMasterKeys::Active);
     }
   }
   if (reopening.Valid()) co_await Utilities::ReleaseContext(std::move(reopening));

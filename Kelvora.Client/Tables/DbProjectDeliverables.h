@@ -17,7 +17,8 @@
 // deliverable without its project row adjusts its own counters only.
 // Completion checks, reopening and the unions run as fire-and-forget operations; a failure in
 // one is logged through the client's logger and reported to Platform::UnhandledFailures.
-// Status changes go through the StatusActivator (by default the row's status setter).
+// Tasks and the deliverable are completed and reopened through PermissionUtils::Activate, so
+// the permission sets below them follow.
 //
 // Rows are made through Create / DbRow::CreateForReading and held as std::shared_ptr; the parent
 // project is held weakly; the deliverable holds its subscriptions to its tasks' lists. Thread
@@ -56,13 +57,6 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
                                     public virtual IDbParent,
                                     public virtual IOptionallyPermissioned {
  public:
-  // How the cascade gives a task or deliverable a status: a task that completes once the
-  // status is set and whatever must follow it has run. The default sets the status through the
-  // row's setter; the app installs the permission-aware status change here.
-  using StatusActivator = std::function<Platform::Task<>(const std::shared_ptr<DbRow>& row, DbStatusMasterKeys status)>;
-  // Null restores the default. Not for use while a cascade is running.
-  static void SetStatusActivator(StatusActivator activator);
-
   explicit DbProjectDeliverables(Passkey key) : DbProjectDeliverablesBase(key) {}
   ~DbProjectDeliverables() override;
 
@@ -134,10 +128,13 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
                                              std::shared_ptr<DbProjectTasks> task);
   static Platform::Task<> RebuildUnion(std::shared_ptr<DbProjectDeliverables> self,
                                        std::shared_ptr<RegistrableList<std::int64_t>> parentList, ListOfTask getList);
+  // The cascade's status change of a task or of this row, on the client the lists were built on.
+  [[nodiscard]] Platform::Task<> Activate(std::shared_ptr<IPermissioned> row, DbStatusMasterKeys status);
   // Runs a fire-and-forget step; its failure is logged and reported, never lost.
   static void Start(Platform::Task<> step, const char* what);
 
   bool dbListsCreated_ = false;
+  KelvoraClient* client_ = nullptr;  // the client the lists were built on; outlives the row's use
   std::shared_ptr<DbList<DbProjectTasks>> projectTasksList_;
   std::vector<Platform::Subscription> listSubscriptions_;
   mutable std::recursive_mutex ownCounterLock_;

@@ -76,9 +76,10 @@ struct Setup {
 class CascadeFixture {
  public:
   explicit CascadeFixture(const Setup& s) {
+    // Column updates succeed; list loads and set reads of the status cascade find nothing.
     fake->SetResponder([](const HttpRequest& r) -> std::optional<HttpResponse> {
       if (r.Method == "PATCH") return HttpResponse{204, ""};
-      return std::nullopt;
+      return HttpResponse{200, "[]"};
     });
     const auto total = static_cast<std::int32_t>(s.a.size() + s.b.size());
     const auto done = static_cast<std::int32_t>(std::count(s.a.begin(), s.a.end(), true) +
@@ -303,15 +304,17 @@ TEST(CompletionCascade, AFailedStatusChangeIsReportedNotLost) {
   CascadeFixture f({{false}, {true}});
   std::atomic<int> reported{0};
   auto sink = Platform::UnhandledFailures::Subscribe([&](std::exception_ptr) { ++reported; });
-  DbProjectDeliverables::SetStatusActivator([](const std::shared_ptr<DbRow>&, S) -> Platform::Task<> {
-    return Platform::Task<>::FromException(std::make_exception_ptr(Platform::InvalidOperationException("refused")));
+  // The status cascade after the completed task cannot read the task's permission set.
+  f.a->SetPermissionsID(9);
+  f.fake->SetResponder([](const HttpRequest& r) -> std::optional<HttpResponse> {
+    return HttpResponse{r.Method == "PATCH" ? 204 : 500, ""};
   });
   SetDone(f.a, 0, true);
   Settle(f.client);
-  DbProjectDeliverables::SetStatusActivator(nullptr);
   EXPECT_EQ(reported.load(), 1);
   EXPECT_EQ(f.deliverable->ActionItemDoneQty(), 2) << "counter adjustments made before the failure stay";
-  EXPECT_EQ(f.a->Status(), S::Active);
+  EXPECT_EQ(f.a->Status(), S::Completed) << "the task's own status is set before its set is read";
+  EXPECT_EQ(f.deliverable->Status(), S::Active) << "the failed step stops the cascade";
 }
 
 // Two threads toggle items of tasks A and B of one deliverable; the shared counters of the
