@@ -77,7 +77,9 @@ void Distinctive(const json& column, std::size_t i, json& value, std::string& li
   literal = "ARRAY[";
   const auto element = type.substr(0, type.size() - 2);
   if (element == "jsonb") {
-    const std::string item = "{\"id\":" + std::to_string(i) + "}";
+    // The one JSON element column holds action items, in their written form.
+    const std::string item =
+        "{\"ID\":" + std::to_string(i) + ",\"Name\":\"item " + std::to_string(i) + "\",\"Done\":true}";
     value.push_back(item);
     literal += Quoted(item) + "::JSONB]";
     return;
