@@ -21,4 +21,8 @@ class IDbParent : public virtual IDbRowOf<std::int64_t>, public virtual IPermiss
   [[nodiscard]] virtual std::vector<std::shared_ptr<IDbList>> GetDbLists() const = 0;
 };
 
+// For CreateDbLists: marks the lists created, or throws InvalidOperationException "CreateDbLists
+// cannot be called more than once on the same object." (changing nothing) when they were.
+void MarkDbListsCreated(bool& created);
+
 }  // namespace Kelvora::Client

@@ -16,8 +16,6 @@
 #include "Kelvora.Client/Tables/DbMemberSpheres.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbMemberURLs.h"
-#include "Platform/Core/Exceptions.h"
-#include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
 namespace {
@@ -81,12 +79,8 @@ std::shared_ptr<IDbMasterParent> DbMemberRoleMaster::GetPermissionsInfo(std::typ
 }
 
 void DbMemberRoleMaster::CreateDbLists(KelvoraClient& client) {
-  if (dbListsCreated_) {
-    throw Platform::InvalidOperationException(
-        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
-  }
+  MarkDbListsCreated(dbListsCreated_);
   const auto self = Self();
-  dbListsCreated_ = true;
   lists_[static_cast<std::size_t>(ListKind::MemberAddresses)] =
       BuildList<DbMemberAddresses>(client, self, MemberAddressesCountColumn(), &P::MemberAddressesCount,
                                    &P::SetMemberAddressesCount, &P::MemberAddressesPID, &P::SetMemberAddressesPID);

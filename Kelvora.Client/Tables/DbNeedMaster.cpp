@@ -1,7 +1,5 @@
 #include "Kelvora.Client/Tables/DbNeedMaster.h"
 
-#include "Platform/Core/Exceptions.h"
-#include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
 
@@ -12,11 +10,7 @@ std::shared_ptr<DbNeedMaster> DbNeedMaster::Create(KelvoraClient& client, DbStat
 }
 
 void DbNeedMaster::CreateDbLists(KelvoraClient& client) {
-  if (dbListsCreated_) {
-    throw Platform::InvalidOperationException(
-        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
-  }
-  dbListsCreated_ = true;
+  MarkDbListsCreated(dbListsCreated_);
   const auto self = std::static_pointer_cast<DbNeedMaster>(shared_from_this());
   needMembersList_ = DbList<DbNeedMembers>::Make<DbNeedMaster>(
       client, self, NeedMembersCountColumn(), &DbNeedMaster::NeedMembersCount, &DbNeedMaster::SetNeedMembersCount,

@@ -13,7 +13,6 @@
 #include "Platform/Async/Async.h"
 #include "Platform/Async/UnhandledFailures.h"
 #include "Platform/Core/DateTime.h"
-#include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
@@ -49,8 +48,7 @@ struct DbProjectDeliverables::TaskHook {
 
 DbProjectDeliverables::~DbProjectDeliverables() = default;
 
-std::shared_ptr<DbProjectDeliverables> DbProjectDeliverables::Create(KelvoraClient& client,
-                                                                     DbStatusMasterKeys status) {
+std::shared_ptr<DbProjectDeliverables> DbProjectDeliverables::Create(KelvoraClient& client, DbStatusMasterKeys status) {
   auto deliverable = DbRow::Create<DbProjectDeliverables>(status);
   deliverable->CreateDbLists(client);
   return deliverable;
@@ -62,30 +60,22 @@ std::shared_ptr<DbProjectDeliverables> DbProjectDeliverables::Self() {
 
 std::int32_t DbProjectDeliverables::DisplayPosition() const {
   auto parent = DbParent();
-  if (!parent) return 0;
-  return parent->ProjectDeliverablesOrderList()->IndexOf(num);
+  return DisplayPositionIn(parent ? parent->ProjectDeliverablesOrderList().get() : nullptr, num);
 }
 
 void DbProjectDeliverables::SetDisplayPosition(std::int32_t value) {
   auto parent = DbParent();
-  if (!parent) return;
-  const auto& order = parent->ProjectDeliverablesOrderList();
-  order->Move(order->IndexOf(num), value);  // a missing number is out of range as "fromIndex"
+  MoveDisplayPosition(parent ? parent->ProjectDeliverablesOrderList().get() : nullptr, num, value);
 }
 
 void DbProjectDeliverables::CreateDbLists(KelvoraClient& client) {
-  if (dbListsCreated_) {
-    throw Platform::InvalidOperationException(
-        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
-  }
-  dbListsCreated_ = true;
+  MarkDbListsCreated(dbListsCreated_);
   client_ = &client;
   using P = DbProjectDeliverables;
   // Initialize has run (in Create, or after reading): the order column holds its list object.
-  projectTasksList_ =
-      DbList<DbProjectTasks>::Make<P>(client, Self(), ProjectTasksCountColumn(), &P::ProjectTasksCount,
-                                      &P::SetProjectTasksCount, &P::ProjectTasksPID, &P::SetProjectTasksPID,
-                                      projectTasksOrderList);
+  projectTasksList_ = DbList<DbProjectTasks>::Make<P>(client, Self(), ProjectTasksCountColumn(), &P::ProjectTasksCount,
+                                                      &P::SetProjectTasksCount, &P::ProjectTasksPID,
+                                                      &P::SetProjectTasksPID, projectTasksOrderList);
   InitializeDbLists();
 }
 
@@ -144,11 +134,12 @@ void DbProjectDeliverables::OnSetUpTask(const std::shared_ptr<DbProjectTasks>& t
     const auto& taskList = ((*task).*getList)();
     if (!parentList || !taskList) return;
     std::weak_ptr<RegistrableList<std::int64_t>> weakParentList = parentList;
-    hook->subscriptions.push_back(taskList->OnChange().Subscribe([weakSelf, weakParentList, getList](const IdRecord& r) {
-      auto self = weakSelf.lock();
-      auto list = weakParentList.lock();
-      if (self && list) self->OnTaskIdsChanged(r, list, getList);
-    }));
+    hook->subscriptions.push_back(
+        taskList->OnChange().Subscribe([weakSelf, weakParentList, getList](const IdRecord& r) {
+          auto self = weakSelf.lock();
+          auto list = weakParentList.lock();
+          if (self && list) self->OnTaskIdsChanged(r, list, getList);
+        }));
   };
   registerTaskList(responsibleMRIDList, &DbProjectTasksBase::ResponsibleMRIDList);
   registerTaskList(docList, &DbProjectTasksBase::DocList);

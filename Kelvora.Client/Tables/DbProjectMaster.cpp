@@ -6,8 +6,6 @@
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
 #include "Kelvora.Client/Tables/MembersListView.h"
-#include "Platform/Core/Exceptions.h"
-#include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
 
@@ -42,11 +40,7 @@ std::shared_ptr<DbProjectMaster> DbProjectMaster::Self() const {
 }
 
 void DbProjectMaster::CreateDbLists(KelvoraClient& client) {
-  if (dbListsCreated_) {
-    throw Platform::InvalidOperationException(
-        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
-  }
-  dbListsCreated_ = true;
+  MarkDbListsCreated(dbListsCreated_);
   const auto self = Self();
   using P = DbProjectMaster;
   projectBudgetList_ =

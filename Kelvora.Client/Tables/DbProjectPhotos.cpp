@@ -24,17 +24,12 @@ std::shared_ptr<IDbMasterParent> DbProjectPhotos::GetPermissionsInfo(std::type_i
 
 std::int32_t DbProjectPhotos::DisplayPosition() const {
   auto parent = DbParent();
-  if (!parent) return 0;
-  return parent->ProjectPhotosOrderList()->IndexOf(num);
+  return DisplayPositionIn(parent ? parent->ProjectPhotosOrderList().get() : nullptr, num);
 }
 
 void DbProjectPhotos::SetDisplayPosition(std::int32_t value) {
   auto parent = DbParent();
-  if (!parent) return;
-  const auto& order = parent->ProjectPhotosOrderList();
-  // Move checks both indexes before it changes anything: a number missing from the order
-  // (index -1) is out of range as "fromIndex", a position outside the list as "toIndex".
-  order->Move(order->IndexOf(num), value);
+  MoveDisplayPosition(parent ? parent->ProjectPhotosOrderList().get() : nullptr, num, value);
 }
 
 }  // namespace Kelvora::Client::Tables

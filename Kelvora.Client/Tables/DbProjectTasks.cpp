@@ -6,8 +6,6 @@
 
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
-#include "Platform/Core/Exceptions.h"
-#include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
 
@@ -29,28 +27,21 @@ void DbProjectTasks::AddActionItem(std::string itemName) {
 
 std::int32_t DbProjectTasks::DisplayPosition() const {
   auto parent = DbParent();
-  if (!parent) return 0;
-  return parent->ProjectTasksOrderList()->IndexOf(num);
+  return DisplayPositionIn(parent ? parent->ProjectTasksOrderList().get() : nullptr, num);
 }
 
 void DbProjectTasks::SetDisplayPosition(std::int32_t value) {
   auto parent = DbParent();
-  if (!parent) return;
-  const auto& order = parent->ProjectTasksOrderList();
-  order->Move(order->IndexOf(num), value);  // a missing number is out of range as "fromIndex"
+  MoveDisplayPosition(parent ? parent->ProjectTasksOrderList().get() : nullptr, num, value);
 }
 
 void DbProjectTasks::CreateDbLists(KelvoraClient& client) {
-  if (dbListsCreated_) {
-    throw Platform::InvalidOperationException(
-        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
-  }
-  dbListsCreated_ = true;
+  MarkDbListsCreated(dbListsCreated_);
   auto self = std::static_pointer_cast<DbProjectTasks>(shared_from_this());
   using P = DbProjectTasks;
-  projectActivityList_ =
-      DbList<DbProjectActivity>::Make<P>(client, self, ProjectActivityCountColumn(), &P::ProjectActivityCount,
-                                         &P::SetProjectActivityCount, &P::ProjectActivityPID, &P::SetProjectActivityPID);
+  projectActivityList_ = DbList<DbProjectActivity>::Make<P>(client, self, ProjectActivityCountColumn(),
+                                                            &P::ProjectActivityCount, &P::SetProjectActivityCount,
+                                                            &P::ProjectActivityPID, &P::SetProjectActivityPID);
 }
 
 std::vector<std::shared_ptr<IDbList>> DbProjectTasks::GetDbLists() const {

@@ -1,16 +1,10 @@
 #include "Kelvora.Client/Tables/DbStoryMaster.h"
 
-#include "Platform/Core/Exceptions.h"
-#include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
 
 void DbStoryMaster::CreateDbLists(KelvoraClient& client) {
-  if (dbListsCreated_) {
-    throw Platform::InvalidOperationException(
-        Platform::Format("{0} cannot be called more than once on the same object.", "CreateDbLists"));
-  }
-  dbListsCreated_ = true;
+  MarkDbListsCreated(dbListsCreated_);
   const auto self = std::static_pointer_cast<DbStoryMaster>(shared_from_this());
   storyMembersList_ = DbList<DbStoryMembers>::Make<DbStoryMaster>(
       client, self, StoryMembersCountColumn(), &DbStoryMaster::StoryMembersCount, &DbStoryMaster::SetStoryMembersCount,
