@@ -1,5 +1,6 @@
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
@@ -12,23 +13,15 @@ std::shared_ptr<DbMemRequestedConnectionIn> DbMemRequestedConnectionIn::Create(s
 }
 
 std::shared_ptr<IDbList> DbMemRequestedConnectionIn::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->MemRequestedConnectionInList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemRequestedConnectionInList<>);
 }
 
 std::shared_ptr<IDbMasterParent> DbMemRequestedConnectionIn::GetPermissionsInfo(std::type_index initialType,
                                                                                 std::int64_t& pid,
                                                                                 bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->MemRequestedConnectionInList())
-    return list->GetPermissionsInfo(initialType, pid, false);
-  // A role without lists answers as its list would: the list's column, then the role.
-  if (pid == -1) {
-    if (auto id = parent->MemRequestedConnectionInPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(),
+                                          &DbMemberRoleMaster::MemRequestedConnectionInList<>,
+                                          &DbMemberRoleMaster::MemRequestedConnectionInPID, initialType, pid);
 }
 
 }  // namespace Kelvora::Client::Tables

@@ -1,25 +1,18 @@
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
 
 std::shared_ptr<IDbList> DbMemberConnections::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->MemberConnectionsList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemberConnectionsList<>);
 }
 
 std::shared_ptr<IDbMasterParent> DbMemberConnections::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                          bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->MemberConnectionsList()) return list->GetPermissionsInfo(initialType, pid, false);
-  // A role without lists answers as its list would: the list's column, then the role.
-  if (pid == -1) {
-    if (auto id = parent->MemberConnectionsPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbMemberRoleMaster::MemberConnectionsList<>,
+                                          &DbMemberRoleMaster::MemberConnectionsPID, initialType, pid);
 }
 
 std::optional<DbStatusMasterKeys> DbMemberConnections::RoleStatusAt(std::size_t index) const {

@@ -3,26 +3,19 @@
 #include <cstddef>
 #include <string>
 
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
 
 std::shared_ptr<IDbList> DbMemberPhotos::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->MemberPhotosList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemberPhotosList<>);
 }
 
 std::shared_ptr<IDbMasterParent> DbMemberPhotos::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                     bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->MemberPhotosList()) return list->GetPermissionsInfo(initialType, pid, false);
-  // A role without lists answers as its list would: the list's column, then the role.
-  if (pid == -1) {
-    if (auto id = parent->MemberPhotosPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbMemberRoleMaster::MemberPhotosList<>,
+                                          &DbMemberRoleMaster::MemberPhotosPID, initialType, pid);
 }
 
 std::string DbMemberPhotos::GetPath(std::optional<std::string_view> extension, std::int64_t memberRoleID,

@@ -1,24 +1,17 @@
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
 
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
 
 std::shared_ptr<IDbList> DbMemberProjects::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->MemberProjectsList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemberProjectsList<>);
 }
 
 std::shared_ptr<IDbMasterParent> DbMemberProjects::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                       bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->MemberProjectsList()) return list->GetPermissionsInfo(initialType, pid, false);
-  // A role without lists answers as its list would: the list's column, then the role.
-  if (pid == -1) {
-    if (auto id = parent->MemberProjectsPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbMemberRoleMaster::MemberProjectsList<>,
+                                          &DbMemberRoleMaster::MemberProjectsPID, initialType, pid);
 }
 }  // namespace Kelvora::Client::Tables

@@ -1,24 +1,17 @@
 #include "Kelvora.Client/Tables/DbMemberURLs.h"
 
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
 
 std::shared_ptr<IDbList> DbMemberURLs::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->MemberURLsList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemberURLsList<>);
 }
 
 std::shared_ptr<IDbMasterParent> DbMemberURLs::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                   bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->MemberURLsList()) return list->GetPermissionsInfo(initialType, pid, false);
-  // A role without lists answers as its list would: the list's column, then the role.
-  if (pid == -1) {
-    if (auto id = parent->MemberURLsPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbMemberRoleMaster::MemberURLsList<>,
+                                          &DbMemberRoleMaster::MemberURLsPID, initialType, pid);
 }
 }  // namespace Kelvora::Client::Tables

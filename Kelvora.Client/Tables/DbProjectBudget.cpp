@@ -1,25 +1,18 @@
 #include "Kelvora.Client/Tables/DbProjectBudget.h"
 
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 
 namespace Kelvora::Client::Tables {
 
 std::shared_ptr<IDbList> DbProjectBudget::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->ProjectBudgetList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbProjectMaster::ProjectBudgetList);
 }
 
 std::shared_ptr<IDbMasterParent> DbProjectBudget::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                      bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->ProjectBudgetList()) return list->GetPermissionsInfo(initialType, pid, false);
-  // A project without lists answers as its list would: the list's column, then the project.
-  if (pid == -1) {
-    if (auto id = parent->ProjectBudgetPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbProjectMaster::ProjectBudgetList,
+                                          &DbProjectMaster::ProjectBudgetPID, initialType, pid);
 }
 
 }  // namespace Kelvora::Client::Tables

@@ -8,6 +8,7 @@
 #include "Kelvora.Client/ILogger.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/PermissionUtils.h"
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/UtilitiesProtocol.h"
 #include "Platform/Async/Async.h"
@@ -85,20 +86,13 @@ std::vector<std::shared_ptr<IDbList>> DbProjectDeliverables::GetDbLists() const 
 }
 
 std::shared_ptr<IDbList> DbProjectDeliverables::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->ProjectDeliverablesList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbProjectMaster::ProjectDeliverablesList);
 }
 
 std::shared_ptr<IDbMasterParent> DbProjectDeliverables::GetPermissionsInfo(std::type_index initialType,
                                                                            std::int64_t& pid, bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->ProjectDeliverablesList()) return list->GetPermissionsInfo(initialType, pid, false);
-  if (pid == -1) {
-    if (auto id = parent->ProjectDeliverablesPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbProjectMaster::ProjectDeliverablesList,
+                                          &DbProjectMaster::ProjectDeliverablesPID, initialType, pid);
 }
 
 // ---- Cascade wiring --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 
 namespace Kelvora::Client::Tables {
@@ -50,21 +51,13 @@ std::vector<std::shared_ptr<IDbList>> DbProjectTasks::GetDbLists() const {
 }
 
 std::shared_ptr<IDbList> DbProjectTasks::ParentList() const {
-  auto parent = DbParent();
-  return parent ? std::shared_ptr<IDbList>(parent->ProjectTasksList()) : nullptr;
+  return ChildRowSupport::ParentList(DbParent(), &DbProjectDeliverables::ProjectTasksList);
 }
 
 std::shared_ptr<IDbMasterParent> DbProjectTasks::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                     bool /*fromDbList*/) {
-  if (pid == -1 && permissionsID) pid = *permissionsID;
-  auto parent = DbParent();
-  if (!parent) return nullptr;
-  if (const auto& list = parent->ProjectTasksList()) return list->GetPermissionsInfo(initialType, pid, false);
-  // A deliverable without lists answers as its list would: the list's column, then itself.
-  if (pid == -1) {
-    if (auto id = parent->ProjectTasksPID()) pid = *id;
-  }
-  return parent->GetPermissionsInfo(initialType, pid, true);
+  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbProjectDeliverables::ProjectTasksList,
+                                          &DbProjectDeliverables::ProjectTasksPID, initialType, pid);
 }
 
 }  // namespace Kelvora::Client::Tables
