@@ -17,18 +17,13 @@
 #include "Kelvora.Client/WhereQuery.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Async/ThreadPool.h"
+#include "tests/Integration/ServiceTestSupport.h"
 
 namespace Kelvora::Client::Tables {
 namespace {
 
 using namespace std::chrono_literals;
-
-[[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
-
-template <typename T>
-T Wait(Platform::Task<T> task) {
-  return Platform::SyncWait(std::move(task), 20s);
-}
+using namespace ServiceTesting;
 
 void Settle(KelvoraClient& client) {
   for (int idle = 0; idle < 3;) {
@@ -38,10 +33,10 @@ void Settle(KelvoraClient& client) {
   EXPECT_TRUE(Wait(client.WaitUntilFinished()).empty());
 }
 
-TEST(CompletionService, CountersOnTheServiceEqualARecountOfTheItems) {
-  auto& env = DevService::Testing::DevServiceEnvironment::Instance();
-  env.Reset();
-  KelvoraClient client(env.BaseUrl());
+class CompletionService : public ServiceTest {};
+
+TEST_F(CompletionService, CountersOnTheServiceEqualARecountOfTheItems) {
+  KelvoraClient client(BaseUrl());
   auto project = DbProjectMaster::Create(client, DbStatusMasterKeys::Active);
   project->SetMemberRoleID(420100);
   project->SetPermissionsID(5);
@@ -66,11 +61,11 @@ TEST(CompletionService, CountersOnTheServiceEqualARecountOfTheItems) {
   a->ActionItemsList()->RemoveAt(2);  // the open "Water" item
   Settle(client);
 
-  KelvoraClient reader(env.BaseUrl());
+  KelvoraClient reader(BaseUrl());
   auto readProject = Wait(reader.GetRow<DbProjectMaster>(project->RowID()));
   auto readDeliverable = Wait(reader.GetRow<DbProjectDeliverables>(deliverable->RowID()));
-  auto tasks = Wait(reader.SearchRows<DbProjectTasks>(
-      WhereQuery::From(DbProjectTasks::GetParentCondition(deliverable->RowID()))));
+  auto tasks = Wait(
+      reader.SearchRows<DbProjectTasks>(WhereQuery::From(DbProjectTasks::GetParentCondition(deliverable->RowID()))));
   ASSERT_EQ(tasks.size(), 2u);
   std::int32_t total = 0;
   std::int32_t doneCount = 0;

@@ -21,19 +21,17 @@
 #include "Kelvora.Client/Tables/DbProjectNeeds.h"
 #include "Kelvora.Client/Tables/DbProjectPhotos.h"
 #include "Platform/Async/SyncWait.h"
+#include "tests/Integration/ServiceTestSupport.h"
 
 namespace Kelvora::Client::Tables {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+using namespace ServiceTesting;
 
+// The one registration of this program's service (the completion tests share it).
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
-
-template <typename T>
-T Wait(Platform::Task<T> task) {
-  return Platform::SyncWait(std::move(task), 20s);
-}
 
 // Every column but the last-change time, which the insert stamps; times to whole seconds, as
 // the time literal carries them.
@@ -59,11 +57,8 @@ std::shared_ptr<T> ByKey(const std::vector<std::shared_ptr<T>>& rows, std::int64
   return nullptr;
 }
 
-class ProjectsService : public ::testing::Test {
+class ProjectsService : public ServiceTest {
  protected:
-  void SetUp() override { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
-  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
-
   static std::shared_ptr<DbProjectMaster> NewProject(KelvoraClient& client) {
     auto project = DbProjectMaster::Create(client, DbStatusMasterKeys::Active);
     project->SetMemberRoleID(420100);
