@@ -108,6 +108,8 @@ TEST_F(NeedsStoriesService, NeedInsertedWithItsChildrenReadsBack) {
   Wait(need->NeedPhotosList()->Add(photo));
   Wait(need->NeedStoriesList()->Add(link));
   Wait(client_.Insert(need));  // the need, then its children
+  // The need's counters follow as column updates; a reader trusts them to skip empty lists.
+  EXPECT_TRUE(Wait(client_.WaitUntilFinished()).empty());
   EXPECT_EQ(need->NeedMembersCount(), 1);
   EXPECT_EQ(photo->ParentID(), need->RowID());
 
