@@ -22,9 +22,9 @@ void ThrowRecordHasNoItem() {
       Platform::Format("{0} and {1} events have no associated {2}.", "SetList", "Count", "Item"));
 }
 
-void ThrowRecordHasNoOldItem() {
+void ThrowRecordHasNoOldItem(const char* member) {
   throw Platform::InvalidOperationException(
-      Platform::Format("Only {0} events have an associated {1}.", "SetItem", "OldItem"));
+      Platform::Format("Only {0} events have an associated {1}.", "SetItem", member));
 }
 
 void ThrowListIndexOutOfRange() {

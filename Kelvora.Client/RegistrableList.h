@@ -78,7 +78,7 @@ namespace internal {
 [[noreturn]] void ThrowRecordHasNoIndex();
 [[noreturn]] void ThrowRecordHasNoOldCount();
 [[noreturn]] void ThrowRecordHasNoItem();
-[[noreturn]] void ThrowRecordHasNoOldItem();
+[[noreturn]] void ThrowRecordHasNoOldItem(const char* member = "OldItem");
 [[noreturn]] void ThrowListIndexOutOfRange();
 [[noreturn]] void ThrowListInsertOutOfRange();
 [[noreturn]] void ThrowMoveIndexOutOfRange(const char* paramName);
@@ -127,6 +127,12 @@ class RegistrableList final {
     [[nodiscard]] const T& OldItem() const {
       if (type_ != ListEventType::SetItem) internal::ThrowRecordHasNoOldItem();
       return item_;
+    }
+    // SetItem only: the element this change stored, whatever later changes put at Index. Handlers
+    // that account for each change (counters) read this one, not Item().
+    [[nodiscard]] const T& StoredItem() const {
+      if (type_ != ListEventType::SetItem) internal::ThrowRecordHasNoOldItem("StoredItem");
+      return *stored_;
     }
 
    private:

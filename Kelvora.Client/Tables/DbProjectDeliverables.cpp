@@ -201,9 +201,9 @@ void DbProjectDeliverables::OnActionItemsChanged(const ItemRecord& record, const
       return;
     }
     case ListEventType::SetItem: {
-      // Read before the counter lock: reading the item takes the list's lock.
+      // The values of this change itself: a later change of the same element has its own record.
       const bool wasDone = record.OldItem().Done();
-      const bool done = record.Item().Done();
+      const bool done = record.StoredItem().Done();  // this change's value, not a later one's
       if (wasDone == done) return;
       {
         auto hold = LockCounters();

@@ -203,8 +203,9 @@ TEST(RegistrableList, SetItemRecordReadsTheListAtDelivery) {
   list.Set(2, 7);
   ASSERT_TRUE(kept);
   list.Set(2, 8);
-  EXPECT_EQ(kept->Item(), 8);     // read through the list
-  EXPECT_EQ(kept->OldItem(), 3);  // what that change replaced
+  EXPECT_EQ(kept->Item(), 8);        // read through the list
+  EXPECT_EQ(kept->OldItem(), 3);     // what that change replaced
+  EXPECT_EQ(kept->StoredItem(), 7);  // what that change stored
   list.Clear();
   EXPECT_EQ(kept->Item(), 7);  // the list no longer reaches Index: the value that change stored
 }

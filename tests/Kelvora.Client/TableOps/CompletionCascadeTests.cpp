@@ -82,17 +82,16 @@ class CascadeFixture {
       return HttpResponse{200, "[]"};
     });
     const auto total = static_cast<std::int32_t>(s.a.size() + s.b.size());
-    const auto done = static_cast<std::int32_t>(std::count(s.a.begin(), s.a.end(), true) +
-                                                std::count(s.b.begin(), s.b.end(), true));
-    project = FromJson<DbProjectMaster>(
-        {{"rowID", 500}, {"permissionsID", 1}, {"status", 1}, {"actionItemTotalQty", total},
-         {"actionItemDoneQty", done}});
+    const auto done =
+        static_cast<std::int32_t>(std::count(s.a.begin(), s.a.end(), true) + std::count(s.b.begin(), s.b.end(), true));
+    project = FromJson<DbProjectMaster>({{"rowID", 500},
+                                         {"permissionsID", 1},
+                                         {"status", 1},
+                                         {"actionItemTotalQty", total},
+                                         {"actionItemDoneQty", done}});
     project->CreateDbLists(client);
-    deliverable = FromJson<DbProjectDeliverables>({{"rowID", 600},
-                                                   {"parentID", 500},
-                                                   {"status", 1},
-                                                   {"actionItemTotalQty", total},
-                                                   {"actionItemDoneQty", done}});
+    deliverable = FromJson<DbProjectDeliverables>(
+        {{"rowID", 600}, {"parentID", 500}, {"status", 1}, {"actionItemTotalQty", total}, {"actionItemDoneQty", done}});
     deliverable->CreateDbLists(client);
     if (s.attached) {
       (void)Platform::SyncWait(project->ProjectDeliverablesList()->Add(deliverable));
@@ -260,8 +259,8 @@ TEST(CompletionCascade, CounterUpdatesGoOutInOrderWithTheirValues) {
   auto s1 = f.deliverable->OnChanged().Subscribe(record);
   auto s2 = f.project->OnChanged().Subscribe(record);
 
-  f.a->AddActionItem("second");   // total 3
-  SetDone(f.a, 0, true);          // done 2
+  f.a->AddActionItem("second");         // total 3
+  SetDone(f.a, 0, true);                // done 2
   f.a->ActionItemsList()->RemoveAt(1);  // the open one: total 2, then both complete
   Settle(f.client);
 
@@ -317,32 +316,36 @@ TEST(CompletionCascade, AFailedStatusChangeIsReportedNotLost) {
   EXPECT_EQ(f.deliverable->Status(), S::Active) << "the failed step stops the cascade";
 }
 
-// Two threads toggle items of tasks A and B of one deliverable; the shared counters of the
-// deliverable and the project must end equal to a recount of the items.
+// Two threads toggle items of tasks A and B of one deliverable, or both of task A (the same
+// elements at once); the shared counters of the deliverable and the project must end equal to
+// a recount of the items.
 TEST(CompletionCascadeConcurrency, TwoThreadsTogglingItemsLeaveCountersEqualToARecount) {
-  CascadeFixture f({{false, true, false}, {true, false}});
-  const auto toggle = [](const std::shared_ptr<DbProjectTasks>& task) {
-    for (int i = 0; i < 1000; ++i) {
-      const auto index = i % task->ActionItemsList()->Count();
-      SetDone(task, index, !task->ActionItemsList()->Get(index).Done());
-      if (i % 100 == 50) task->AddActionItem("added " + std::to_string(i));
-    }
-  };
-  std::thread one(toggle, f.a);
-  std::thread two(toggle, f.b);
-  one.join();
-  two.join();
-  Settle(f.client);
+  for (const bool sameTask : {false, true}) {
+    SCOPED_TRACE(sameTask ? "both threads on task A" : "one thread per task");
+    CascadeFixture f({{false, true, false}, {true, false}});
+    const auto toggle = [](const std::shared_ptr<DbProjectTasks>& task) {
+      for (int i = 0; i < 1000; ++i) {
+        const auto index = i % task->ActionItemsList()->Count();
+        SetDone(task, index, !task->ActionItemsList()->Get(index).Done());
+        if (i % 100 == 50) task->AddActionItem("added " + std::to_string(i));
+      }
+    };
+    std::thread one(toggle, f.a);
+    std::thread two(toggle, sameTask ? f.a : f.b);
+    one.join();
+    two.join();
+    Settle(f.client);
 
-  const auto itemsA = f.a->ActionItemsList()->Snapshot();
-  const auto itemsB = f.b->ActionItemsList()->Snapshot();
-  const auto total = static_cast<std::int32_t>(itemsA.size() + itemsB.size());
-  const auto done = CountDone(itemsA) + CountDone(itemsB);
-  EXPECT_EQ(total, 25);  // 5 to begin with, 10 added on each thread
-  EXPECT_EQ(f.deliverable->ActionItemTotalQty(), total);
-  EXPECT_EQ(f.deliverable->ActionItemDoneQty(), done);
-  EXPECT_EQ(f.project->ActionItemTotalQty(), total);
-  EXPECT_EQ(f.project->ActionItemDoneQty(), done);
+    const auto itemsA = f.a->ActionItemsList()->Snapshot();
+    const auto itemsB = f.b->ActionItemsList()->Snapshot();
+    const auto total = static_cast<std::int32_t>(itemsA.size() + itemsB.size());
+    const auto done = CountDone(itemsA) + CountDone(itemsB);
+    EXPECT_EQ(total, 25);  // 5 to begin with, 10 added on each thread
+    EXPECT_EQ(f.deliverable->ActionItemTotalQty(), total);
+    EXPECT_EQ(f.deliverable->ActionItemDoneQty(), done);
+    EXPECT_EQ(f.project->ActionItemTotalQty(), total);
+    EXPECT_EQ(f.project->ActionItemDoneQty(), done);
+  }
 }
 
 }  // namespace
