@@ -98,6 +98,9 @@ struct KelvoraClient::State {
 
   // Column updates: one queue per row, present while the row has an update queued or in flight.
   std::mutex queuesMutex;
+  // Stamping a row's last-change time and reading it back for its update: columns of one row
+  // may change on several threads at once (sibling child lists move their parent's counters).
+  std::mutex stampMutex;
   std::unordered_map<RowKey, RowQueue, RowKeyHash> queues;
 
   std::mutex failuresMutex;
@@ -291,6 +294,7 @@ void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& c
   std::optional<ServiceRequests::LastUpdatedMember> lastUpdated;
   std::vector<std::string> members{BaseColumnName(member)};
   if (auto* dated = dynamic_cast<IDbDated*>(&row)) {
+    std::lock_guard stamp(s->stampMutex);
     dated->Updated();
     lastUpdated = ServiceRequests::LastUpdatedMember{dated->LastUpdatedColumn().Name(),
                                                      Utilities::ToSqlString(dated->LastUpdated())};
