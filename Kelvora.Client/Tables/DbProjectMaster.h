@@ -1,11 +1,11 @@
 // DbProjectMaster: one row of table "pm5", a project owned by one member role and the master
 // row of all project work. It owns the child lists of its budget lines, deliverables,
-// documents, members, need links and photos; for each it keeps the counter of active children and the
-// permission-set column that governs them, and for deliverables and photos the display order,
-// and the counters of the action items of all its tasks. It holds the
-// project's own permission set and answers, for every row below it, which permission set
-// governs that row. The columns, the tuple and the JSON form come from the generated base; this
-// class adds the child lists, the tasks and activity handles and the permission-set search.
+// documents, members, need links and photos; for each it keeps the counter of active children
+// and the permission-set column that governs them, for deliverables and photos the display
+// order, and the counters of the action items of all its tasks. It holds the project's own
+// permission set and answers, for every row below it, which permission set governs that row.
+// The columns, the tuple and the JSON form come from the generated base; this class adds the
+// child lists, the tasks and activity handles and the permission-set search.
 //
 //   auto project = DbProjectMaster::Create(client, DbStatusMasterKeys::Active);   // lists built
 //   project->SetPermissionsID(permissionSetKey);     // an insert with 0 is refused
