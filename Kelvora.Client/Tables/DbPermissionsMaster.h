@@ -7,7 +7,7 @@
 //   auto set = DbRow::Create<DbPermissionsMaster>(DbStatusMasterKeys::Active);   // dated now
 //   set->RoleIDList()->Add(12);
 //   set->RoleFlagsList()->Add(PermissionsFlags::View);
-//   auto copy = template->DeepCopy();   // own lists, not live, no key: insert it as a new set
+//   auto copy = templateSet->DeepCopy();   // own lists, not live, no key: insert it as a new set
 //
 // Rows are made through DbRow::Create / CreateForReading / DeepCopy and held as
 // std::shared_ptr. Not locked: setters raise their events on the calling thread; the lists lock
