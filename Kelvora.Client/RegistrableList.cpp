@@ -27,6 +27,11 @@ void ThrowRecordHasNoOldItem(const char* member) {
       Platform::Format("Only {0} events have an associated {1}.", "SetItem", member));
 }
 
+void ThrowRecordHasNoStoredList() {
+  throw Platform::InvalidOperationException(
+      Platform::Format("Only {0} events have an associated {1}.", "SetList", "StoredList"));
+}
+
 void ThrowListIndexOutOfRange() {
   throw Platform::ArgumentOutOfRangeException(
       "index", "Index was out of range. Must be non-negative and less than the size of the collection.");

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ranges>
@@ -79,6 +80,7 @@ namespace internal {
 [[noreturn]] void ThrowRecordHasNoOldCount();
 [[noreturn]] void ThrowRecordHasNoItem();
 [[noreturn]] void ThrowRecordHasNoOldItem(const char* member = "OldItem");
+[[noreturn]] void ThrowRecordHasNoStoredList();
 [[noreturn]] void ThrowListIndexOutOfRange();
 [[noreturn]] void ThrowListInsertOutOfRange();
 [[noreturn]] void ThrowMoveIndexOutOfRange(const char* paramName);
@@ -134,6 +136,11 @@ class RegistrableList final {
       if (type_ != ListEventType::SetItem) internal::ThrowRecordHasNoOldItem("StoredItem");
       return *stored_;
     }
+    // SetList only: the content this change left, whatever later changes did to the list.
+    [[nodiscard]] const std::vector<T>& StoredList() const {
+      if (type_ != ListEventType::SetList) internal::ThrowRecordHasNoStoredList();
+      return *storedList_;
+    }
 
    private:
     friend class RegistrableList;
@@ -151,6 +158,7 @@ class RegistrableList final {
     ListEventType type_;
     std::int32_t countBefore_ = 0;  // the count before the change, taken under the lock (for the relay)
     std::optional<T> stored_;       // SetItem: the value stored
+    std::shared_ptr<const std::vector<T>> storedList_;  // SetList: the content left
   };
 
   using ChangeEvent = Platform::Event<const ChangedEventInfo&>;
@@ -271,7 +279,7 @@ class RegistrableList final {
       if (before == 0) return;
       items_.clear();
     }
-    RaiseWithoutItem(ListEventType::SetList, before);
+    RaiseSetList(before, {});
   }
   // Replaces the content by the sequence's elements: Count, then SetList; nothing when the new
   // content equals the old element by element.
@@ -279,14 +287,16 @@ class RegistrableList final {
   requires std::convertible_to<std::ranges::range_reference_t<R>, T>
   void SetItems(R&& sequence) {
     std::vector<T> next = ToVector(std::forward<R>(sequence));  // outside the lock
+    std::vector<T> content;
     std::int32_t before;
     {
       std::lock_guard lock(lock_);
       before = CountLocked();
       if (SameContent(next)) return;
       items_ = std::move(next);
+      content = items_;
     }
-    RaiseWithoutItem(ListEventType::SetList, before);
+    RaiseSetList(before, std::move(content));
   }
   void SetItems(std::initializer_list<T> items) { SetItems(std::vector<T>(items)); }
   // Replaces the content silently: no record at all. Used when rows are read from the service.
@@ -390,6 +400,12 @@ class RegistrableList final {
   void RaiseWithoutItem(ListEventType type, std::int32_t oldCount) {
     ChangedEventInfo record(*this, type, oldCount, typename ChangedEventInfo::NoItem{});
     record.countBefore_ = oldCount;
+    onChange_.Raise(record);
+  }
+  void RaiseSetList(std::int32_t oldCount, std::vector<T> content) {
+    ChangedEventInfo record(*this, ListEventType::SetList, oldCount, typename ChangedEventInfo::NoItem{});
+    record.countBefore_ = oldCount;
+    record.storedList_ = std::make_shared<const std::vector<T>>(std::move(content));
     onChange_.Raise(record);
   }
   void Raise(ListEventType type, std::int32_t index, T item, std::int32_t countBefore) {

@@ -217,9 +217,9 @@ void DbProjectDeliverables::OnActionItemsChanged(const ItemRecord& record, const
       return;
     }
     case ListEventType::SetList: {
-      // The record carries no items: the new content is counted against what the task
-      // contributed before, so totals and done counts both come out right.
-      const auto items = record.List().Snapshot();
+      // The content this change left, counted against what the task contributed before, so
+      // totals and done counts both come out right whatever later changes did to the list.
+      const auto& items = record.StoredList();
       std::int32_t total = 0;
       std::int32_t done = 0;
       for (const auto& item : items) {

@@ -190,6 +190,7 @@ TEST(RegistrableList, RecordReadersCheckTheKind) {
   EXPECT_EQ(message([&] { (void)add.OldCount(); }),
             "Only SetList and Count events have an associated OldCount. Did you mean to access Index?");
   EXPECT_EQ(message([&] { (void)add.OldItem(); }), "Only SetItem events have an associated OldItem.");
+  EXPECT_EQ(message([&] { (void)add.StoredList(); }), "Only SetList events have an associated StoredList.");
   EXPECT_EQ(add.Index(), 0);
   EXPECT_EQ(add.Item(), 4);
 }
@@ -208,6 +209,20 @@ TEST(RegistrableList, SetItemRecordReadsTheListAtDelivery) {
   EXPECT_EQ(kept->StoredItem(), 7);  // what that change stored
   list.Clear();
   EXPECT_EQ(kept->Item(), 7);  // the list no longer reaches Index: the value that change stored
+}
+
+TEST(RegistrableList, SetListRecordKeepsTheContentItLeft) {
+  Ints list{1, 2, 3};
+  std::vector<Ints::ChangedEventInfo> kept;
+  Platform::Subscription s = list.OnChange().Subscribe([&](const Ints::ChangedEventInfo& r) {
+    if (r.Type() == ListEventType::SetList) kept.push_back(r);
+  });
+  list.SetItems({4, 5});
+  list.Add(6);
+  list.Clear();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].StoredList(), (std::vector<std::int64_t>{4, 5}));  // not the 4, 5, 6 that followed
+  EXPECT_TRUE(kept[1].StoredList().empty());
 }
 
 TEST(RegistrableList, FloatEqualityTreatsNaNAsEqualAndZerosAsEqual) {
