@@ -45,6 +45,13 @@ template <typename T>
   return list ? list->Snapshot() : std::vector<T>();
 }
 
+// For a table's copy operations: a new list with the items of `list`, filled without events;
+// none stays none (Initialize then makes an empty one).
+template <typename T>
+[[nodiscard]] std::shared_ptr<RegistrableList<T>> CopyList(const std::shared_ptr<RegistrableList<T>>& list) {
+  return list ? std::make_shared<RegistrableList<T>>(list->Snapshot()) : nullptr;
+}
+
 // A row's JSON must be an object; anything else throws FormatException "A row must be a JSON object.".
 inline void RequireObject(const nlohmann::json& json) {
   if (!json.is_object()) throw Platform::FormatException("A row must be a JSON object.");

@@ -1,17 +1,10 @@
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 
+#include "Kelvora.Client/Tables/ColumnSupport.h"
+
 namespace Kelvora::Client::Tables {
 
-namespace {
-
-// A new list with the items of `list`, filled without events; null stays null (Initialize
-// makes an empty one).
-template <typename T>
-std::shared_ptr<RegistrableList<T>> CopyList(const std::shared_ptr<RegistrableList<T>>& list) {
-  return list ? std::make_shared<RegistrableList<T>>(list->Snapshot()) : nullptr;
-}
-
-}  // namespace
+using ColumnSupport::CopyList;
 
 std::shared_ptr<DbPermissionsMaster> DbPermissionsMaster::DeepCopy() const {
   // Made like a row for a reader: not live, key not set, no subscribers.

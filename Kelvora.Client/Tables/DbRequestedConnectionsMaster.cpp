@@ -2,15 +2,11 @@
 
 #include <utility>
 
+#include "Kelvora.Client/Tables/ColumnSupport.h"
+
 namespace Kelvora::Client::Tables {
 
-namespace {
-
-std::shared_ptr<RegistrableList<std::int64_t>> CopyList(const std::shared_ptr<RegistrableList<std::int64_t>>& list) {
-  return list ? std::make_shared<RegistrableList<std::int64_t>>(list->Snapshot()) : nullptr;
-}
-
-}  // namespace
+using ColumnSupport::CopyList;
 
 std::shared_ptr<DbRequestedConnectionsMaster> DbRequestedConnectionsMaster::DeepCopy() const {
   // Made like a row for a reader: not live, key not set, no subscribers.
