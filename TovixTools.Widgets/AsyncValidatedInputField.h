@@ -24,6 +24,7 @@
 #include <string>
 
 #include "Platform/Async/Task.h"
+#include "Platform/Engine/CopyOf.h"
 #include "TovixTools.Widgets/ValidatedInputFieldBase.h"
 
 namespace TovixTools::Widgets {
@@ -33,6 +34,10 @@ using AsyncValidityTest = std::function<Platform::Task<bool>(const std::string&)
 class AsyncValidatedInputField : public ValidatedInputFieldBase<AsyncValidityTest> {
  public:
   AsyncValidatedInputField() = default;
+
+  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
+    return Platform::CopyOf<AsyncValidatedInputField>(*this);
+  }
 
   using ValidatedInputFieldBase<AsyncValidityTest>::AddManualValidityTest;
   // A synchronous predicate as a manual test: answered at once by an already completed task.

@@ -24,12 +24,15 @@ void MultiSelectDropdown::MsdOption::Initialize(const std::string& text) {
   toggle_ = GetComponentInChildren<Platform::Toggle>(true);
   nameText_ = GetComponentInChildren<Platform::Text>(true);
   SetText(text);
-  if (toggle_) {
-    ObjectHandle<MsdOption> self(std::static_pointer_cast<MsdOption>(shared_from_this()));
-    toggleToken_ = toggle_->OnValueChanged().Subscribe([self](bool) {
-      if (auto option = self.Get()) option->changedEvent_.Raise(option->Text());
-    });
-  }
+  WatchToggle();
+}
+
+void MultiSelectDropdown::MsdOption::WatchToggle() {
+  if (!toggle_) return;
+  ObjectHandle<MsdOption> self(std::static_pointer_cast<MsdOption>(shared_from_this()));
+  toggleToken_ = toggle_->OnValueChanged().Subscribe([self](bool) {
+    if (auto option = self.Get()) option->changedEvent_.Raise(option->Text());
+  });
 }
 
 void MultiSelectDropdown::MsdOption::SetSelected(bool selected) {
@@ -59,20 +62,36 @@ void MultiSelectDropdown::InGameAwake() {
   if (fields_.optionTemplate && fields_.optionTemplate->Owner())
     templateSelectable = fields_.optionTemplate->Owner()->GetComponent<Platform::Selectable>();
   std::set<GameObject*> done;
+  auto attach = [&](GameObject& object) {
+    if (done.insert(&object).second) AttachForwarding(object);
+  };
   auto owner = Owner();
   auto selectables = owner ? owner->GetComponentsInChildren<Platform::Selectable>(true)
                            : std::vector<std::shared_ptr<Platform::Selectable>>{};
   for (const auto& selectable : selectables) {
     if (selectable.get() == this || selectable == templateSelectable) continue;
-    auto object = selectable->Owner();
-    if (object && done.insert(object.get()).second) AttachForwarding(*object);
+    if (auto object = selectable->Owner()) attach(*object);
+  }
+  // A copied dropdown holds the copies of its original's option rows: they get what AddOption
+  // gives a new row.
+  std::erase(options_, nullptr);
+  for (const auto& option : options_) {
+    if (auto row = option->Owner()) attach(*row);
+    Watch(option);
   }
   if (!fields_.startingOptions.empty()) SetOptions(fields_.startingOptions);
 }
 
+void MultiSelectDropdown::RemapReferences(const Platform::ReferenceMap& map) {
+  Selectable::RemapReferences(map);
+  map.Remap(fields_, dropdownScrollRect_, options_, onValueChanged_);
+}
+
 void MultiSelectDropdown::AttachForwarding(GameObject& object) {
   ObjectHandle<MultiSelectDropdown> self(std::static_pointer_cast<MultiSelectDropdown>(shared_from_this()));
-  auto trigger = object.AddComponent<Platform::EventTrigger>();
+  // A copied object keeps its (emptied) trigger: the forwarding goes there again.
+  auto trigger = object.GetComponent<Platform::EventTrigger>();
+  if (!trigger) trigger = object.AddComponent<Platform::EventTrigger>();
   trigger->Add(Platform::EventTriggerType::PointerEnter, [self](const PointerEventData&) {
     if (auto dropdown = self.Get()) dropdown->pointerOver_ = true;
   });
@@ -102,16 +121,20 @@ void MultiSelectDropdown::AddOption(const std::string& value) {
   auto option = row->AddComponent<MsdOption>();
   option->Initialize(value);
   AttachForwarding(*row);
+  Watch(option);
+  row->SetName(Platform::Format("Item {0} ({1})", options_.size(), value));
+  options_.push_back(option);
+  RefreshDisplay();
+}
+
+void MultiSelectDropdown::Watch(const std::shared_ptr<MsdOption>& option) {
   ObjectHandle<MultiSelectDropdown> self(std::static_pointer_cast<MultiSelectDropdown>(shared_from_this()));
   std::weak_ptr<MsdOption> changed = option;
-  optionTokens_.push_back(option->ChangedEvent().Subscribe([self, changed](const std::string&) {
+  optionTokens_->push_back(option->ChangedEvent().Subscribe([self, changed](const std::string&) {
     auto dropdown = self.Get();
     auto which = changed.lock();
     if (dropdown && which) dropdown->OptionChanged(*which);
   }));
-  row->SetName(Platform::Format("Item {0} ({1})", options_.size(), value));
-  options_.push_back(option);
-  RefreshDisplay();
 }
 
 void MultiSelectDropdown::SetOptions(const std::vector<std::string>& values) {
@@ -124,7 +147,7 @@ void MultiSelectDropdown::ClearOptions() {
   for (const auto& option : options_)
     if (auto row = option->Owner()) Platform::Destroy(row);
   options_.clear();
-  optionTokens_.clear();
+  optionTokens_->clear();
   RefreshDisplay();
 }
 

@@ -13,7 +13,9 @@
 //
 // The scene fields are given at construction (before InGameAwake reads them). The index
 // raised is that of the option whose state changed, also when options share a text. Without a
-// caption control the dropdown works and shows no caption.
+// caption control the dropdown works and shows no caption. A copy of the dropdown's tree (see
+// GameObject::Instantiate) works on its own: its fields and options refer to the copied
+// objects, and its Awake watches the copied options.
 // Thread rule: main thread only. Ownership: a component; the option rows are objects under
 // dropdownContent, destroyed with ClearOptions.
 #pragma once
@@ -24,6 +26,9 @@
 
 #include "Platform/Core/Event.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/CopyOf.h"
+#include "Platform/Engine/NotCopied.h"
+#include "Platform/Engine/ReferenceMap.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
@@ -62,13 +67,27 @@ class MultiSelectDropdown : public Platform::Selectable,
     [[nodiscard]] const std::shared_ptr<Platform::Toggle>& GetToggle() const noexcept { return toggle_; }
 
     // (the row's text) whenever the toggle's state changes.
-    [[nodiscard]] Platform::Event<const std::string&>& ChangedEvent() noexcept { return changedEvent_; }
+    [[nodiscard]] Platform::ControlEvent<const std::string&>& ChangedEvent() noexcept { return changedEvent_; }
+
+    [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
+      return std::make_shared<MsdOption>(*this);
+    }
+
+   protected:
+    // A copied option watches its copied toggle.
+    void Awake() override { WatchToggle(); }
+    void RemapReferences(const Platform::ReferenceMap& map) override {
+      Component::RemapReferences(map);
+      map.Remap(nameText_, toggle_, changedEvent_);
+    }
 
    private:
+    void WatchToggle();
+
     std::shared_ptr<Platform::Text> nameText_;
     std::shared_ptr<Platform::Toggle> toggle_;
-    Platform::Event<const std::string&> changedEvent_;
-    Platform::Subscription toggleToken_;
+    Platform::ControlEvent<const std::string&> changedEvent_;
+    Platform::NotCopied<Platform::Subscription> toggleToken_;
   };
 
   // What the scene sets.
@@ -79,6 +98,10 @@ class MultiSelectDropdown : public Platform::Selectable,
     std::shared_ptr<Platform::RectTransform> dropdown;
     std::shared_ptr<Platform::RectTransform> dropdownContent;
     std::vector<std::string> startingOptions;
+
+    void Remap(const Platform::ReferenceMap& map) {
+      map.Remap(captionText, optionText, optionTemplate, dropdown, dropdownContent);
+    }
   };
 
   MultiSelectDropdown() = default;
@@ -94,7 +117,7 @@ class MultiSelectDropdown : public Platform::Selectable,
     return fields_.dropdownContent;
   }
   // (index of the option whose state changed)
-  [[nodiscard]] Platform::Event<int>& OnValueChanged() noexcept { return onValueChanged_; }
+  [[nodiscard]] Platform::ControlEvent<int>& OnValueChanged() noexcept { return onValueChanged_; }
   [[nodiscard]] const std::vector<std::shared_ptr<MsdOption>>& Options() const noexcept { return options_; }
   [[nodiscard]] std::vector<std::shared_ptr<MsdOption>> GetOptions() const { return options_; }
 
@@ -114,12 +137,14 @@ class MultiSelectDropdown : public Platform::Selectable,
   void OnPointerEnter(const Platform::PointerEventData& data) override;
   void OnPointerExit(const Platform::PointerEventData& data) override;
 
-  // Holds subscriptions and option rows: built, never copied.
-  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override { return nullptr; }
+  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
+    return Platform::CopyOf<MultiSelectDropdown>(*this);
+  }
 
  protected:
   void Awake() override;
   void Update() override;
+  void RemapReferences(const Platform::ReferenceMap& map) override;
 
   virtual void InGameAwake();
   // The caption for at least one ticked option: their texts joined by single spaces.
@@ -133,13 +158,15 @@ class MultiSelectDropdown : public Platform::Selectable,
   // goes to the list's scroll view.
   void AttachForwarding(Platform::GameObject& object);
   void OptionChanged(const MsdOption& option);
+  // Passes the option's changes on to OptionChanged.
+  void Watch(const std::shared_ptr<MsdOption>& option);
 
   Fields fields_;
   std::shared_ptr<Platform::ScrollRect> dropdownScrollRect_;
   bool pointerOver_ = false;
   std::vector<std::shared_ptr<MsdOption>> options_;
-  std::vector<Platform::Subscription> optionTokens_;
-  Platform::Event<int> onValueChanged_;
+  Platform::NotCopied<std::vector<Platform::Subscription>> optionTokens_;
+  Platform::ControlEvent<int> onValueChanged_;
 };
 
 }  // namespace TovixTools::Widgets

@@ -28,6 +28,7 @@
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Object.h"
+#include "Platform/Engine/ReferenceMap.h"
 #include "Platform/Engine/Transform.h"
 
 namespace TovixTools::Widgets {
@@ -70,6 +71,12 @@ class PauseObjScript : public Platform::Component {
 
   void Update() override;
   virtual void NotPausedUpdate() = 0;
+  // A copy pauses the copies of the components its original pauses (it joins AllPaused at its
+  // own Initialize).
+  void RemapReferences(const Platform::ReferenceMap& map) override {
+    Component::RemapReferences(map);
+    map.Remap(transform_, pauseComponents_);
+  }
 
   std::shared_ptr<Platform::Transform> transform_;
 

@@ -34,6 +34,10 @@ class PausePhys2DObjScript : public PauseObjScript {
   void SetRBody(std::shared_ptr<Platform::Rigidbody2D> body) { rBody_ = std::move(body); }
 
  protected:
+  void RemapReferences(const Platform::ReferenceMap& map) override {
+    PauseObjScript::RemapReferences(map);
+    map.Remap(rBody_);
+  }
   PausePhys2DObjScript() = default;
 
  private:

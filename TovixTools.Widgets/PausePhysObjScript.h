@@ -34,6 +34,10 @@ class PausePhysObjScript : public PauseObjScript {
   void SetRBody(std::shared_ptr<Platform::Rigidbody> body) { rBody_ = std::move(body); }
 
  protected:
+  void RemapReferences(const Platform::ReferenceMap& map) override {
+    PauseObjScript::RemapReferences(map);
+    map.Remap(rBody_);
+  }
   PausePhysObjScript() = default;
 
  private:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "TovixTools.Widgets/ValidatedInputFieldBase.h"
@@ -18,6 +19,10 @@ namespace TovixTools::Widgets {
 class ValidatedInputField final : public ValidatedInputFieldBase<std::function<bool(const std::string&)>> {
  public:
   ValidatedInputField() = default;
+
+  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
+    return std::make_shared<ValidatedInputField>(*this);
+  }
 
   // IsValid = the auto tests AND the manual tests, both run now.
   bool UpdateValidity();

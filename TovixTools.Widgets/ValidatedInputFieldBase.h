@@ -15,6 +15,8 @@
 // passed until they run again. A character limit of 0 means no limit.
 //
 // Thread rule: main thread only; the events may be subscribed to from any thread.
+// A copy (see GameObject::Instantiate) takes the settings, the tests and their results; its
+// indicators are re-pointed into the copied tree, so a copied field shows its own alert.
 // Ownership: a component of its object; the indicator objects are references, not owned.
 #pragma once
 
@@ -30,6 +32,9 @@
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Utf16.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/NotCopied.h"
+#include "Platform/Engine/ReferenceMap.h"
+#include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/InputField.h"
 
 namespace TovixTools::Widgets {
@@ -100,8 +105,8 @@ class ValidatedInputFieldBase : public Platform::InputField {
   [[nodiscard]] bool IsValid() const noexcept { return isValid_; }
   [[nodiscard]] const std::optional<std::string>& LastManualValue() const noexcept { return lastManualValue_; }
   // Live views of the stored results; missing until the component is created in play.
-  [[nodiscard]] std::optional<ResultsCollection> AutoTestResults() const { return autoResultsView_; }
-  [[nodiscard]] std::optional<ResultsCollection> ManualTestResults() const { return manualResultsView_; }
+  [[nodiscard]] std::optional<ResultsCollection> AutoTestResults() const { return *autoResultsView_; }
+  [[nodiscard]] std::optional<ResultsCollection> ManualTestResults() const { return *manualResultsView_; }
 
   // True when the text differs from LastManualValue (or none is recorded), else whether every
   // stored manual result passed.
@@ -116,18 +121,24 @@ class ValidatedInputFieldBase : public Platform::InputField {
     return isValid_;
   }
 
-  [[nodiscard]] Platform::Event<>& OnValid() noexcept { return onValid_; }
-  [[nodiscard]] Platform::Event<>& OnInvalid() noexcept { return onInvalid_; }
-  [[nodiscard]] Platform::Event<bool>& OnValidityChanged() noexcept { return onValidityChanged_; }
-  [[nodiscard]] Platform::Event<>& OnHitCharacterLimit() noexcept { return onHitCharacterLimit_; }
-  [[nodiscard]] Platform::Event<const std::string&>& OnChangedPreVal() noexcept { return onChangedPreVal_; }
-  [[nodiscard]] Platform::Event<const std::string&>& OnChangedPostVal() noexcept { return onChangedPostVal_; }
-
-  // Holds subscriptions and per-field state: a field is built, never copied.
-  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override { return nullptr; }
+  [[nodiscard]] Platform::ControlEvent<>& OnValid() noexcept { return onValid_; }
+  [[nodiscard]] Platform::ControlEvent<>& OnInvalid() noexcept { return onInvalid_; }
+  [[nodiscard]] Platform::ControlEvent<bool>& OnValidityChanged() noexcept { return onValidityChanged_; }
+  [[nodiscard]] Platform::ControlEvent<>& OnHitCharacterLimit() noexcept { return onHitCharacterLimit_; }
+  [[nodiscard]] Platform::ControlEvent<const std::string&>& OnChangedPreVal() noexcept { return onChangedPreVal_; }
+  [[nodiscard]] Platform::ControlEvent<const std::string&>& OnChangedPostVal() noexcept { return onChangedPostVal_; }
 
  protected:
   ValidatedInputFieldBase() = default;
+  // A copy takes the settings, the tests and their last results; the result views and the
+  // subscriptions are its own, made by its Awake and Start.
+  ValidatedInputFieldBase(const ValidatedInputFieldBase&) = default;
+
+  void RemapReferences(const Platform::ReferenceMap& map) override {
+    InputField::RemapReferences(map);
+    map.Remap(showOnValid_, showOnInvalid_, onValid_, onInvalid_, onValidityChanged_, onHitCharacterLimit_,
+              onChangedPreVal_, onChangedPostVal_);
+  }
 
   void Awake() override {
     InputField::Awake();
@@ -139,8 +150,8 @@ class ValidatedInputFieldBase : public Platform::InputField {
   }
 
   virtual void InGameAwake() {
-    autoResultsView_.emplace(autoTestResults_);
-    manualResultsView_.emplace(manualTestResults_);
+    autoResultsView_->emplace(autoTestResults_);
+    manualResultsView_->emplace(manualTestResults_);
     valueChangedToken_ = ValueChangedEvent().Subscribe([this](const std::string& text) { OnValueChanged(text); });
   }
 
@@ -213,16 +224,16 @@ class ValidatedInputFieldBase : public Platform::InputField {
   std::shared_ptr<Platform::GameObject> showOnInvalid_;
   bool isValid_ = true;
   std::optional<std::string> lastManualValue_;
-  std::optional<ResultsCollection> autoResultsView_;
-  std::optional<ResultsCollection> manualResultsView_;
-  Platform::Event<> onValid_;
-  Platform::Event<> onInvalid_;
-  Platform::Event<bool> onValidityChanged_;
-  Platform::Event<> onHitCharacterLimit_;
-  Platform::Event<const std::string&> onChangedPreVal_;
-  Platform::Event<const std::string&> onChangedPostVal_;
-  Platform::Subscription valueChangedToken_;
-  Platform::Subscription indicatorToken_;
+  Platform::NotCopied<std::optional<ResultsCollection>> autoResultsView_;
+  Platform::NotCopied<std::optional<ResultsCollection>> manualResultsView_;
+  Platform::ControlEvent<> onValid_;
+  Platform::ControlEvent<> onInvalid_;
+  Platform::ControlEvent<bool> onValidityChanged_;
+  Platform::ControlEvent<> onHitCharacterLimit_;
+  Platform::ControlEvent<const std::string&> onChangedPreVal_;
+  Platform::ControlEvent<const std::string&> onChangedPostVal_;
+  Platform::NotCopied<Platform::Subscription> valueChangedToken_;
+  Platform::NotCopied<Platform::Subscription> indicatorToken_;
 };
 
 }  // namespace TovixTools::Widgets

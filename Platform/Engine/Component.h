@@ -24,6 +24,7 @@
 namespace Platform {
 
 class GameObject;
+class ReferenceMap;
 
 class Component : public Object {
  public:
@@ -59,8 +60,9 @@ class Component : public Object {
   // Copy hook: a component type that can be copied onto another object (object instantiation
   // from an original, object utilities) returns a new, unattached copy of its own settings,
   // normally `return std::make_shared<MyComponent>(*this);`. The copy is attached and woken
-  // like any added component. References the copy holds to other objects are copied as they are
-  // (not redirected into a copied tree). The default answers null: the type cannot be copied.
+  // like any added component. Members that belong to one instance (subscription tokens, live
+  // views) are kept in NotCopied<T>, and events in ControlEvent, so the copy starts without
+  // them. The default answers null: the type cannot be copied.
   [[nodiscard]] virtual std::shared_ptr<Component> Clone() const { return nullptr; }
 
  protected:
@@ -84,6 +86,12 @@ class Component : public Object {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+
+  // Copy hook for references, called only by GameObject::Instantiate on each copy, after the
+  // whole tree is copied and before any copy wakes: a type that refers to other objects or
+  // components (its own fields, its control events' persistent listeners) re-points them with
+  // map.Remap(...) and calls its base's hook first. See ReferenceMap.
+  virtual void RemapReferences(const ReferenceMap& map) { (void)map; }
 
  private:
   friend struct internal::World;

@@ -4,6 +4,7 @@
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Engine/ReferenceMap.h"
 #include "Platform/Engine/internal/World.h"
 
 namespace Platform {
@@ -68,12 +69,16 @@ std::shared_ptr<GameObject> GameObject::Create(std::string name, const std::shar
 }
 
 namespace {
-std::shared_ptr<GameObject> CloneTree(const GameObject& original, const std::shared_ptr<GameObject>& parent) {
+// Copies original and its descendants under parent, recording every copy in map.
+std::shared_ptr<GameObject> CloneTree(const GameObject& original, const std::shared_ptr<GameObject>& parent,
+                                      ReferenceMap& map) {
+  auto children = original.Children();  // parent may lie inside original: copy what was there
   auto copy = GameObject::Create(original.Name(), parent);
+  map.Add(original, copy);
   copy->SetTag(original.Tag());
   copy->SetActive(original.ActiveSelf());
-  for (const auto& component : original.Components()) copy->AddComponentCopy(*component);
-  for (const auto& child : original.Children()) CloneTree(*child, copy);
+  for (const auto& component : original.Components()) map.Add(*component, copy->AddComponentCopy(*component));
+  for (const auto& child : children) CloneTree(*child, copy, map);
   return copy;
 }
 }  // namespace
@@ -85,7 +90,13 @@ std::shared_ptr<GameObject> GameObject::Instantiate(const GameObject& original,
   auto marker = world.BeginBuild();
   std::shared_ptr<GameObject> copy;
   try {
-    copy = CloneTree(original, parent);
+    ReferenceMap map;
+    copy = CloneTree(original, parent, map);
+    // The copies wake at EndBuild, so Awake sees references that already point into the copy.
+    copy->VisitPreOrder(true, [&](const GameObject& object) {
+      for (const auto& component : object.components_) component->RemapReferences(map);
+      return true;
+    });
   } catch (...) {
     world.AbandonBuild(marker);
     throw;

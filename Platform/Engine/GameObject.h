@@ -38,7 +38,11 @@ class GameObject final : public Object {
   static std::shared_ptr<GameObject> Create(std::string name, const std::shared_ptr<GameObject>& parent = nullptr);
   // A copy of original and its descendants with every component (through Component::Clone),
   // placed as the last child of parent or the last root of the active scene, and woken before
-  // it returns. Throws NotSupportedException when a component cannot be copied (nothing is left).
+  // it returns. Once the tree is copied, every copied component re-points its references
+  // (Component::RemapReferences): a reference to an object or component inside the original
+  // tree then refers to its copy, one to anything outside stays, one to a destroyed object is
+  // null; only then do the copies wake. Throws NotSupportedException when a component cannot be
+  // copied (nothing is left).
   static std::shared_ptr<GameObject> Instantiate(const GameObject& original,
                                                  const std::shared_ptr<GameObject>& parent = nullptr);
 

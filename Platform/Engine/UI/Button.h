@@ -2,6 +2,7 @@
 //
 //   auto back = go->AddComponent<Button>();
 //   Subscription token = back->OnClick().Subscribe([] { GoBack(); });
+//   back->OnClick().AddListener(screen, &Screen::GoBack);   // a template's listener: copied with it
 //   back->SetInteractable(false);         // clicks now do nothing
 //
 // A click does nothing unless the button is enabled, its object is active in the hierarchy and
@@ -21,7 +22,7 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
  public:
   Button() = default;
 
-  [[nodiscard]] Event<>& OnClick() noexcept { return onClick_; }
+  [[nodiscard]] ControlEvent<>& OnClick() noexcept { return onClick_; }
   // Raises OnClick when the button may be clicked (see above); answers whether it did.
   bool Click();
 
@@ -29,6 +30,12 @@ class Button : public Selectable, public IPointerClickHandler, public ISubmitHan
   void OnSubmit(const PointerEventData& data) override;
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Button>(*this); }
+
+ protected:
+  void RemapReferences(const ReferenceMap& map) override {
+    Selectable::RemapReferences(map);
+    map.Remap(onClick_);
+  }
 
  private:
   ControlEvent<> onClick_;

@@ -44,7 +44,7 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   [[nodiscard]] int Value() const noexcept { return value_; }
   void SetValue(int value);
   void SetValueWithoutNotify(int value);
-  [[nodiscard]] Event<int>& OnValueChanged() noexcept { return onValueChanged_; }
+  [[nodiscard]] ControlEvent<int>& OnValueChanged() noexcept { return onValueChanged_; }
 
   [[nodiscard]] const std::shared_ptr<Text>& CaptionText() const noexcept { return captionText_; }
   void SetCaptionText(std::shared_ptr<Text> caption) { captionText_ = std::move(caption); }
@@ -64,6 +64,12 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   void OnCancel(const PointerEventData& data) override;
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Dropdown>(*this); }
+
+ protected:
+  void RemapReferences(const ReferenceMap& map) override {
+    Selectable::RemapReferences(map);
+    map.Remap(captionText_, onValueChanged_);
+  }
 
  private:
   void Apply(int value, bool notify);

@@ -111,14 +111,16 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   void SetCaretPosition(int position) { SetSelection(position, position); }
 
   // --- events (text) ---
-  [[nodiscard]] Event<const std::string&>& ValueChangedEvent() noexcept { return valueChanged_; }
-  [[nodiscard]] Event<const std::string&>& EndEditEvent() noexcept { return endEdit_; }
-  [[nodiscard]] Event<const std::string&>& SubmitEvent() noexcept { return submit_; }
-  [[nodiscard]] Event<const std::string&>& FocusGainedEvent() noexcept { return focusGained_; }
-  [[nodiscard]] Event<const std::string&>& FocusLostEvent() noexcept { return focusLost_; }
+  [[nodiscard]] ControlEvent<const std::string&>& ValueChangedEvent() noexcept { return valueChanged_; }
+  [[nodiscard]] ControlEvent<const std::string&>& EndEditEvent() noexcept { return endEdit_; }
+  [[nodiscard]] ControlEvent<const std::string&>& SubmitEvent() noexcept { return submit_; }
+  [[nodiscard]] ControlEvent<const std::string&>& FocusGainedEvent() noexcept { return focusGained_; }
+  [[nodiscard]] ControlEvent<const std::string&>& FocusLostEvent() noexcept { return focusLost_; }
   // (text, selection start, selection end)
-  [[nodiscard]] Event<const std::string&, int, int>& TextSelectionEvent() noexcept { return textSelection_; }
-  [[nodiscard]] Event<const std::string&, int, int>& EndTextSelectionEvent() noexcept { return endTextSelection_; }
+  [[nodiscard]] ControlEvent<const std::string&, int, int>& TextSelectionEvent() noexcept { return textSelection_; }
+  [[nodiscard]] ControlEvent<const std::string&, int, int>& EndTextSelectionEvent() noexcept {
+    return endTextSelection_;
+  }
 
   void OnPointerClick(const PointerEventData& data) override;
   void OnSubmit(const PointerEventData& data) override;
@@ -129,6 +131,11 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
 
  protected:
   void OnDisable() override;
+  void RemapReferences(const ReferenceMap& map) override {
+    Selectable::RemapReferences(map);
+    map.Remap(textComponent_, placeholder_, valueChanged_, endEdit_, submit_, focusGained_, focusLost_, textSelection_,
+              endTextSelection_);
+  }
 
   // One typed character: refused by a read-only field, at a positive character limit, or when
   // the content type does not take it; otherwise it replaces the selection at the caret.

@@ -17,6 +17,7 @@
 
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/CopyOf.h"
+#include "Platform/Engine/ReferenceMap.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/EventHandlers.h"
 #include "Platform/Engine/UI/RectTransform.h"
@@ -45,11 +46,17 @@ class ScrollRect : public Component, public IScrollHandler {
   [[nodiscard]] Vector2 NormalizedPosition() const noexcept { return position_; }
   void SetNormalizedPosition(Vector2 value);
 
-  [[nodiscard]] Event<Vector2>& OnValueChanged() noexcept { return onValueChanged_; }
+  [[nodiscard]] ControlEvent<Vector2>& OnValueChanged() noexcept { return onValueChanged_; }
 
   void OnScroll(const PointerEventData& data) override;
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<ScrollRect>(*this); }
+
+ protected:
+  void RemapReferences(const ReferenceMap& map) override {
+    Component::RemapReferences(map);
+    map.Remap(content_, viewport_, onValueChanged_);
+  }
 
  private:
   // Content size minus viewport size.

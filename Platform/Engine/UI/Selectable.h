@@ -19,6 +19,7 @@
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/CopyOf.h"
+#include "Platform/Engine/ReferenceMap.h"
 #include "Platform/Engine/UI/Color.h"
 #include "Platform/Engine/UI/EventHandlers.h"
 #include "Platform/Engine/UI/Graphic.h"
@@ -86,6 +87,10 @@ class Selectable : public Component,
 
  protected:
   void OnDisable() override;
+  void RemapReferences(const ReferenceMap& map) override {
+    Component::RemapReferences(map);
+    map.Remap(targetGraphic_, selectOnDown_, selectOnUp_);
+  }
 
  private:
   bool interactable_ = true;

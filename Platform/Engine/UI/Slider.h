@@ -35,9 +35,15 @@ class Slider : public Selectable {
   [[nodiscard]] float NormalizedValue() const noexcept;
   void SetNormalizedValue(float fraction);
 
-  [[nodiscard]] Event<float>& OnValueChanged() noexcept { return onValueChanged_; }
+  [[nodiscard]] ControlEvent<float>& OnValueChanged() noexcept { return onValueChanged_; }
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Slider>(*this); }
+
+ protected:
+  void RemapReferences(const ReferenceMap& map) override {
+    Selectable::RemapReferences(map);
+    map.Remap(onValueChanged_);
+  }
 
  private:
   [[nodiscard]] float Clamped(float value) const;

@@ -26,7 +26,7 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   [[nodiscard]] bool IsOn() const noexcept { return isOn_; }
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on);
-  [[nodiscard]] Event<bool>& OnValueChanged() noexcept { return onValueChanged_; }
+  [[nodiscard]] ControlEvent<bool>& OnValueChanged() noexcept { return onValueChanged_; }
 
   // The check mark (or any graphic) shown while on.
   [[nodiscard]] const std::shared_ptr<Graphic>& CheckGraphic() const noexcept { return checkGraphic_; }
@@ -38,6 +38,12 @@ class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHan
   void OnSubmit(const PointerEventData& data) override;
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Toggle>(*this); }
+
+ protected:
+  void RemapReferences(const ReferenceMap& map) override {
+    Selectable::RemapReferences(map);
+    map.Remap(checkGraphic_, onValueChanged_);
+  }
 
  private:
   void ShowState();
