@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -21,18 +22,14 @@ using Platform::PointerEventData;
 void MultiSelectDropdown::MsdOption::Initialize(const std::string& text) {
   auto owner = Owner();
   if (owner) owner->SetActive(true);
-  toggle_ = GetComponentInChildren<Platform::Toggle>(true);
+  auto previous = std::exchange(toggle_, GetComponentInChildren<Platform::Toggle>(true));
   nameText_ = GetComponentInChildren<Platform::Text>(true);
   SetText(text);
-  WatchToggle();
-}
-
-void MultiSelectDropdown::MsdOption::WatchToggle() {
-  if (!toggle_) return;
-  ObjectHandle<MsdOption> self(std::static_pointer_cast<MsdOption>(shared_from_this()));
-  toggleToken_ = toggle_->OnValueChanged().Subscribe([self](bool) {
-    if (auto option = self.Get()) option->changedEvent_.Raise(option->Text());
-  });
+  // A listener of the row's toggle, so a copy of the row (its option with it) passes its own
+  // toggle's changes on, also while its list is closed and the copy not awake.
+  if (toggle_ && toggle_ != previous)
+    toggle_->OnValueChanged().AddListener(std::static_pointer_cast<MsdOption>(shared_from_this()),
+                                          [](MsdOption& option, bool) { option.changedEvent_.Raise(option.Text()); });
 }
 
 void MultiSelectDropdown::MsdOption::SetSelected(bool selected) {

@@ -74,20 +74,15 @@ class MultiSelectDropdown : public Platform::Selectable,
     }
 
    protected:
-    // A copied option watches its copied toggle.
-    void Awake() override { WatchToggle(); }
     void RemapReferences(const Platform::ReferenceMap& map) override {
       Component::RemapReferences(map);
       map.Remap(nameText_, toggle_, changedEvent_);
     }
 
    private:
-    void WatchToggle();
-
     std::shared_ptr<Platform::Text> nameText_;
     std::shared_ptr<Platform::Toggle> toggle_;
     Platform::ControlEvent<const std::string&> changedEvent_;
-    Platform::NotCopied<Platform::Subscription> toggleToken_;
   };
 
   // What the scene sets.
