@@ -179,6 +179,12 @@ void VideoPlayerUIScript::Update() {
   fields_.progressBar->SetValue(value);
 }
 
+void VideoPlayerUIScript::OnDestroy() {
+  for (auto* token :
+       {&endToken_, &errorToken_, &preparedToken_, &playToken_, &screenPlayToken_, &fullscreenToken_, &seekToken_})
+    token->Reset();
+}
+
 void VideoPlayerUIScript::Seek(float value) {
   auto& player = *fields_.player;
   // A stream of unknown length has nowhere to seek to (it would rewind to frame 0).

@@ -90,6 +90,8 @@ class VideoPlayerUIScript final : public Platform::Component {
  protected:
   // While the player plays, the slider follows its frame (without seeking).
   void Update() override;
+  // Ends the subscriptions, so nothing reaches a destroyed player script.
+  void OnDestroy() override;
 
  private:
   void RequireFields() const;

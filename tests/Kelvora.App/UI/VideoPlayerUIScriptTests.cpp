@@ -235,5 +235,19 @@ TEST_F(AppVideoPlayer, AnErrorIsAWarningThatPausesAndTheControlsStayUsable) {
   EXPECT_TRUE(source->IsPlaying());
 }
 
+TEST_F(AppVideoPlayer, AScreenDestroyedWhileLoadingHearsNothingMore) {
+  FakeVideoSource::Script script;
+  script.prepareAutomatically = false;
+  Start(script);
+  driver.Click("Canvas/Video/UI/Player");
+  Destroy(canvas);
+  driver.Step();
+  source->CompletePrepare();
+  driver.Step(2);
+  EXPECT_FALSE(source->IsPlaying());
+  EXPECT_EQ(F().totalTimeText->GetText(), "00:00");
+  EXPECT_THAT(driver.LogMessages(LogKind::Exception), IsEmpty());
+}
+
 }  // namespace
 }  // namespace AppTests
