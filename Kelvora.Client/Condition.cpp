@@ -47,6 +47,15 @@ Condition::Condition(std::string left, std::string right, ConditionOp oper)
   Finish();
 }
 
+Condition::Condition(std::string left, std::string right, ConditionOp oper, const std::vector<std::string>& tables)
+    : left_(std::move(left)), right_(std::move(right)), oper_(OperatorText(oper)) {
+  for (const auto& table : tables) {
+    if (std::find(referencedTables_.begin(), referencedTables_.end(), table) == referencedTables_.end())
+      referencedTables_.push_back(table);
+  }
+  Finish();
+}
+
 Condition::Condition(const ColumnInfo& left, std::string right, std::string oper)
     : left_(left.ToString()), right_(std::move(right)), oper_(std::move(oper)), referencedTables_{left.TableAbbr()} {
   Finish();

@@ -50,6 +50,9 @@ class Condition final : public TovixTools::IDeepCopyable<Condition> {
   Condition(const ColumnInfo& left, std::string right, ConditionOp oper);
   // Two SQL texts; no table is recorded.
   Condition(std::string left, std::string right, ConditionOp oper);
+  // Two SQL texts over columns of `tables` (abbreviations, recorded in this order, each once),
+  // for an expression that a column descriptor cannot stand for.
+  Condition(std::string left, std::string right, ConditionOp oper, const std::vector<std::string>& tables);
   Condition(const Condition& other) = default;
 
   template <typename... Args>

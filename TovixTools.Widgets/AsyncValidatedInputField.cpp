@@ -1,5 +1,6 @@
 #include "TovixTools.Widgets/AsyncValidatedInputField.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,9 @@ Platform::Task<bool> AsyncValidatedInputField::Validate(bool runAuto) {
   Platform::ObjectHandle<Platform::Object> self(shared_from_this());
   const bool autoResult = runAuto ? RunAutoValidity() : true;
   const std::string tested = Text();
+  // The stored verdicts were for another text: they must not count for this one while its own
+  // are pending (no verdict yet counts as passed).
+  if (LastManualValue() != tested) std::fill(manualTestResults_.begin(), manualTestResults_.end(), true);
   SetLastManualValue(tested);
   const std::uint64_t run = ++manualRun_;
   bool verdict = true;

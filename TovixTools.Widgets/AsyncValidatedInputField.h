@@ -7,7 +7,8 @@
 //   bool ok = co_await field->UpdateValidity();    // auto tests at once, then the manual ones
 //
 // One manual run tests one text: the text in the field when the run starts, recorded as
-// LastManualValue. Its verdict is shown only while it is still the newest run and the field
+// LastManualValue; the verdicts stored for another text are cleared then, so they never count
+// for this one while its own are pending. Its verdict is shown only while it is still the newest run and the field
 // still holds that text; a run overtaken by a newer one stores nothing and changes nothing, and
 // a verdict for a text the user has since changed is not shown. Either way the task yields the
 // field's validity at that moment. When the field is destroyed while a test is pending, the

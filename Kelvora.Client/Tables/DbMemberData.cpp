@@ -23,16 +23,21 @@ bool DbMemberData::CheckPassword(std::string_view password) const noexcept {
 }
 
 ConditionPtr DbMemberData::GetRoleQuery(std::int64_t memberID, ConditionOp oper) {
-  return GetRoleQuery(Utilities::ToSqlString(memberID), oper);
+  return GetRoleQuery(Utilities::ToSqlString(memberID), oper, {});
 }
 
-ConditionPtr DbMemberData::GetRoleQuery() { return GetRoleQuery(MemberColumn().ToString(), ConditionOp::Equal); }
+ConditionPtr DbMemberData::GetRoleQuery() {
+  return GetRoleQuery(MemberColumn().ToString(), ConditionOp::Equal, MemberColumn().TableAbbr());
+}
 
-ConditionPtr DbMemberData::GetRoleQuery(std::string right, ConditionOp oper) {
-  // Both sides are SQL made only from a column descriptor or a number.
+ConditionPtr DbMemberData::GetRoleQuery(std::string right, ConditionOp oper, std::string_view rightTable) {
+  // Both sides are SQL made only from a column descriptor or a number. The query names the
+  // tables it compares, so a search with it alone brings them in.
+  std::vector<std::string> tables{DbMemberRoleMaster::MemberRoleIDColumn().TableAbbr()};
+  if (!rightTable.empty()) tables.emplace_back(rightTable);
   return Condition::Make(Platform::Format("{0} / {1}", DbMemberRoleMaster::MemberRoleIDColumn().ToString(),
                                           Utilities::ToSqlString(std::int32_t{MaxRoles})),
-                         std::move(right), oper);
+                         std::move(right), oper, tables);
 }
 
 void DbMemberData::WriteJsonForCache(nlohmann::json& json, std::int64_t signedInMember) const {

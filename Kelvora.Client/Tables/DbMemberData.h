@@ -49,9 +49,9 @@ class DbMemberData final : public DbMemberDataBase {
   // outstanding, whether it verifies against TemporaryPassword. Never throws.
   [[nodiscard]] bool CheckPassword(std::string_view password) const noexcept;
 
-  // mrm.memberRoleID / 100 <oper> <memberID>: with Equal, the roles of that member.
+  // mrm.memberRoleID / 100 <oper> <memberID>: with Equal, the roles of that member (over "mrm").
   [[nodiscard]] static ConditionPtr GetRoleQuery(std::int64_t memberID, ConditionOp oper);
-  // mrm.memberRoleID / 100 = md.member: joins roles to their accounts.
+  // mrm.memberRoleID / 100 = md.member: joins roles to their accounts (over "mrm" and "md").
   [[nodiscard]] static ConditionPtr GetRoleQuery();
 
   // The saved form for a local cache: every column, but when this account is not the one of
@@ -59,7 +59,7 @@ class DbMemberData final : public DbMemberDataBase {
   void WriteJsonForCache(nlohmann::json& json, std::int64_t signedInMember) const;
 
  private:
-  static ConditionPtr GetRoleQuery(std::string right, ConditionOp oper);
+  static ConditionPtr GetRoleQuery(std::string right, ConditionOp oper, std::string_view rightTable);
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -17,8 +17,11 @@ std::shared_ptr<IDbMasterParent> DbMemberPhones::GetPermissionsInfo(std::type_in
 }
 
 const std::string& DbMemberPhones::FullNumberColumns() {
-  static const std::string text = Platform::Format("'+' || {0} || {1} || {2}", PhonePrefixCodeColumn().ToString(),
-                                                   AreaCodeColumn().ToString(), PhoneNumberColumn().ToString());
+  // A missing part is stored as NULL (an empty text travels as NULL), and NULL would make the
+  // whole concatenation NULL: each part counts as empty instead, like in ToNumberString.
+  static const std::string text =
+      Platform::Format("'+' || COALESCE({0}, '') || COALESCE({1}, '') || COALESCE({2}, '')",
+                       PhonePrefixCodeColumn().ToString(), AreaCodeColumn().ToString(), PhoneNumberColumn().ToString());
   return text;
 }
 

@@ -48,7 +48,7 @@ class DbMemberPhones final : public DbMemberPhonesBase,
   static constexpr std::string_view StringFormat = "+{0}{1}{2}";
 
   // The full number as SQL over the table's columns, the server-side twin of ToNumberString:
-  // '+' || mp2.phonePrefixCode || mp2.areaCode || mp2.phoneNumber. Built once.
+  // '+' || COALESCE(mp2.phonePrefixCode, '') || ..., a missing part adding nothing. Built once.
   [[nodiscard]] static const std::string& FullNumberColumns();
 
   // "+" then prefix, area code and number, unchanged and without separators; a missing part adds

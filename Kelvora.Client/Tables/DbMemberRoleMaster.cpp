@@ -26,31 +26,23 @@ using CountSetter = void (P::*)(std::int32_t);
 using PidGetter = std::optional<std::int64_t> (P::*)() const;
 using PidSetter = void (P::*)(std::optional<std::int64_t>);
 
-// The list of child class T over its counter and permission-set columns (no ordering), or
-// null while T is not a child row of the role.
+// The list of child class T over its counter and permission-set columns (no ordering). Every
+// child class of the role must be a child row: a class that is not fails to compile here rather
+// than leaving its list out.
 template <typename T>
-std::shared_ptr<IDbList> BuildList([[maybe_unused]] KelvoraClient& client,
-                                   [[maybe_unused]] const std::shared_ptr<P>& role,
-                                   [[maybe_unused]] ColumnInfo countColumn, [[maybe_unused]] CountGetter getCount,
-                                   [[maybe_unused]] CountSetter setCount, [[maybe_unused]] PidGetter getPid,
-                                   [[maybe_unused]] PidSetter setPid) {
-  if constexpr (DbListChild<T>) {
-    return DbList<T>::template Make<P>(client, role, std::move(countColumn), getCount, setCount, getPid, setPid);
-  } else {
-    return nullptr;
-  }
+std::shared_ptr<IDbList> BuildList(KelvoraClient& client, const std::shared_ptr<P>& role, ColumnInfo countColumn,
+                                   CountGetter getCount, CountSetter setCount, PidGetter getPid, PidSetter setPid) {
+  static_assert(DbListChild<T>, "every child class of a member role must be a child row");
+  return DbList<T>::template Make<P>(client, role, std::move(countColumn), getCount, setCount, getPid, setPid);
 }
 
-// The index of the list in `slot` keyed by `key`, or null while T is not a child row.
+// The index of the list in `slot` keyed by `key`.
 template <typename T>
-std::shared_ptr<void> BuildIndex([[maybe_unused]] const std::shared_ptr<IDbList>& slot,
-                                 [[maybe_unused]] std::int64_t (*key)(const T&)) {
-  if constexpr (DbListChild<T>) {
-    auto list = std::dynamic_pointer_cast<DbList<T>>(slot);
-    return list ? DbListIndex<std::int64_t, T>::Create(std::move(list), key) : nullptr;
-  } else {
-    return nullptr;
-  }
+std::shared_ptr<void> BuildIndex(const std::shared_ptr<IDbList>& slot, std::int64_t (*key)(const T&)) {
+  static_assert(DbListChild<T>, "an indexed child class of a member role must be a child row");
+  auto list = std::dynamic_pointer_cast<DbList<T>>(slot);
+  if (!list) throw Platform::InvalidOperationException("The indexed list of a member role is missing.");
+  return DbListIndex<std::int64_t, T>::Create(std::move(list), key);
 }
 
 // The key selectors, stateless and shared by all roles.

@@ -206,7 +206,7 @@ class DbMemberRoleMaster final : public DbMemberRoleMasterBase, public virtual I
   void InitializeDbLists();
 
   bool dbListsCreated_ = false;
-  // In table order; a slot stays null while its child class is not a child row.
+  // In table order; every slot is set by CreateDbLists.
   std::array<std::shared_ptr<IDbList>, kListCount> lists_;
   // DbListIndex<std::int64_t, DbMemberConnections> and <std::int64_t, DbMemberSpheres>.
   std::shared_ptr<void> memberConnectionsByMember_;

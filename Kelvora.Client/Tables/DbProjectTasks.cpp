@@ -1,12 +1,15 @@
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <utility>
 
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
 
@@ -22,7 +25,13 @@ void DbProjectTasks::AddActionItem(std::string itemName) {
   // hold, and the cascade must be free to take its counter lock without holding a list lock.
   std::lock_guard hold(addItemLock_);
   std::int32_t id = 0;
-  for (const auto& item : items->Snapshot()) id = std::max(id, item.ID() + 1);
+  for (const auto& item : items->Snapshot()) {
+    if (item.ID() == std::numeric_limits<std::int32_t>::max()) {
+      throw Platform::InvalidOperationException(
+          Platform::Format("No action item ID is left above {0}.", std::numeric_limits<std::int32_t>::max()));
+    }
+    id = std::max(id, item.ID() + 1);
+  }
   items->Add(ActionItem(id, std::move(itemName), false));
 }
 

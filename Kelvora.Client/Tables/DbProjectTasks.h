@@ -62,7 +62,8 @@ class DbProjectTasks final : public DbProjectTasksBase,
 
   // Appends ActionItem(id, itemName, false) with Add; id is 0 for an empty list, else one above
   // the largest ID present. Adds through here are serialised per task, so two on different
-  // threads never share a number.
+  // threads never share a number. InvalidOperationException, nothing added, when an item
+  // already holds the largest ID (2147483647).
   void AddActionItem(std::string itemName);
 
   // The index of this task's number in the deliverable's projectTasksOrderList: -1 when it is

@@ -122,6 +122,33 @@ TEST_F(AsyncValidatedField, VerdictForTheCurrentTextIsShown) {
   EXPECT_TRUE(field->IsValid());
 }
 
+// A verdict counts only for the text it checked: while the check of a new text is pending, the
+// previous text's failed verdict does not count for it; a new check of the same text keeps it.
+TEST_F(AsyncValidatedField, AnOlderTextsVerdictDoesNotCountWhileTheNewCheckIsPending) {
+  auto field = Make();
+  field->AddValidityTest([](const std::string& t) { return !t.empty(); });
+  field->SetText("taken@b.org");
+  auto first = field->UpdateValidity();
+  check.answers[0].SetResult(false);
+  driver.RunUntil([&] { return first.IsCompleted(); });
+  ASSERT_FALSE(field->IsValid());
+
+  auto again = field->UpdateValidity();  // the same text: its verdict still holds
+  EXPECT_FALSE(field->LastManualResult());
+  check.answers[1].SetResult(false);
+  driver.RunUntil([&] { return again.IsCompleted(); });
+
+  field->SetText("free@b.org");
+  auto pending = field->UpdateValidity();
+  EXPECT_EQ(field->LastManualValue(), "free@b.org");
+  EXPECT_TRUE(field->LastManualResult());
+  EXPECT_TRUE(field->UpdateAutoValidity());
+  check.answers[2].SetResult(true);
+  driver.RunUntil([&] { return pending.IsCompleted(); });
+  EXPECT_TRUE(pending.Result());
+  EXPECT_TRUE(field->IsValid());
+}
+
 TEST_F(AsyncValidatedField, AFailingTestFailsTheTaskAndKeepsValidity) {
   auto field = Make();
   field->SetText("x");

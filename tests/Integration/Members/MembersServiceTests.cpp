@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DevService/Testing/DevServiceEnvironment.h"
@@ -110,6 +112,12 @@ TEST_F(MembersService, AccountAndRolesInsertedAndReadBack) {
       Condition::Make(DbMemberRoleMaster::RoleNameColumn(), Utilities::ToSqlString("Work"), ConditionOp::Equal)));
   ASSERT_EQ(withWork.size(), 1u);
   EXPECT_EQ(withWork[0]->RowID(), member);
+
+  // The join alone: accounts that have an active role (this one and the other member's).
+  auto withRoles = Wait(reader.SearchRows<DbMemberData>(WhereQuery::From(DbMemberData::GetRoleQuery())));
+  std::vector<std::int64_t> members;
+  for (const auto& row : withRoles) members.push_back(row->RowID());
+  EXPECT_NE(std::find(members.begin(), members.end(), member), members.end());
 }
 
 TEST_F(MembersService, NewPasswordOnTheLiveAccountReachesTheService) {
@@ -156,40 +164,46 @@ void ExpectCachedChildInsertedWithTheRole(const std::string& baseUrl) {
 }
 
 TEST_F(MembersService, ChildCachedInARoleListIsInsertedAfterTheRole) {
-  if constexpr (!DbListChild<DbMemberEmails>) {
-    GTEST_SKIP() << "the member e-mail class is not a child row yet";
-  } else {
-    ExpectCachedChildInsertedWithTheRole<DbMemberEmails>(BaseUrl());
-  }
+  ExpectCachedChildInsertedWithTheRole<DbMemberEmails>(BaseUrl());
 }
 
 // The full number written by the device and the same number computed by the server over the
-// stored columns select the same row.
+// stored columns select the same row, with and without a country prefix (a missing or empty
+// prefix is stored as NULL).
 TEST_F(MembersService, FullNumberColumnsMatchAStoredNumber) {
   KelvoraClient writer(BaseUrl());
   auto account = NewAccount("phone owner");
   Wait(writer.Insert(account));
   auto role = NewRole(writer, account->RowID(), 0, "Personal");
   Wait(writer.Insert(role));
-  auto phone = DbRow::Create<DbMemberPhones>(DbStatusMasterKeys::Active);
-  phone->SetPhonePrefixCode(std::string("49"));
-  phone->SetAreaCode(std::string("30"));
-  phone->SetPhoneNumber(std::string("1234567"));
-  auto other = DbRow::Create<DbMemberPhones>(DbStatusMasterKeys::Active);
-  other->SetPhonePrefixCode(std::string("1"));
-  other->SetAreaCode(std::string("212"));
-  other->SetPhoneNumber(std::string("5550100"));
-  Wait(role->MemberPhonesList()->Add(phone));
-  Wait(role->MemberPhonesList()->Add(other));
+  const auto makePhone = [](std::optional<std::string> prefix, std::string area, std::string number) {
+    auto phone = DbRow::Create<DbMemberPhones>(DbStatusMasterKeys::Active);
+    phone->SetPhonePrefixCode(std::move(prefix));
+    phone->SetAreaCode(std::move(area));
+    phone->SetPhoneNumber(std::move(number));
+    return phone;
+  };
+  const std::vector<std::shared_ptr<DbMemberPhones>> phones = {
+      makePhone("49", "30", "1234567"),
+      makePhone("1", "212", "5550100"),
+      makePhone(std::nullopt, "40", "7654321"),
+      makePhone(std::string(), "89", "1112223"),
+  };
+  for (const auto& phone : phones) Wait(role->MemberPhonesList()->Add(phone));
   ASSERT_TRUE(Wait(writer.WaitUntilFinished()).empty());
-  ASSERT_EQ(phone->ToNumberString(), "+49301234567");
 
   KelvoraClient reader(BaseUrl());
-  auto found = Wait(reader.SearchRows<DbMemberPhones>(WhereQuery::From(Condition::Make(
-      DbMemberPhones::FullNumberColumns(), Utilities::ToSqlString(phone->ToNumberString()), ConditionOp::Equal))));
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->RowID(), phone->RowID());
-  EXPECT_EQ(found[0]->ToNumberString(), "+49301234567");
+  for (const auto& [index, expected] :
+       std::vector<std::pair<std::size_t, std::string>>{{0, "+49301234567"}, {2, "+407654321"}, {3, "+891112223"}}) {
+    SCOPED_TRACE(expected);
+    const auto& phone = phones[index];
+    ASSERT_EQ(phone->ToNumberString(), expected);
+    auto found = Wait(reader.SearchRows<DbMemberPhones>(WhereQuery::From(Condition::Make(
+        DbMemberPhones::FullNumberColumns(), Utilities::ToSqlString(phone->ToNumberString()), ConditionOp::Equal))));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->RowID(), phone->RowID());
+    EXPECT_EQ(found[0]->ToNumberString(), expected);
+  }
 }
 
 }  // namespace

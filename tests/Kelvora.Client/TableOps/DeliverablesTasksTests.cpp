@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -52,15 +53,36 @@ TEST_F(DeliverablesTasks, NewRowsWriteTheirTuplesByTheLiteralRules) {
   const std::vector<Case> cases = {
       {deliverable->ToRowString(),
        27,
-       {{2, Text("")}, {3, Text("")}, {4, "NULL"}, {5, "NULL"}, {6, "NULL"}, {7, "'{}'"}, {8, "'{}'"},
-        {19, "NULL"}, {20, "NULL"}, {23, "NULL"}, {26, "1"}}},
+       {{2, Text("")},
+        {3, Text("")},
+        {4, "NULL"},
+        {5, "NULL"},
+        {6, "NULL"},
+        {7, "'{}'"},
+        {8, "'{}'"},
+        {19, "NULL"},
+        {20, "NULL"},
+        {23, "NULL"},
+        {26, "1"}}},
       {task->ToRowString(),
        28,
-       {{2, Text("")}, {3, "NULL"}, {4, "False"}, {6, "NULL"}, {13, "NULL"}, {14, "NULL"}, {15, "0"},
-        {21, "NULL"}, {22, "NULL"}, {23, "NULL"}, {24, "NULL"}}},
+       {{2, Text("")},
+        {3, "NULL"},
+        {4, "False"},
+        {6, "NULL"},
+        {13, "NULL"},
+        {14, "NULL"},
+        {15, "0"},
+        {21, "NULL"},
+        {22, "NULL"},
+        {23, "NULL"},
+        {24, "NULL"}}},
       {activity->ToRowString(),
        11,
-       {{3, "NULL"}, {4, "NULL"}, {5, Utilities::ToSqlString(activity->StartTime())}, {6, "NULL"},
+       {{3, "NULL"},
+        {4, "NULL"},
+        {5, Utilities::ToSqlString(activity->StartTime())},
+        {6, "NULL"},
         {8, Utilities::ToSqlString(activity->LastUpdated())}}},
   };
   for (const auto& c : cases) {
@@ -127,6 +149,21 @@ TEST_F(DeliverablesTasks, AddActionItemNumbersOneAboveTheLargestAndEqualAssignme
   EXPECT_EQ(ActionItem(5, "b", true).GetHashCode(), ActionItem(5, "b", true).GetHashCode());
 }
 
+TEST_F(DeliverablesTasks, AddActionItemRefusesWhenTheLargestIDIsTaken) {
+  auto task = DbProjectTasks::Create(client_, DbStatusMasterKeys::Active);
+  constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+  task->ActionItemsList()->SetItems({ActionItem(3, "a", false), ActionItem(kLargest - 1, "b", false)});
+  task->AddActionItem("last");
+  EXPECT_EQ(task->ActionItemsList()->Get(2).ID(), kLargest);
+  try {
+    task->AddActionItem("one too many");
+    ADD_FAILURE() << "no InvalidOperationException";
+  } catch (const Platform::InvalidOperationException& e) {
+    EXPECT_EQ(e.Message(), "No action item ID is left above 2147483647.");
+  }
+  EXPECT_EQ(task->ActionItemsList()->Count(), 3);
+}
+
 TEST_F(DeliverablesTasks, ListsDisplayOrderAndParentChecks) {
   auto project = FromJson<DbProjectMaster>({{"rowID", 500}, {"permissionsID", 1}});
   project->CreateDbLists(client_);
@@ -176,7 +213,12 @@ TEST_F(DeliverablesTasks, PermissionSetSearchRunsThroughTasksAndActivityToThePro
        10,
        10},
       {"the deliverable's own set before the project's", {}, {{"permissionsID", 40}}, base, 40, 40},
-      {"the deliverable's tasks set before its own", {}, {{"permissionsID", 40}, {"projectTasksPID", 41}}, base, 41, 41},
+      {"the deliverable's tasks set before its own",
+       {},
+       {{"permissionsID", 40}, {"projectTasksPID", 41}},
+       base,
+       41,
+       41},
       {"the task's own set first; its activity set for activity",
        {{"permissionsID", 50}, {"projectActivityPID", 51}},
        {{"projectTasksPID", 41}},

@@ -197,7 +197,8 @@ TEST_F(MemberChildRows, PhoneNumberTextAndItsSqlTwin) {
     phone->SetPhoneNumber(c.number);
     EXPECT_EQ(phone->ToNumberString(), c.expected);
   }
-  EXPECT_EQ(DbMemberPhones::FullNumberColumns(), "'+' || mp2.phonePrefixCode || mp2.areaCode || mp2.phoneNumber");
+  EXPECT_EQ(DbMemberPhones::FullNumberColumns(),
+            "'+' || COALESCE(mp2.phonePrefixCode, '') || COALESCE(mp2.areaCode, '') || COALESCE(mp2.phoneNumber, '')");
 }
 
 TEST_F(MemberChildRows, SetterRulesOfTextAndCategoryColumns) {

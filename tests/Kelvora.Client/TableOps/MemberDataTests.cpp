@@ -214,6 +214,9 @@ TEST(MemberAccountRoles, RoleQueryTexts) {
   EXPECT_EQ(DbMemberData::GetRoleQuery(-2, ConditionOp::Equal)->ToString(), "mrm.memberRoleID / 100 = -2");
   EXPECT_EQ(DbMemberData::GetRoleQuery(42, ConditionOp::NotEqual)->ToString(), "mrm.memberRoleID / 100 != 42");
   EXPECT_EQ(DbMemberData::GetRoleQuery()->ToString(), "mrm.memberRoleID / 100 = md.member");
+  // The tables compared are named, so a search with the query alone brings them in.
+  EXPECT_EQ(DbMemberData::GetRoleQuery(42, ConditionOp::Equal)->ReferencedTables(), std::vector<std::string>{"mrm"});
+  EXPECT_EQ(DbMemberData::GetRoleQuery()->ReferencedTables(), (std::vector<std::string>{"mrm", "md"}));
   EXPECT_EQ(DbMemberData::None, -1);
   EXPECT_EQ(DbMemberData::MaxRoles, 100);
   EXPECT_EQ(DbMemberRoleMaster::GetMember(DbMemberRoleMaster::None), DbMemberData::None);

@@ -155,13 +155,12 @@ TEST(MemberRoleRows, ColumnEventsFollowTheSetterRule) {
   EXPECT_EQ(role->MemberRoleID(), 4201);
 }
 
-// Whether every child class is a child row of the role, so that each has its list.
-constexpr bool kChildRowsReady =
-    DbListChild<DbMemberAddresses> && DbListChild<DbMemberConnections> && DbListChild<DbMemberEmails> &&
-    DbListChild<DbMemberPhones> && DbListChild<DbMemberPhotos> && DbListChild<DbMemberProjects> &&
-    DbListChild<DbMemberSpheres> && DbListChild<DbMemberTasks> && DbListChild<DbMemberURLs> &&
-    DbListChild<DbMemRequestedConnectionIn> && DbListChild<DbMemRequestedConnectionOut> &&
-    DbListChild<DbMemSuggestedConnectionIn> && DbListChild<DbMemSuggestedConnectionOut>;
+// Every child class is a child row of the role, so that each has its list.
+static_assert(DbListChild<DbMemberAddresses> && DbListChild<DbMemberConnections> && DbListChild<DbMemberEmails> &&
+              DbListChild<DbMemberPhones> && DbListChild<DbMemberPhotos> && DbListChild<DbMemberProjects> &&
+              DbListChild<DbMemberSpheres> && DbListChild<DbMemberTasks> && DbListChild<DbMemberURLs> &&
+              DbListChild<DbMemRequestedConnectionIn> && DbListChild<DbMemRequestedConnectionOut> &&
+              DbListChild<DbMemSuggestedConnectionIn> && DbListChild<DbMemSuggestedConnectionOut>);
 
 // A client that is never asked: the rows of these tests are not registered.
 KelvoraClient& Client() {
@@ -286,12 +285,8 @@ void ExpectAddressListOverTheRolesColumns() {
 }
 
 TEST(MemberRoleLists, ThirteenListsInTableOrderOverTheRolesColumns) {
-  if constexpr (!kChildRowsReady) {
-    GTEST_SKIP() << "the member child classes are not child rows yet";
-  } else {
-    ExpectListsInTableOrder<DbMemberConnections, DbMemberSpheres>();
-    ExpectAddressListOverTheRolesColumns<DbMemberAddresses>();
-  }
+  ExpectListsInTableOrder<DbMemberConnections, DbMemberSpheres>();
+  ExpectAddressListOverTheRolesColumns<DbMemberAddresses>();
 }
 
 }  // namespace
