@@ -19,15 +19,21 @@
 // parent's counter is raised and the number appended to the order column only after the
 // insert succeeded; a failed insert leaves neither the cache nor the counter changed. After
 // Register(true), a child whose insert in InsertAll fails leaves the cache, and the counter it
-// raised is lowered again. Loaded rows are merged into the cache by key: a loaded row whose
-// number a cached row of another key holds is kept beside it (and logged).
+// raised is lowered again. Loaded rows are merged into the cache by key, also a load that
+// overlapped another load or an add: one object per key, the cached one (an added child
+// stands for its key against a loaded copy), and a loaded row whose number a cached row of
+// another key holds is kept beside it (and logged).
+// Counter re-reads take the client's road of every in-place refresh: a counter whose update
+// is queued or in flight keeps its local value. In an ordered list, Register(true) counts and
+// orders the children by the status they have then; the status watcher never throws.
 //
 // Thread rule: any thread. One re-entrant lock guards the cache; it is never held across an
 // await. Handlers of OnChange and OnSetUpRow may run while it is held and may read the list on
 // the same thread. Every collection handed out is a snapshot.
 // Ownership: made through Create or Make, held by std::shared_ptr (the parent owns it); it
-// holds its parent weakly and keeps itself alive while an operation is running. The client
-// must outlive the list.
+// holds its parent weakly and keeps itself alive while an operation is running. It holds the
+// client through a handle: an operation that needs the client after it was destroyed fails
+// with InvalidOperationException "The database client was destroyed.".
 #pragma once
 
 #include <algorithm>
@@ -156,7 +162,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   DbList(Token, KelvoraClient& client, Permissions permissions, ColumnInfo countColumn, CountReader getCountColumn,
          CountWriter setCountColumn, Ordering ordering)
       : ordering_(std::move(ordering)),
-        client_(&client),
+        client_(client.GetHandle()),
         countColumn_(std::move(countColumn)),
         getCountColumn_(std::move(getCountColumn)),
         setCountColumn_(std::move(setCountColumn)),
@@ -257,6 +263,8 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     std::lock_guard lock(lock_);
     const std::int64_t parentKey = ParentKey();
     for (const auto& child : Rows(items_)) {
+      // The status may have changed since the child was added: the order column follows it now.
+      if (ordering_) PlaceInOrder(*child, child->IsActive());
       if (OnAddRow(child, parentKey)) countedBeforeInsert_.insert(child.get());
     }
   }
@@ -285,6 +293,21 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     return self;
   }
   bool Live() const noexcept { return insertRows_.load(std::memory_order_acquire); }
+  // The client for one call (the hold ends with the full expression, before any await).
+  KelvoraClient::Handle::Hold Client() const { return client_.Lock(); }
+
+  // Takes out of the cache (lock held) another object of `row`'s key, which stops being watched.
+  void DropCachedCopy(const T& row) {
+    const auto key = internal::DbListKeyOf(row);
+    if (!key) return;
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+      if (it->get() != &row && internal::DbListKeyOf(**it) == key) {
+        Unwatch(*it);
+        items_.erase(it);
+        return;
+      }
+    }
+  }
 
   std::int64_t ParentKey() const {
     auto parent = Parent();
@@ -369,12 +392,21 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     auto* child = dynamic_cast<T*>(&row);
     if (child == nullptr) return;
     std::lock_guard lock(lock_);
-    if (!isActive) {
-      AdjustActiveCount(-1);
-      if (ordering_) ordering_->RemoveAt(ordering_->IndexOf(child->Num()));  // out of range when missing
-    } else {
-      AdjustActiveCount(1);
-      if (ordering_) ordering_->Add(child->Num());
+    // The order first, then the counter: nothing here throws once the counter moved, so the
+    // status setter goes on to send the child's own status.
+    if (ordering_) PlaceInOrder(*child, isActive);
+    AdjustActiveCount(isActive ? 1 : -1);
+  }
+
+  // An active child's number is in the order column once (appended when missing), an inactive
+  // child's is not (a missing number is nothing to remove); one hold of the column's lock.
+  void PlaceInOrder(const T& child, bool active) {
+    std::lock_guard hold(ordering_->SyncRoot());
+    const bool present = ordering_->Contains(child.Num());
+    if (active && !present) {
+      ordering_->Add(child.Num());
+    } else if (!active && present) {
+      ordering_->Remove(child.Num());
     }
   }
 
@@ -427,17 +459,20 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
 
     // Live: the number is the service's count of the parent's children of any status.
     const std::int64_t parentKey = self->ParentKey();
-    auto counting = self->client_->template CountRows<T>(self->GetQuery());
+    auto counting = self->Client()->template CountRows<T>(self->GetQuery());
     const auto count = static_cast<std::int32_t>(co_await Utilities::ReleaseContext(std::move(counting)));
     self->fullCount_.store(count, std::memory_order_release);
     row->SetParentID(parentKey);
     row->SetNum(count);
-    auto inserting = self->client_->Insert(row);
+    auto inserting = self->Client()->Insert(row);
     co_await Utilities::ReleaseContext(std::move(inserting));  // a failure leaves cache and counter as they were
 
     const std::int32_t num = row->Num();
     {
       std::lock_guard lock(self->lock_);
+      // A load that overlapped the insert may have cached a copy of the new row: the added
+      // object stands for its key.
+      self->DropCachedCopy(*row);
       auto at = std::upper_bound(self->items_.begin(), self->items_.end(), num,
                                  [](std::int32_t n, const auto& c) { return n < c->Num(); });
       self->items_.insert(at, row);
@@ -457,39 +492,27 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
       std::lock_guard lock(self->lock_);
       self->items_.clear();
     }
-    auto loading = self->client_->template SearchRows<T>(self->GetQuery(), excludeInactive);
+    auto loading = self->Client()->template SearchRows<T>(self->GetQuery(), excludeInactive);
     Rows rows = co_await Utilities::ReleaseContext(std::move(loading));
     SortByNum(rows);
     std::lock_guard lock(self->lock_);
-    if (!self->items_.empty()) co_return;  // another load or an add filled the cache meanwhile
-    for (const auto& row : rows) {
-      self->items_.push_back(row);
-      self->SetUpRow(row);
-    }
+    // Another load or an add may have filled the cache meanwhile: merged by key, nothing lost.
+    std::size_t insertIndex = 0;
+    for (const auto& row : rows) static_cast<void>(self->Merge(row, insertIndex));
     self->onChange_.Raise(*self, nullptr);
   }
 
-  // Reads the parent's counter from the service into the parent, without a change event.
+  // Reads the parent's counter from the service into the parent, without a change event, on
+  // the client's road of in-place refreshes (a counter update still queued or in flight keeps
+  // the local value); written under the list's lock, like every change of the counter.
   static Platform::Task<> UpdateActiveCountAsync(std::shared_ptr<DbList> self) {
     auto parent = self->Parent();
     if (!parent) internal::DbListThrowParentGone();
-    DbRow& parentRow = parent->AsRow();
+    std::shared_ptr<DbRow> parentRow(parent, &parent->AsRow());
     std::vector<ColumnInfo> columns;
     columns.push_back(self->countColumn_);
-    auto searching =
-        self->client_->SearchColumns(WhereQuery::From(parentRow.GetPKeyCondition()), false, std::move(columns));
-    std::vector<DbRowColumns> parts = co_await Utilities::ReleaseContext(std::move(searching));
-    if (parts.empty()) {
-      throw Platform::InvalidOperationException(
-          Platform::Format("The parent {0} {1} was not found.", parentRow.TableAbbr(), parentRow.PKey()));
-    }
-    const RowType* type = RowType::Find(typeid(parentRow));
-    if (type == nullptr) {
-      throw Platform::NotSupportedException(
-          Platform::Format("Rows of the table {0} cannot be read from the service.", parentRow.TableAbbr()));
-    }
-    std::lock_guard lock(self->lock_);
-    type->Populate(parts.front().Json(), parentRow);
+    auto refreshing = self->Client()->RefreshColumns(std::move(parentRow), std::move(columns), &self->lock_);
+    co_await Utilities::ReleaseContext(std::move(refreshing));
   }
 
   static Platform::Task<Rows> GetActiveAsync(std::shared_ptr<DbList> self) {
@@ -560,7 +583,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
           Platform::Format("A {0} with the given {1} was not found.", Platform::TypeName<T>(), "rowID"));
     };
     if (!self->Live()) throw notFound();
-    auto loading = self->client_->template GetRow<T>(rowID, excludeInactive);
+    auto loading = self->Client()->template GetRow<T>(rowID, excludeInactive);
     std::shared_ptr<T> row = co_await Utilities::ReleaseContext(std::move(loading));
     if (!row) throw notFound();
     if (row->ParentID() != self->ParentKey()) {
@@ -602,7 +625,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     std::sort(keys.begin(), keys.end());
     const ColumnInfo& keyColumn = internal::DbListTableInfo(typeid(T), T::Abbr).PKey();
     auto query = WhereQuery::From(Condition::Create(keyColumn, keys, ConditionOp::Equal, false));
-    auto loading = self->client_->template SearchRows<T>(std::move(query), excludeInactive);
+    auto loading = self->Client()->template SearchRows<T>(std::move(query), excludeInactive);
     Rows loaded = co_await Utilities::ReleaseContext(std::move(loading));
     SortByNum(loaded);
 
@@ -632,7 +655,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
     Rows children = self->Snapshot();
     std::vector<Platform::Task<>> inserts;
     inserts.reserve(children.size());
-    for (const auto& child : children) inserts.push_back(self->client_->Insert(child));
+    for (const auto& child : children) inserts.push_back(self->Client()->Insert(child));
 
     std::exception_ptr firstFailure;
     for (std::size_t i = 0; i < inserts.size(); ++i) {
@@ -664,7 +687,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
 
   static Platform::Task<> UpdateFullCountAsync(std::shared_ptr<DbList> self) {
     if (self->fullCount_.load(std::memory_order_acquire) == -1) co_return;
-    auto counting = self->client_->template CountRows<T>(self->GetQuery());
+    auto counting = self->Client()->template CountRows<T>(self->GetQuery());
     const auto count = co_await Utilities::ReleaseContext(std::move(counting));
     self->fullCount_.store(static_cast<std::int32_t>(count), std::memory_order_release);
   }
@@ -672,7 +695,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   mutable std::recursive_mutex lock_;
   Rows items_;
   Ordering ordering_;
-  KelvoraClient* client_;
+  KelvoraClient::Handle client_;
   ColumnInfo countColumn_;
   CountReader getCountColumn_;
   CountWriter setCountColumn_;

@@ -461,6 +461,24 @@ Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
   row->SetDbTimestamp(s->Now());
 }
 
+Platform::Task<> RefreshColumnsAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> row,
+                                     std::vector<ColumnInfo> columns, std::recursive_mutex* applyLock) {
+  if (!row) throw Platform::ArgumentNullException("row");
+  if (columns.empty()) throw Platform::ArgumentException("Value cannot be an empty collection.", "columns");
+  const RowType* type = RowType::Find(typeid(*row));
+  if (type == nullptr) {
+    throw Platform::NotSupportedException(
+        Platform::Format("Rows of the table {0} cannot be read from the service.", row->TableAbbr()));
+  }
+  auto parts = co_await Utilities::ReleaseContext(SearchColumnsAsync(s, KeyQuery(*row), false, std::move(columns)));
+  if (parts.empty()) throw RowNotFound(type->Name());
+  nlohmann::json values = parts.front().Json();
+  std::unique_lock<std::recursive_mutex> applying;
+  if (applyLock != nullptr) applying = std::unique_lock(*applyLock);
+  s->StripPending(*row, values);
+  type->Populate(values, *row);
+}
+
 Platform::Task<> InsertAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> row) {
   if (!row) throw Platform::ArgumentNullException("row");
   if (row->FireEvents()) throw Platform::ArgumentException("The row has already been registered.", "row");
@@ -525,6 +543,11 @@ Platform::Task<std::vector<UpdateFailure>> WaitUntilFinishedAsync(std::shared_pt
 }
 
 }  // namespace
+
+KelvoraClient::Handle::Hold KelvoraClient::Handle::Lock() const {
+  auto pinned = state_->Pin();
+  return Hold(std::move(pinned.lock), pinned.client);
+}
 
 KelvoraClient::KelvoraClient(std::string baseUrl)
     : KelvoraClient(std::make_shared<CurlTransport>(std::move(baseUrl))) {}
@@ -619,6 +642,11 @@ Platform::Task<std::shared_ptr<IDbMasterParent>> KelvoraClient::GetReference(
 
 Platform::Task<> KelvoraClient::Update(std::shared_ptr<DbRow> row, std::int32_t childLevels) {
   return UpdateAsync(state_, std::move(row), childLevels, minUpdateInterval_);
+}
+
+Platform::Task<> KelvoraClient::RefreshColumns(std::shared_ptr<DbRow> row, std::vector<ColumnInfo> columns,
+                                               std::recursive_mutex* applyLock) {
+  return RefreshColumnsAsync(state_, std::move(row), std::move(columns), applyLock);
 }
 
 Platform::Task<> KelvoraClient::Insert(std::shared_ptr<DbRow> row) { return InsertAsync(state_, std::move(row)); }

@@ -28,7 +28,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -78,6 +80,34 @@ class KelvoraClient final {
 
   using Clock = std::function<Platform::DateTime()>;
   using UpdateFailedEvent = Platform::Event<const UpdateFailure&>;
+
+  struct State;  // shared with the operations still running
+
+  // A handle on a client for objects that may outlive it (child lists, rows that start
+  // operations later). Lock() answers the client, kept from destruction while the returned hold
+  // lasts (hold it only for a call, never across an await), or throws InvalidOperationException
+  // "The database client was destroyed." once the client is gone.
+  class Handle final {
+   public:
+    class Hold final {
+     public:
+      [[nodiscard]] KelvoraClient& operator*() const noexcept { return *client_; }
+      [[nodiscard]] KelvoraClient* operator->() const noexcept { return client_; }
+
+     private:
+      friend class Handle;
+      Hold(std::shared_lock<std::shared_mutex> lock, KelvoraClient* client) : lock_(std::move(lock)), client_(client) {}
+      std::shared_lock<std::shared_mutex> lock_;
+      KelvoraClient* client_;
+    };
+    [[nodiscard]] Hold Lock() const;
+
+   private:
+    friend class KelvoraClient;
+    explicit Handle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    std::shared_ptr<State> state_;
+  };
+  [[nodiscard]] Handle GetHandle() const { return Handle(state_); }
 
   // Over libcurl, relative paths resolved against `baseUrl` (an absolute address).
   explicit KelvoraClient(std::string baseUrl);
@@ -166,6 +196,15 @@ class KelvoraClient final {
     return Update(std::static_pointer_cast<DbRow>(std::move(row)), childLevels);
   }
 
+  // Reads `columns` of a live row from the service and refreshes them in place like every
+  // refresh: the columns whose update is queued or in flight keep their local value. No change
+  // events; the load time stays. With `applyLock`, the columns are written while it is held (the
+  // lock under which the caller reads and changes them). Throws KeyNotFoundException when the
+  // service no longer has the row, ArgumentException "Value cannot be an empty collection." for
+  // "columns" when none is given.
+  [[nodiscard]] Platform::Task<> RefreshColumns(std::shared_ptr<DbRow> row, std::vector<ColumnInfo> columns,
+                                                std::recursive_mutex* applyLock = nullptr);
+
   // Sends a new row; afterwards it is live, stamped, cached and its children inserted.
   [[nodiscard]] Platform::Task<> Insert(std::shared_ptr<DbRow> row);
   template <std::derived_from<DbRow> T>
@@ -184,8 +223,6 @@ class KelvoraClient final {
   [[nodiscard]] UpdateFailedEvent& OnUpdateFailed() noexcept;
   // HTTP exchanges in flight (inserts, searches, counts, e-mails, column updates).
   [[nodiscard]] std::int32_t CurrentTasks() const noexcept;
-
-  struct State;  // shared with the operations still running
 
  private:
   // Makes the class known to RowType::Find (the generated tables always are).

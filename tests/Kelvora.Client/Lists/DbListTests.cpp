@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -308,13 +309,69 @@ TEST_F(DbList, StatusWatcherKeepsCounterAndOrderInStep) {
   }
 }
 
-TEST_F(DbList, DeactivatingChildMissingFromOrderFailsAfterCounterWasLowered) {
+TEST_F(DbList, DeactivatingAChildMissingFromTheOrderLowersTheCounterAndSendsItsStatus) {
   project = LiveProject(0, 2, {0});
   ServeRows({ChildJson(60, 0), ChildJson(61, 1)});
   auto all = Wait(project->Photos()->GetAll());
-  EXPECT_THROW(all[1]->SetStatus(Keys::Inactive), Platform::ArgumentOutOfRangeException);
+  EXPECT_NO_THROW(all[1]->SetStatus(Keys::Inactive));
+  Settle();
   EXPECT_EQ(project->ProjectPhotosCount(), 1);
   EXPECT_THAT(project->ProjectPhotosOrderList()->Snapshot(), ElementsAre(0));
+  EXPECT_THAT(service.PatchesOf("projectPhotosCount"), ElementsAre("1"));
+  EXPECT_EQ(service.PatchesOf("status").size(), 1u) << "the child's own status reaches the service";
+}
+
+// Children whose status changed before their parent was inserted are counted and ordered by
+// the status they have at the insert; later changes keep each number in the order once.
+TEST_F(DbList, StatusChangedBeforeTheParentInsertIsCountedAndOrderedAtTheInsert) {
+  project = NewProject();
+  auto& photos = project->Photos();
+  auto a = NewPhoto(Keys::Active);
+  auto b = NewPhoto(Keys::Active);
+  auto c = NewPhoto(Keys::Inactive);
+  for (const auto& photo : {a, b, c}) Wait(photos->Add(photo));
+  ASSERT_THAT(project->ProjectPhotosOrderList()->Snapshot(), ElementsAre(0, 1));
+  b->SetStatus(Keys::Inactive);
+  c->SetStatus(Keys::Active);
+  service.OnInsert([](const SeenRequest& r) { return ScriptedService::Ok(r.table == "pm5" ? "10" : "0"); });
+
+  Wait(client->Insert(project));
+  Settle();
+  EXPECT_EQ(project->ProjectPhotosCount(), 2);
+  EXPECT_THAT(project->ProjectPhotosOrderList()->Snapshot(), ElementsAre(0, 2));
+
+  b->SetStatus(Keys::Active);
+  EXPECT_THAT(project->ProjectPhotosOrderList()->Snapshot(), ElementsAre(0, 2, 1));
+  EXPECT_NO_THROW(c->SetStatus(Keys::Inactive));
+  EXPECT_NO_THROW(a->SetStatus(Keys::Inactive));
+  Settle();
+  EXPECT_EQ(project->ProjectPhotosCount(), 1);
+  EXPECT_THAT(project->ProjectPhotosOrderList()->Snapshot(), ElementsAre(1));
+  EXPECT_THAT(service.PatchesOf("projectPhotosCount"), ElementsAre("1", "2", "3", "2", "1"));
+}
+
+// The counter re-read of GetFirstActive takes the road of every refresh: a counter whose update
+// is still in flight keeps its local value, so the next change counts from it.
+TEST_F(DbList, CounterRereadLeavesACounterUpdateInFlightAlone) {
+  project = LiveProject(2);
+  ServeRows({ChildJson(50, 0), ChildJson(51, 1)});
+  auto docs = Wait(project->Docs()->TypedGetActive());
+  ASSERT_EQ(docs.size(), 2u);
+  service.OnPatch([](const SeenRequest&) { return std::optional<HttpResponse>(); });  // held in flight
+  ServeCounter("projectDocsCount", 2);  // the service has not seen the lowered counter yet
+
+  docs[0]->SetStatus(Keys::Inactive);
+  EXPECT_THROW(static_cast<void>(Wait(project->Docs()->GetFirstActive([](const TestDoc&) { return false; }))),
+               Platform::InvalidOperationException);
+  EXPECT_EQ(service.CountOf(RequestKind::ColumnSearch), 1u);
+  EXPECT_EQ(project->ProjectDocsCount(), 1);
+  docs[1]->SetStatus(Keys::Inactive);
+
+  service.OnPatch(nullptr);
+  fake->AnswerAll(200);
+  Settle();
+  EXPECT_EQ(project->ProjectDocsCount(), 0);
+  EXPECT_THAT(service.PatchesOf("projectDocsCount"), ElementsAre("1", "0"));
 }
 
 TEST_F(DbList, GetByKeyUsesCacheFirstAndChecksTheParent) {
@@ -423,6 +480,76 @@ TEST_F(DbList, OverlappingLoadsKeepEachChildOnce) {
   EXPECT_EQ(Wait(std::move(a)).size(), 2u);
   EXPECT_EQ(Wait(std::move(b)).size(), 2u);
   EXPECT_THAT(KeysOf(Cached(*project->Docs())), ElementsAre(50, 51));
+}
+
+// A full load that arrives after an active-only load filled the cache is merged, not dropped:
+// GetAll answers every child, now and on the next call.
+TEST_F(DbList, AFullLoadOverlappingAnActiveLoadIsMergedByKey) {
+  project = LiveProject(1);
+  service.OnSearch([](const SeenRequest&) { return std::optional<HttpResponse>(); });  // answered by hand
+  auto active = project->Docs()->TypedGetActive();
+  auto all = project->Docs()->GetAll();
+  ASSERT_TRUE(fake->WaitForRequests(2));
+  fake->Answer(0, 200, Rows({ChildJson(50, 0)}));
+  ASSERT_EQ(Wait(std::move(active)).size(), 1u);
+  fake->Answer(1, 200, Rows({ChildJson(50, 0), ChildJson(51, 1, -1), ChildJson(52, 2, -1)}));
+  const auto first = Wait(std::move(all));
+  EXPECT_THAT(KeysOf(first), ElementsAre(50, 51, 52));
+  EXPECT_THAT(KeysOf(Wait(project->Docs()->GetAll())), ElementsAre(50, 51, 52));
+  EXPECT_EQ(fake->Count(), 2u);
+}
+
+// A live add whose insert overlaps a full load keeps one object for the new key, the added
+// one, whichever answer comes first.
+TEST_F(DbList, AnAddOverlappingAFullLoadKeepsOneObjectPerKey) {
+  for (const bool loadFirst : {true, false}) {
+    SCOPED_TRACE(loadFirst ? "the load answers first" : "the insert answers first");
+    project = LiveProject();
+    ServeCount(1);
+    service.OnInsert([](const SeenRequest&) { return std::optional<HttpResponse>(); });  // answered by hand
+    service.OnSearch([](const SeenRequest&) { return std::optional<HttpResponse>(); });  // answered by hand
+    const std::size_t insert = fake->Count();
+    auto doc = NewDoc();
+    auto adding = project->Docs()->Add(doc);
+    ASSERT_TRUE(fake->WaitForRequests(insert + 1));
+    auto loading = project->Docs()->GetAll();
+    ASSERT_TRUE(fake->WaitForRequests(insert + 2));
+    const std::string rows = Rows({ChildJson(50, 0), ChildJson(100, 1)});
+    if (loadFirst) {
+      fake->Answer(insert + 1, 200, rows);
+      static_cast<void>(Wait(std::move(loading)));
+      fake->Answer(insert, 200, "100");
+      Wait(std::move(adding));
+    } else {
+      fake->Answer(insert, 200, "100");
+      Wait(std::move(adding));
+      fake->Answer(insert + 1, 200, rows);
+      static_cast<void>(Wait(std::move(loading)));
+    }
+    const auto cached = Cached(*project->Docs());
+    EXPECT_THAT(KeysOf(cached), ElementsAre(50, 100));
+    ASSERT_EQ(cached.size(), 2u);
+    EXPECT_EQ(cached[1], doc);
+    project.reset();
+  }
+}
+
+// An operation still running when the client is destroyed fails like the client's own do.
+TEST_F(DbList, AnOperationOutlivingTheClientFailsLikeTheClient) {
+  project = LiveProject();
+  service.OnCount([](const SeenRequest&) { return std::optional<HttpResponse>(); });  // answered by hand
+  auto adding = project->Docs()->Add(NewDoc());
+  ASSERT_TRUE(fake->WaitForRequests(1));
+  client.reset();
+  fake->Answer(0, 200, "0");
+  try {
+    Wait(std::move(adding));
+    ADD_FAILURE() << "no InvalidOperationException";
+  } catch (const Platform::InvalidOperationException& e) {
+    EXPECT_EQ(e.Message(), "The database client was destroyed.");
+  }
+  EXPECT_EQ(project->Docs()->Count(), 0);
+  EXPECT_EQ(service.CountOf(RequestKind::Insert), 0u);
 }
 
 TEST_F(DbList, GetFirstActiveRereadsCounterOnMissAndFailsWhenNothingMatches) {

@@ -43,6 +43,7 @@ class ScriptedService final : public HttpTransport {
   void OnCount(Handler h) { Set(count_, std::move(h)); }
   void OnSearch(Handler h) { Set(search_, std::move(h)); }
   void OnColumnSearch(Handler h) { Set(columnSearch_, std::move(h)); }
+  void OnPatch(Handler h) { Set(patch_, std::move(h)); }
 
   [[nodiscard]] std::vector<SeenRequest> Seen() const {
     std::lock_guard lock(mutex_);
@@ -113,6 +114,7 @@ class ScriptedService final : public HttpTransport {
           handler = columnSearch_;
           break;
         case RequestKind::Patch:
+          handler = patch_;
           break;
       }
     }
@@ -134,7 +136,7 @@ class ScriptedService final : public HttpTransport {
   std::shared_ptr<FakeTransport> manual_;
   mutable std::mutex mutex_;
   std::vector<SeenRequest> seen_;
-  Handler insert_, count_, search_, columnSearch_;
+  Handler insert_, count_, search_, columnSearch_, patch_;
   std::int64_t nextKey_ = 100;
 };
 
