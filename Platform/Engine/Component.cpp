@@ -1,6 +1,7 @@
 #include "Platform/Engine/Component.h"
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/UI/Layout.h"
 #include "Platform/Engine/internal/World.h"
 
 namespace Platform {
@@ -23,6 +24,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (!Exists()) return;
+  Layout::MarkDirty(*this);
   if (enabled) {
     if (awoken_) world.Activate(*this);
   } else {

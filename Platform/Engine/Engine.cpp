@@ -6,6 +6,7 @@
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/UI/internal/LayoutPass.h"
 #include "Platform/Engine/internal/World.h"
 #include "Platform/Media/WarningSink.h"
 
@@ -54,6 +55,7 @@ void Engine::Tick(double realDeltaSeconds) {
   world.RunUpdate();
   world.ResumeDue(false);
   world.RunLateUpdate();
+  internal::RunLayoutPass();  // after every change of the frame's callbacks and routines
   world.FlushDestroys();
   world.AdvanceSceneLoading();  // after the destroys, so an unload sees a settled world
   Log::DeliverQueued();

@@ -6,9 +6,9 @@
 //   Engine::Reset();                          // tests: destroy everything, fresh clocks
 //
 // One frame (Tick): advance clocks, latch input, drain the main-thread queue, fixed steps,
-// start new components, update, resume routines, late update, end-of-frame destroys, scene
-// loading, deliver queued log messages. What one callback or routine throws is logged as an
-// exception with the object's path, and the frame goes on.
+// start new components, update, resume routines, late update, the layout pass (see Layout),
+// end-of-frame destroys, scene loading, deliver queued log messages. What one callback or routine throws is logged as
+// an exception with the object's path, and the frame goes on.
 //
 // Thread rule: main thread only (the thread that first used the engine, or called Reset).
 // Ownership: a process-wide instance; Reset replaces the world, registries and clocks.

@@ -5,6 +5,7 @@
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/ReferenceMap.h"
+#include "Platform/Engine/UI/Layout.h"
 #include "Platform/Engine/internal/World.h"
 
 namespace Platform {
@@ -62,6 +63,7 @@ std::shared_ptr<GameObject> GameObject::Create(std::string name, const std::shar
   if (parent) {
     object->parent_ = parent;
     parent->children_.push_back(object);
+    Layout::MarkDirty(*parent);
   } else {
     world.AddRoot(world.activeScene, object);
   }
@@ -150,6 +152,7 @@ void GameObject::SetSiblingIndex(std::size_t index) {
   World::Current().CheckMainThread("GameObject::SetSiblingIndex");
   if (auto parent = parent_.lock()) {
     MoveTo(parent->children_, this, index);
+    Layout::MarkDirty(*this);
   } else if (auto scene = scene_.lock()) {
     MoveTo(scene->roots_, this, index);
   }
@@ -173,6 +176,7 @@ void GameObject::SetParent(const std::shared_ptr<GameObject>& parent) {
   } else {
     world.AddRoot(scene && scene->loaded_ ? scene : world.activeScene, self);
   }
+  Layout::MarkDirty(*this);
   bool nowActive = ActiveInHierarchy();
   if (live_ && Exists() && wasActive != nowActive) {
     if (nowActive) {
@@ -206,6 +210,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool wasActive = ActiveInHierarchy();
   activeSelf_ = active;
+  Layout::MarkDirty(*this);
   bool nowActive = ActiveInHierarchy();
   if (!live_ || !Exists() || wasActive == nowActive) return;
   if (nowActive) {

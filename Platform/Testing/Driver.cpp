@@ -12,6 +12,7 @@
 #include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/InputField.h"
+#include "Platform/Engine/UI/Layout.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Engine/UI/Toggle.h"
 
@@ -98,6 +99,20 @@ void Driver::Click(std::string_view path) {
   auto object = Get(path);
   EventSystem::Click(*object);
   PressMouseButton(0);
+}
+
+std::shared_ptr<GameObject> Driver::ClickAt(Vector2 screenPoint) {
+  Layout::Rebuild();
+  auto object = Layout::HitTest(screenPoint);
+  PointerEventData data;
+  data.Position = screenPoint;
+  if (object) {
+    EventSystem::Click(*object, data);
+  } else {
+    EventSystem::SetSelectedGameObject(nullptr, data);
+  }
+  PressMouseButton(0);
+  return object;
 }
 
 void Driver::PointerEnter(std::string_view path) { EventSystem::PointerEnter(*Get(path)); }

@@ -8,6 +8,7 @@
 //   auto back = driver.GetComponent<BackButton>("Canvas/Header/Back");
 //   EXPECT_TRUE(driver.Logged(LogKind::Exception, "boom"));
 //   driver.Click("Canvas/Header/Back");                // a tap on the object, then one frame
+//   driver.ClickAt({540, 120});                        // a tap at a screen point, then one frame
 //   driver.TypeText("Canvas/Form/Email", "a@b.org");   // focuses the field, types, one frame
 //   driver.EndEdit("Canvas/Form/Email");               // the keyboard's done key, one frame
 //   driver.ReadTexts("Canvas/Form");                   // every shown text below, in order
@@ -94,6 +95,10 @@ class Driver final {
   // Pointer down, up and click on the object (routed to the first handler upwards), then a frame
   // with the primary pointer down.
   void Click(std::string_view path);
+  // A tap at a screen point (pixels, origin top left), after laying out what changed: the object
+  // Layout::HitTest finds there gets what Click gives; a tap on nothing clears the selection.
+  // Then a frame as for Click. Answers the object hit, or null.
+  std::shared_ptr<GameObject> ClickAt(Vector2 screenPoint);
   void PointerEnter(std::string_view path);
   void PointerExit(std::string_view path);
   // Focuses the InputField at path (when it may be focused) and types text into it, then a frame.

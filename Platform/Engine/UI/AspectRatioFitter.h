@@ -6,7 +6,9 @@
 //   fitter->SetAspectRatio(16.0f / 9);
 //   fitter->SetEnabled(false);                 // the rectangle is left alone
 //
-// The model keeps the settings; whether it is on is the component's enabled flag.
+// The layout pass applies it; whether it is on is the component's enabled flag. Fitting in or
+// enveloping the parent stretches the anchors over the parent and centres the rectangle. A
+// ratio that is not positive and finite leaves the rectangle alone (with a warning).
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
@@ -14,6 +16,7 @@
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/UI/Layout.h"
 
 namespace Platform {
 
@@ -25,9 +28,9 @@ class AspectRatioFitter final : public Component {
   AspectRatioFitter() = default;
 
   [[nodiscard]] AspectMode GetAspectMode() const noexcept { return aspectMode_; }
-  void SetAspectMode(AspectMode mode) noexcept { aspectMode_ = mode; }
+  void SetAspectMode(AspectMode mode) { SetLayoutValue(*this, aspectMode_, mode); }
   [[nodiscard]] float AspectRatio() const noexcept { return aspectRatio_; }
-  void SetAspectRatio(float ratio) noexcept { aspectRatio_ = ratio; }
+  void SetAspectRatio(float ratio) { SetLayoutValue(*this, aspectRatio_, ratio); }
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<AspectRatioFitter>(*this); }
 

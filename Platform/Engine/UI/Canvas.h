@@ -13,6 +13,7 @@
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/UI/Layout.h"
 
 namespace Platform {
 
@@ -24,12 +25,12 @@ class Canvas final : public Component {
   Canvas() = default;
 
   [[nodiscard]] RenderMode GetRenderMode() const noexcept { return renderMode_; }
-  void SetRenderMode(RenderMode mode) noexcept { renderMode_ = mode; }
+  void SetRenderMode(RenderMode mode) { SetLayoutValue(*this, renderMode_, mode); }
   [[nodiscard]] int SortingOrder() const noexcept { return sortingOrder_; }
-  void SetSortingOrder(int order) noexcept { sortingOrder_ = order; }
+  void SetSortingOrder(int order) { SetLayoutValue(*this, sortingOrder_, order); }
   // A nested canvas sorts on its own only with this set.
   [[nodiscard]] bool OverrideSorting() const noexcept { return overrideSorting_; }
-  void SetOverrideSorting(bool value) noexcept { overrideSorting_ = value; }
+  void SetOverrideSorting(bool value) { SetLayoutValue(*this, overrideSorting_, value); }
 
   // The outermost canvas on the object or its ancestors, or null.
   [[nodiscard]] static std::shared_ptr<Canvas> RootCanvasOf(const GameObject& object);

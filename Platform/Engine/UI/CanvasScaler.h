@@ -13,6 +13,7 @@
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/UI/Layout.h"
 #include "Platform/Engine/Vector.h"
 
 namespace Platform {
@@ -27,17 +28,17 @@ class CanvasScaler final : public Component {
   CanvasScaler() = default;
 
   [[nodiscard]] ScaleMode UiScaleMode() const noexcept { return uiScaleMode_; }
-  void SetUiScaleMode(ScaleMode mode) noexcept { uiScaleMode_ = mode; }
+  void SetUiScaleMode(ScaleMode mode) { SetLayoutValue(*this, uiScaleMode_, mode); }
   [[nodiscard]] Vector2 ReferenceResolution() const noexcept { return referenceResolution_; }
-  void SetReferenceResolution(Vector2 resolution) noexcept { referenceResolution_ = resolution; }
+  void SetReferenceResolution(Vector2 resolution) { SetLayoutValue(*this, referenceResolution_, resolution); }
   [[nodiscard]] ScreenMatchMode GetScreenMatchMode() const noexcept { return screenMatchMode_; }
-  void SetScreenMatchMode(ScreenMatchMode mode) noexcept { screenMatchMode_ = mode; }
+  void SetScreenMatchMode(ScreenMatchMode mode) { SetLayoutValue(*this, screenMatchMode_, mode); }
   [[nodiscard]] float MatchWidthOrHeight() const noexcept { return matchWidthOrHeight_; }
-  void SetMatchWidthOrHeight(float match) noexcept { matchWidthOrHeight_ = match; }
+  void SetMatchWidthOrHeight(float match) { SetLayoutValue(*this, matchWidthOrHeight_, match); }
   [[nodiscard]] float ScaleFactor() const noexcept { return scaleFactor_; }
-  void SetScaleFactor(float factor) noexcept { scaleFactor_ = factor; }
+  void SetScaleFactor(float factor) { SetLayoutValue(*this, scaleFactor_, factor); }
   [[nodiscard]] float ReferencePixelsPerUnit() const noexcept { return referencePixelsPerUnit_; }
-  void SetReferencePixelsPerUnit(float pixels) noexcept { referencePixelsPerUnit_ = pixels; }
+  void SetReferencePixelsPerUnit(float pixels) { SetLayoutValue(*this, referencePixelsPerUnit_, pixels); }
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<CanvasScaler>(*this); }
 

@@ -11,6 +11,7 @@
 
 #include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/Graphic.h"
+#include "Platform/Engine/UI/Layout.h"
 #include "Platform/Media/Sprite.h"
 
 namespace Platform {
@@ -20,7 +21,10 @@ class Image : public Graphic {
   Image() = default;
 
   [[nodiscard]] const std::shared_ptr<Sprite>& GetSprite() const noexcept { return sprite_; }
-  void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+  void SetSprite(std::shared_ptr<Sprite> sprite) {
+    sprite_ = std::move(sprite);
+    Layout::MarkDirty(*this);  // its preferred size is the sprite's
+  }
   [[nodiscard]] bool PreserveAspect() const noexcept { return preserveAspect_; }
   void SetPreserveAspect(bool value) noexcept { preserveAspect_ = value; }
 

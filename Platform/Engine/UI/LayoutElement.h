@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/UI/Layout.h"
 
 namespace Platform {
 
@@ -18,19 +19,19 @@ class LayoutElement final : public Component {
   LayoutElement() = default;
 
   [[nodiscard]] bool IgnoreLayout() const noexcept { return ignoreLayout_; }
-  void SetIgnoreLayout(bool value) noexcept { ignoreLayout_ = value; }
+  void SetIgnoreLayout(bool value) { SetLayoutValue(*this, ignoreLayout_, value); }
   [[nodiscard]] float MinWidth() const noexcept { return minWidth_; }
-  void SetMinWidth(float value) noexcept { minWidth_ = value; }
+  void SetMinWidth(float value) { SetLayoutValue(*this, minWidth_, value); }
   [[nodiscard]] float MinHeight() const noexcept { return minHeight_; }
-  void SetMinHeight(float value) noexcept { minHeight_ = value; }
+  void SetMinHeight(float value) { SetLayoutValue(*this, minHeight_, value); }
   [[nodiscard]] float PreferredWidth() const noexcept { return preferredWidth_; }
-  void SetPreferredWidth(float value) noexcept { preferredWidth_ = value; }
+  void SetPreferredWidth(float value) { SetLayoutValue(*this, preferredWidth_, value); }
   [[nodiscard]] float PreferredHeight() const noexcept { return preferredHeight_; }
-  void SetPreferredHeight(float value) noexcept { preferredHeight_ = value; }
+  void SetPreferredHeight(float value) { SetLayoutValue(*this, preferredHeight_, value); }
   [[nodiscard]] float FlexibleWidth() const noexcept { return flexibleWidth_; }
-  void SetFlexibleWidth(float value) noexcept { flexibleWidth_ = value; }
+  void SetFlexibleWidth(float value) { SetLayoutValue(*this, flexibleWidth_, value); }
   [[nodiscard]] float FlexibleHeight() const noexcept { return flexibleHeight_; }
-  void SetFlexibleHeight(float value) noexcept { flexibleHeight_ = value; }
+  void SetFlexibleHeight(float value) { SetLayoutValue(*this, flexibleHeight_, value); }
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<LayoutElement>(*this); }
 

@@ -7,7 +7,10 @@
 //   column->SetPadding({16, 16, 8, 8});
 //   column->SetChildControlHeight(true);
 //
-// The model keeps the settings only; positions are a renderer's business.
+// The layout pass (see Layout) sizes and places the children active in the hierarchy that do
+// not ignore layout (LayoutElement), in sibling order or reversed: each gets its share of the
+// group's rectangle less the padding, from the children's minimum, preferred and flexible
+// sizes; a child whose size the group does not control keeps it and is aligned in its slot.
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
@@ -15,6 +18,7 @@
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/UI/Layout.h"
 
 namespace Platform {
 
@@ -43,21 +47,21 @@ PLATFORM_ENUM_NAMES(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, 
 class LayoutGroup : public Component {
  public:
   [[nodiscard]] const RectOffset& Padding() const noexcept { return padding_; }
-  void SetPadding(const RectOffset& padding) { padding_ = padding; }
+  void SetPadding(const RectOffset& padding) { SetLayoutValue(*this, padding_, padding); }
   [[nodiscard]] float Spacing() const noexcept { return spacing_; }
-  void SetSpacing(float spacing) noexcept { spacing_ = spacing; }
+  void SetSpacing(float spacing) { SetLayoutValue(*this, spacing_, spacing); }
   [[nodiscard]] TextAnchor ChildAlignment() const noexcept { return childAlignment_; }
-  void SetChildAlignment(TextAnchor alignment) noexcept { childAlignment_ = alignment; }
+  void SetChildAlignment(TextAnchor alignment) { SetLayoutValue(*this, childAlignment_, alignment); }
   [[nodiscard]] bool ChildControlWidth() const noexcept { return childControlWidth_; }
-  void SetChildControlWidth(bool value) noexcept { childControlWidth_ = value; }
+  void SetChildControlWidth(bool value) { SetLayoutValue(*this, childControlWidth_, value); }
   [[nodiscard]] bool ChildControlHeight() const noexcept { return childControlHeight_; }
-  void SetChildControlHeight(bool value) noexcept { childControlHeight_ = value; }
+  void SetChildControlHeight(bool value) { SetLayoutValue(*this, childControlHeight_, value); }
   [[nodiscard]] bool ChildForceExpandWidth() const noexcept { return childForceExpandWidth_; }
-  void SetChildForceExpandWidth(bool value) noexcept { childForceExpandWidth_ = value; }
+  void SetChildForceExpandWidth(bool value) { SetLayoutValue(*this, childForceExpandWidth_, value); }
   [[nodiscard]] bool ChildForceExpandHeight() const noexcept { return childForceExpandHeight_; }
-  void SetChildForceExpandHeight(bool value) noexcept { childForceExpandHeight_ = value; }
+  void SetChildForceExpandHeight(bool value) { SetLayoutValue(*this, childForceExpandHeight_, value); }
   [[nodiscard]] bool ReverseArrangement() const noexcept { return reverseArrangement_; }
-  void SetReverseArrangement(bool value) noexcept { reverseArrangement_ = value; }
+  void SetReverseArrangement(bool value) { SetLayoutValue(*this, reverseArrangement_, value); }
 
  protected:
   LayoutGroup() = default;

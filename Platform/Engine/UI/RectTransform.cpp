@@ -1,9 +1,13 @@
 #include "Platform/Engine/UI/RectTransform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/UI/ScrollRect.h"
+#include "Platform/Engine/UI/internal/LayoutPass.h"
 
 namespace Platform {
 
@@ -26,9 +30,20 @@ void RectTransform::ChangeLayout(Change&& change) {
   std::vector<std::pair<std::shared_ptr<RectTransform>, Vector2>> before;
   CollectSizes(self, before);
   change();
+  Layout::MarkDirty(*this);
+  // The pass sees these sizes as its own, so it tells nobody twice.
+  std::vector<std::shared_ptr<RectTransform>> changed;
   for (const auto& [rect, size] : before) {
-    if (rect->Exists() && rect->Size() != size) rect->dimensionsChanged_.Raise();
+    if (!rect->Exists()) continue;
+    Vector2 now = rect->Size();
+    if (now == size) continue;
+    auto& state = internal::LayoutAccess::State(*rect);
+    if (state.laidOut) state.laidSize = now;
+    Layout::MarkDirty(*rect);
+    changed.push_back(rect);
   }
+  for (const auto& rect : changed)
+    if (rect->Exists()) rect->dimensionsChanged_.Raise();
 }
 
 void RectTransform::SetAnchorMin(Vector2 anchor) {
@@ -87,6 +102,82 @@ Vector2 RectTransform::Size() const {
   if (auto parentRect = ParentRect()) parent = parentRect->Size();
   return {parent.X * (anchorMax_.X - anchorMin_.X) + sizeDelta_.X,
           parent.Y * (anchorMax_.Y - anchorMin_.Y) + sizeDelta_.Y};
+}
+
+namespace {
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// The rectangle's lower-left corner (y up) and size inside its top rectangle, and that top.
+struct Placement {
+  Vector2 min;
+  Vector2 size;
+  Vector2 topSize;
+  const RectTransform* top = nullptr;
+};
+
+Placement Place(const RectTransform& rect) {
+  std::vector<const RectTransform*> chain{&rect};
+  // The objects of the chain are owned by their parents for the length of this call.
+  for (auto parent = rect.ParentRect(); parent; parent = parent->ParentRect()) chain.push_back(parent.get());
+  Placement p;
+  Vector2 parentSize = Vector2::Zero();
+  Vector2 parentMin = Vector2::Zero();
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const RectTransform& r = **it;
+    Vector2 spread = r.AnchorMax() - r.AnchorMin();
+    Vector2 size{Finite(parentSize.X * spread.X + r.SizeDelta().X), Finite(parentSize.Y * spread.Y + r.SizeDelta().Y)};
+    Vector2 min = parentMin + Vector2::Scale(parentSize, r.AnchorMin()) + r.OffsetMin();
+    min = {Finite(min.X), Finite(min.Y)};
+    if (it == chain.rbegin()) {
+      p.top = &r;
+      p.topSize = size;
+      min = Vector2::Zero();  // the top rectangle is its own origin
+    }
+    parentSize = size;
+    parentMin = min;
+  }
+  p.min = parentMin;
+  p.size = parentSize;
+  return p;
+}
+
+}  // namespace
+
+Rect RectTransform::CanvasRect() const {
+  Placement p = Place(*this);
+  float width = std::max(0.0f, p.size.X), height = std::max(0.0f, p.size.Y);
+  return {p.min.X, std::max(0.0f, p.topSize.Y) - (p.min.Y + height), width, height};
+}
+
+Rect RectTransform::ScreenRect() const {
+  Placement p = Place(*this);
+  Rect canvas = CanvasRect();
+  float scale = internal::LayoutAccess::State(*p.top).scale;
+  if (!std::isfinite(scale) || scale <= 0) scale = 1;
+  return {canvas.X * scale, canvas.Y * scale, canvas.Width * scale, canvas.Height * scale};
+}
+
+std::optional<Rect> RectTransform::ScreenClipRect() const {
+  std::optional<Rect> clip;
+  auto owner = Owner();
+  if (!owner) return clip;
+  std::vector<const GameObject*> above;
+  for (auto o = owner->Parent(); o; o = o->Parent()) above.push_back(o.get());
+  std::vector<std::shared_ptr<GameObject>> keep;
+  for (auto o = owner->Parent(); o; o = o->Parent()) {
+    keep.push_back(o);
+    auto scroll = o->GetComponent<ScrollRect>();
+    if (!scroll || !scroll->Enabled()) continue;
+    auto view = scroll->Viewport() ? scroll->Viewport() : o->GetComponent<RectTransform>();
+    if (!view) continue;
+    auto viewOwner = view->Owner();
+    // only a viewport this rectangle is inside clips it
+    if (!viewOwner || std::find(above.begin(), above.end(), viewOwner.get()) == above.end()) continue;
+    Rect area = view->ScreenRect();
+    clip = clip ? Rect::Intersect(*clip, area) : area;
+  }
+  return clip;
 }
 
 }  // namespace Platform

@@ -12,17 +12,29 @@
 // moves the rectangle's edge and keeps the other. A rectangle without a parent rectangle lays
 // out against a zero-sized one, so a root canvas sets its size through SizeDelta.
 // DimensionsChanged is raised on every rectangle (this one and those below it) whose size
-// changed through a setter here or through its parent.
+// changed through a setter here or through its parent, and after the layout pass on those whose
+// size the pass changed (a layout group, a fitter, the screen).
+// CanvasRect and ScreenRect derive the rectangle's place from the anchors, pivots and offsets
+// up to the root rectangle, in its units and in screen pixels (a root canvas is scaled by its
+// canvas scaler); both have their origin at the top left with y down. Rotation and the scale
+// of rectangles below the root are not applied.
 //
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "Platform/Engine/Transform.h"
 #include "Platform/Engine/UI/ControlEvent.h"
+#include "Platform/Engine/UI/Layout.h"
 
 namespace Platform {
+
+namespace internal {
+struct RectLayoutState;
+struct LayoutAccess;
+}  // namespace internal
 
 class RectTransform final : public Transform {
  public:
@@ -54,8 +66,19 @@ class RectTransform final : public Transform {
 
   [[nodiscard]] Event<>& DimensionsChanged() noexcept { return dimensionsChanged_; }
 
+  // The rectangle in its root rectangle's units (a root canvas's scaled units), origin top left.
+  [[nodiscard]] Rect CanvasRect() const;
+  // The rectangle in screen pixels, origin top left.
+  [[nodiscard]] Rect ScreenRect() const;
+  // The part of the screen the scroll views above it show (their viewports), or nullopt when
+  // no scroll view clips it.
+  [[nodiscard]] std::optional<Rect> ScreenClipRect() const;
+
   // Asks for the layout of this rectangle to be computed again; counted for tests and renderers.
-  void MarkLayoutForRebuild() noexcept { ++layoutRebuildRequests_; }
+  void MarkLayoutForRebuild() {
+    ++layoutRebuildRequests_;
+    Layout::MarkDirty(*this);
+  }
   [[nodiscard]] int LayoutRebuildRequests() const noexcept { return layoutRebuildRequests_; }
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return std::make_shared<RectTransform>(*this); }
@@ -72,6 +95,16 @@ class RectTransform final : public Transform {
   Vector2 sizeDelta_{100, 100};
   int layoutRebuildRequests_ = 0;
   ControlEvent<> dimensionsChanged_;
+
+  // What the layout pass keeps about this rectangle; a copy starts without it.
+  friend struct internal::LayoutAccess;
+  struct LayoutSlot {
+    std::shared_ptr<internal::RectLayoutState> state;
+    LayoutSlot() = default;
+    LayoutSlot(const LayoutSlot&) noexcept {}
+    LayoutSlot& operator=(const LayoutSlot&) noexcept { return *this; }
+  };
+  LayoutSlot layout_;
 };
 
 }  // namespace Platform

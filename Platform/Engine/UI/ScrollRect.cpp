@@ -10,6 +10,7 @@ void ScrollRect::SetNormalizedPosition(Vector2 value) {
   Vector2 next{std::clamp(value.X, 0.0f, 1.0f), std::clamp(value.Y, 0.0f, 1.0f)};
   if (next == position_) return;
   position_ = next;
+  Layout::MarkDirty(*this);
   onValueChanged_.Raise(position_);
 }
 

@@ -7,10 +7,12 @@
 //   EventSystem::Scroll(*row, data);             // a scroll over a row reaches the view
 //
 // Positions are clamped to [0, 1]; OnValueChanged((horizontal, vertical)) is raised when one
-// changes. A scroll moves the view by ScrollDelta times the sensitivity, as a share of the room
-// the content has beyond the viewport (the view's own rectangle when no viewport is set); a
-// content that fits does not scroll.
-// Thread rule: main thread only. Ownership: a component; it shares its rectangles.
+// changes. The layout pass moves the content to the position: at 1 vertically (0 horizontally)
+// its top (left) edge is at the viewport's, at the other end its bottom (right) edge; a content
+// that fits stays at the top (left). The viewport clips what is below it (ScreenClipRect). A scroll moves the view by
+// ScrollDelta times the sensitivity, as a share of the room the content has beyond the viewport (the view's own
+// rectangle when no viewport is set); a content that fits does not scroll. Thread rule: main thread only. Ownership: a
+// component; it shares its rectangles.
 #pragma once
 
 #include <memory>
@@ -29,13 +31,19 @@ class ScrollRect : public Component, public IScrollHandler {
   ScrollRect() = default;
 
   [[nodiscard]] const std::shared_ptr<RectTransform>& Content() const noexcept { return content_; }
-  void SetContent(std::shared_ptr<RectTransform> content) { content_ = std::move(content); }
+  void SetContent(std::shared_ptr<RectTransform> content) {
+    content_ = std::move(content);
+    Layout::MarkDirty(*this);
+  }
   [[nodiscard]] const std::shared_ptr<RectTransform>& Viewport() const noexcept { return viewport_; }
-  void SetViewport(std::shared_ptr<RectTransform> viewport) { viewport_ = std::move(viewport); }
+  void SetViewport(std::shared_ptr<RectTransform> viewport) {
+    viewport_ = std::move(viewport);
+    Layout::MarkDirty(*this);
+  }
   [[nodiscard]] bool Horizontal() const noexcept { return horizontal_; }
-  void SetHorizontal(bool value) noexcept { horizontal_ = value; }
+  void SetHorizontal(bool value) { SetLayoutValue(*this, horizontal_, value); }
   [[nodiscard]] bool Vertical() const noexcept { return vertical_; }
-  void SetVertical(bool value) noexcept { vertical_ = value; }
+  void SetVertical(bool value) { SetLayoutValue(*this, vertical_, value); }
   [[nodiscard]] float ScrollSensitivity() const noexcept { return scrollSensitivity_; }
   void SetScrollSensitivity(float value) noexcept { scrollSensitivity_ = value; }
 

@@ -2,22 +2,44 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+
+#include "Platform/Engine/UI/RectTransform.h"
 
 namespace Platform {
 
 void Text::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  Layout::MarkDirty(*this);
   textChanged_.Raise(text_);
 }
 
 std::string Text::GetParsedText() const { return richText_ ? StripTags(text_) : text_; }
 
+const TextMeasurement& Text::Measure(float width) const {
+  bool unwrapped = !(width < std::numeric_limits<float>::infinity());  // also NaN
+  std::size_t slot = unwrapped ? 0 : 1;
+  if (measured_.size() < 2) measured_.resize(2);
+  auto& entry = measured_[slot];
+  TextStyle style = Style();
+  bool same = entry.valid && entry.text == text_ && entry.style == style && (unwrapped || entry.width == width);
+  if (!same) {
+    entry.valid = true;
+    entry.text = text_;
+    entry.style = style;
+    entry.width = unwrapped ? std::numeric_limits<float>::infinity() : width;
+    entry.result = TextLayout::Measure(text_, style, entry.width);
+  }
+  return entry.result;
+}
+
+float Text::PreferredWidth() const { return Measure(std::numeric_limits<float>::infinity()).Width; }
+
 float Text::PreferredHeight() const {
   if (preferredHeight_) return *preferredHeight_;
-  std::string shown = GetParsedText();
-  auto lines = 1 + std::count(shown.begin(), shown.end(), '\n');
-  return static_cast<float>(lines) * fontSize_ * 1.2f;
+  auto rect = GetComponent<RectTransform>();
+  return Measure(rect ? rect->Width() : std::numeric_limits<float>::infinity()).Height;
 }
 
 std::string Text::StripTags(std::string_view text) {

@@ -4,21 +4,26 @@
 //   auto label = go->AddComponent<Text>();
 //   label->SetText("<b>Name</b> and more");
 //   label->GetParsedText();                 // "Name and more" (rich text on)
-//   label->SetPreferredHeight(120);         // tests and renderers set the measured height
+//   label->PreferredHeight();               // measured at the rectangle's width
+//   label->SetPreferredHeight(120);         // a fixed height instead of the measured one
 //
 // The source text is stored as given; with rich text on, the rendered characters are the text
-// without its tags. Without a renderer, the preferred height is the number of lines times the
-// font size times 1.2 until a measured value is set.
+// without its tags. Preferred sizes are measured with TextLayout: the width of the longest line
+// unwrapped, and the height of the text wrapped at its rectangle's width (unwrapped without a
+// rectangle). Changing the text or a setting marks the layout.
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/Graphic.h"
+#include "Platform/Engine/UI/Layout.h"
+#include "Platform/Engine/UI/TextLayout.h"
 
 namespace Platform {
 
@@ -30,18 +35,30 @@ class Text : public Graphic {
   // Raises TextChanged when the text differs.
   void SetText(std::string text);
   [[nodiscard]] bool RichText() const noexcept { return richText_; }
-  void SetRichText(bool value) noexcept { richText_ = value; }
+  void SetRichText(bool value) { SetLayoutValue(*this, richText_, value); }
   // The rendered characters: the text without its tags when rich text is on.
   [[nodiscard]] std::string GetParsedText() const;
   [[nodiscard]] float FontSize() const noexcept { return fontSize_; }
-  void SetFontSize(float size) noexcept { fontSize_ = size; }
+  void SetFontSize(float size) { SetLayoutValue(*this, fontSize_, size); }
+  // A multiple of the font's line height.
+  [[nodiscard]] float LineSpacing() const noexcept { return lineSpacing_; }
+  void SetLineSpacing(float spacing) { SetLayoutValue(*this, lineSpacing_, spacing); }
 
   [[nodiscard]] float PreferredHeight() const;
-  // A measured height; nullopt returns to the estimate.
-  void SetPreferredHeight(std::optional<float> height) noexcept { preferredHeight_ = height; }
+  // A fixed preferred height; nullopt returns to the measured one.
+  void SetPreferredHeight(std::optional<float> height) { SetLayoutValue(*this, preferredHeight_, height); }
+  [[nodiscard]] std::optional<float> FixedPreferredHeight() const noexcept { return preferredHeight_; }
+  [[nodiscard]] float PreferredWidth() const;
+  // The text laid out in lines no wider than width (kept until the text or a setting changes).
+  [[nodiscard]] const TextMeasurement& Measure(float width) const;
+  [[nodiscard]] TextStyle Style() const noexcept { return {fontSize_, lineSpacing_, richText_}; }
 
   // Asks for the text to be measured and drawn again (after the images it names were loaded).
-  void MarkChanged() noexcept { ++changeCount_; }
+  void MarkChanged() {
+    ++changeCount_;
+    measured_.clear();
+    Layout::MarkDirty(*this);
+  }
   [[nodiscard]] int ChangeCount() const noexcept { return changeCount_; }
 
   // (new text)
@@ -57,8 +74,18 @@ class Text : public Graphic {
   std::string text_;
   bool richText_ = true;
   float fontSize_ = 36;
+  float lineSpacing_ = 1;
   std::optional<float> preferredHeight_;
   int changeCount_ = 0;
+  // The last measurements: the unwrapped one first, then the last wrapped one.
+  struct Measured {
+    std::string text;
+    TextStyle style;
+    float width = 0;
+    TextMeasurement result;
+    bool valid = false;
+  };
+  mutable std::vector<Measured> measured_;
   ControlEvent<const std::string&> textChanged_;
 };
 

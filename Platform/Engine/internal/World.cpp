@@ -12,6 +12,7 @@
 #include "Platform/Core/Format.h"
 #include "Platform/Core/TypeName.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/UI/Layout.h"
 
 namespace Platform::internal {
 
@@ -146,6 +147,7 @@ void World::DeactivateTree(GameObject& o) {
 }
 
 void World::OnAttached(GameObject& o, const std::shared_ptr<Component>& c) {
+  Layout::MarkDirty(o);
   if (o.live_ && o.ActiveInHierarchy()) Activate(*c);
 }
 
@@ -205,6 +207,7 @@ void World::DestroyNow(Component& c) {
   StopRoutinesOf(c);
   if (auto owner = c.Owner()) {
     std::erase_if(owner->components_, [&](const auto& each) { return each.get() == &c; });
+    Layout::MarkDirty(*owner);
   }
 }
 
@@ -265,6 +268,7 @@ void World::AddRoot(const std::shared_ptr<Scene>& scene, const std::shared_ptr<G
 void World::RemoveFromParent(GameObject& o) {
   if (auto parent = o.parent_.lock()) {
     std::erase_if(parent->children_, [&](const auto& each) { return each.get() == &o; });
+    Layout::MarkDirty(*parent);
     o.parent_.reset();
   } else if (auto scene = o.scene_.lock()) {
     std::erase_if(scene->roots_, [&](const auto& each) { return each.get() == &o; });

@@ -26,6 +26,8 @@
 
 namespace Platform::internal {
 
+struct LayoutWorldState;
+
 struct RoutineState {
   std::weak_ptr<Component> owner;
   Routine::Handle handle;
@@ -61,6 +63,7 @@ struct World {
   std::vector<std::weak_ptr<Component>> pendingStart;
   std::vector<std::shared_ptr<RoutineState>> routines;
   bool inFrame = false;
+  std::shared_ptr<LayoutWorldState> layout;  // the layout pass's (Platform/Engine/UI/internal)
 
   static void ReportSceneLoadedFailure(std::exception_ptr error);
   static World& Current();

@@ -1,0 +1,64 @@
+// TextLayout: measures a text the way the UI draws it, with the DejaVu Sans fonts shaped by
+// HarfBuzz and read by FreeType: rich-text styles, line breaks at word boundaries (anywhere
+// in a word longer than the line), explicit line breaks, font size and line spacing.
+//
+//   TextStyle style;  style.FontSize = 28;
+//   auto m = TextLayout::Measure("<b>Name</b> and a longer description", style, 300);
+//   m.Width;  m.Height;  m.Lines[0].Text;      // the parsed characters of the first line
+//
+// A character the fonts lack is measured as the font's replacement box (and counted in
+// MissingGlyphs); malformed UTF-8 is measured as replacement characters. Without the font
+// files (the fonts-dejavu-core package) a text is estimated at 0.55 em per character and a
+// warning is logged once.
+// Rich-text tags, when on: <b>, <i>, <size=N> and <size=N%> (closed by </b>, </i>, </size>)
+// change the style; every other tag is removed as Text::StripTags removes it.
+//
+// Thread rule: any thread (one lock guards the fonts). Ownership: the fonts are loaded once
+// per process and kept.
+#pragma once
+
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+struct TextStyle {
+  float FontSize = 36;
+  // A multiple of the font's own line height.
+  float LineSpacing = 1;
+  bool RichText = true;
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+struct TextLine {
+  std::string Text;  // the characters on the line, without tags and without the line break
+  float Width = 0;   // without trailing spaces
+  float Height = 0;
+};
+
+struct TextMeasurement {
+  float Width = 0;  // the widest line
+  float Height = 0;
+  std::vector<TextLine> Lines;
+  int MissingGlyphs = 0;
+};
+
+class TextLayout final {
+ public:
+  TextLayout() = delete;
+
+  // Lays text out in lines no wider than maxWidth (unbounded by default; a line always holds
+  // at least one character, so a zero or negative width puts one on each line; NaN does not
+  // wrap). An empty text has no lines and no height.
+  [[nodiscard]] static TextMeasurement Measure(std::string_view text, const TextStyle& style,
+                                               float maxWidth = std::numeric_limits<float>::infinity());
+  // The height of one line of the regular font at fontSize, before line spacing.
+  [[nodiscard]] static float LineHeight(float fontSize);
+  // The font file of a style, e.g. "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf".
+  [[nodiscard]] static std::string FontPath(bool bold, bool italic);
+  [[nodiscard]] static bool FontsAvailable();
+};
+
+}  // namespace Platform
