@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +11,7 @@
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Async/SyncWait.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -71,32 +71,10 @@ void DecodeAndRegister(benchmark::State& state) {
 BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DecodeAndRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console report, plus the ratio of the two at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto parse = times_.find("ParseOnly");
-    const auto reg = times_.find("DecodeAndRegister");
-    if (parse != times_.end() && reg != times_.end() && parse->second > 0) {
-      std::printf("decode+register / parse alone: %.2f (%d rows)\n", reg->second / parse->second, kRows);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return Bench::RunWithRatio(argc, argv, "ParseOnly", "DecodeAndRegister", [](double parse, double reg) {
+    std::printf("decode+register / parse alone: %.2f (%d rows)\n", reg / parse, kRows);
+  });
 }

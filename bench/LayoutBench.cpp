@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
 #include "Platform/Engine/UI/Text.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -103,43 +103,11 @@ void OneTextChanged(benchmark::State& state) {
 BENCHMARK(FromScratch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OneTextChanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime() * Scale(run.time_unit);
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto full = times_.find("FromScratch"), one = times_.find("OneTextChanged");
-    if (full != times_.end() && one != times_.end() && full->second > 0)
-      std::printf("layout of %d rows: from scratch %.3f ms, one text changed %.3f ms, ratio %.4f (%.2f%%)\n", kRows,
-                  full->second * 1e3, one->second * 1e3, one->second / full->second, 100 * one->second / full->second);
-  }
-
- private:
-  static double Scale(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond:
-        return 1e-9;
-      case benchmark::kMicrosecond:
-        return 1e-6;
-      case benchmark::kMillisecond:
-        return 1e-3;
-      case benchmark::kSecond:
-        return 1;
-    }
-    return 1;
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return Bench::RunWithRatio(argc, argv, "FromScratch", "OneTextChanged", [](double full, double one) {
+    std::printf("layout of %d rows: from scratch %.3f ms, one text changed %.3f ms, ratio %.4f (%.2f%%)\n", kRows,
+                full * 1e3, one * 1e3, one / full, 100 * one / full);
+  });
 }

@@ -1,0 +1,57 @@
+// RatioReporter: the console report of a benchmark program, then one line comparing two of its
+// benchmarks (a measured run against a baseline run in the same process).
+//
+//   int main(int argc, char** argv) {
+//     return RunWithRatio(argc, argv, "Baseline", "Measured", [](double baseline, double measured) {
+//       std::printf("measured / baseline: %.2f\n", measured / baseline);
+//     });
+//   }
+//
+// The times given to the printer are real times per iteration in seconds.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Bench {
+
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  using Printer = std::function<void(double baselineSeconds, double measuredSeconds)>;
+  RatioReporter(std::string baseline, std::string measured, Printer printer)
+      : baseline_(std::move(baseline)), measured_(std::move(measured)), printer_(std::move(printer)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      seconds_[run.run_name.function_name] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto baseline = seconds_.find(baseline_), measured = seconds_.find(measured_);
+    if (baseline != seconds_.end() && measured != seconds_.end() && baseline->second > 0)
+      printer_(baseline->second, measured->second);
+  }
+
+ private:
+  std::string baseline_, measured_;
+  Printer printer_;
+  std::map<std::string, double> seconds_;
+};
+
+inline int RunWithRatio(int argc, char** argv, std::string baseline, std::string measured,
+                        RatioReporter::Printer printer) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter(std::move(baseline), std::move(measured), std::move(printer));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace Bench
