@@ -1,6 +1,8 @@
 #include "DevService/DevServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +23,10 @@ using Json = nlohmann::json;
 
 constexpr int kSchemaTimeoutMs = 120'000;
 constexpr std::size_t kMaxReasonLength = 200;
+// Pending connections the kernel holds before the service accepts them. The library listens
+// with a backlog of 5; a burst of new connections beyond it loses its SYNs and waits for the
+// client's retransmit (a second or more), so the socket is listened on again with this one.
+constexpr int kListenBacklog = 128;
 
 // A PATCH whose key names no row (answered with 404).
 class RowNotFound final : public Platform::Exception {
@@ -104,6 +110,7 @@ struct DevServer::Impl {
   DevServerOptions options;
   ConnectionPool pool;
   httplib::Server server;
+  socket_t listenSocket = INVALID_SOCKET;
   std::thread thread;
   int port = 0;
   mutable std::mutex emailMutex;
@@ -255,6 +262,10 @@ void DevServer::Impl::Routes() {
   server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (options.Log) options.Log(Platform::Format("{0} {1}", req.path, res.status));
   });
+  server.set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenSocket = sock;
+  });
   server.set_payload_max_length(64 * 1024 * 1024);
   // Answers go out in several writes; without this the client's delayed ACK stalls each one.
   server.set_tcp_nodelay(true);
@@ -294,6 +305,11 @@ int DevServer::Start() {
     impl_->port = server.bind_to_port("127.0.0.1", impl_->options.Port) ? impl_->options.Port : -1;
   }
   if (impl_->port < 0) throw Platform::IOException("Cannot bind the service to 127.0.0.1.");
+  // Listening again on a listening socket only changes its backlog.
+  if (::listen(impl_->listenSocket, kListenBacklog) != 0) {
+    ::close(impl_->listenSocket);
+    throw Platform::IOException("Cannot listen on 127.0.0.1.");
+  }
   impl_->thread = std::thread([&server] { server.listen_after_bind(); });
   // stop() only ends a loop that runs: wait for it, so that Stop never misses it.
   for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
