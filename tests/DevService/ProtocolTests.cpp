@@ -229,6 +229,75 @@ TEST_F(DevServiceProtocol, AnswersTheJsonFormsTheClientReads) {
   EXPECT_EQ(json::parse(Row("pt", pt)["actionItemsList"][2].get<std::string>())["Name"], "New");
 }
 
+// The answer bytes themselves, for the values whose text form needs care: escapes and control
+// characters, non-finite floats, fractions of seconds and of durations, flags, action items.
+TEST_F(DevServiceProtocol, AnswerTextIsExactlyTheKnownForm) {
+  const std::string awkward =
+      "'q\"b\\s/' || chr(10) || chr(9) || chr(13) || chr(1) || chr(31) || chr(127) || 'Z\xC3\xBCrich \xE2\x9C\x93'";
+  ASSERT_EQ(
+      client
+          .Insert("tzm",
+                  "(5," + awkward + ",NULL,'',True,'-26:03:04.123456','00:00:00.0000001','2024-03-05 14:07:09.5',1)",
+                  false)
+          .Status,
+      200);
+  ASSERT_EQ(client.Insert("tzm", "(6,'x','y',NULL,False,'-00:00:01','7 days 00:00:00.25','infinity',-1)", false).Status,
+            200);
+  Answer zones = client.Search(" WHERE tzm.rowID >= 5", {"tzm"});
+  EXPECT_EQ(zones.Body,
+            "[{\"rowID\":5,\"iSOName\":\"q\\\"b\\\\s/\\n\\t\\r\\u0001\\u001f\x7FZ\xC3\xBCrich "
+            "\xE2\x9C\x93\",\"abbreviation\":null,\"notes\":\"\",\"dSTActive\":true,\"uTCOffset\":\"-1.02:03:04."
+            "1234560\",\"dSTOffset\":\"00:00:00\",\"lastUpdated\":\"2024-03-05T14:07:09.5Z\",\"status\":1},{\"rowID\":"
+            "6,\"iSOName\":\"x\",\"abbreviation\":\"y\",\"notes\":null,\"dSTActive\":false,\"uTCOffset\":\"-00:00:01\","
+            "\"dSTOffset\":\"7.00:00:00.2500000\",\"lastUpdated\":\"infinity\",\"status\":-1}]");
+
+  std::int64_t pm = InsertSample("pm", 1,
+                                 {{"everyoneFlags", {"B'100001'", nullptr}},
+                                  {"connectedFlags", {"NULL", nullptr}},
+                                  {"roleIDList", {"'{}'", nullptr}},
+                                  {"roleFlagsList", {"ARRAY[B'111111',NULL]", nullptr}}});
+  EXPECT_EQ(
+      client.Search(" WHERE pm.rowID = " + std::to_string(pm), {"pm"}).Body,
+      "[{\"rowID\":1,\"everyoneFlags\":[true,false,false,false,false,true],\"connectedFlags\":null,\"involvedFlags\":["
+      "true,false,false,true,true,false],\"roleIDList\":[],\"roleFlagsList\":[[true,true,true,true,true,true],null],"
+      "\"relationshipIDList\":[8,-2,3],\"relationshipFlagsList\":[[false,false,false,false,false,true],[true,false,"
+      "false,false,false,true]],\"orgMRIDList\":[10,-2,3],\"orgFlagsList\":[[false,false,false,false,false,true],[true,"
+      "false,false,false,false,true]],\"memberRoleIDList\":[12,-2,3],\"memberRoleFlagsList\":[[false,false,false,false,"
+      "false,true],[true,false,false,false,false,true]],\"lastUpdated\":\"2024-03-15T14:07:14Z\",\"status\":115}]");
+
+  std::int64_t pm5 = InsertSample("pm5", 1);
+  std::int64_t pd = InsertSample("pd", 2, {{"parentID", {std::to_string(pm5), pm5}}});
+  std::int64_t pt = InsertSample(
+      "pt", 3,
+      {{"parentID", {std::to_string(pd), pd}},
+       {"estimatedCosts", {"'NaN'", nullptr}},
+       {"loggedCosts", {"'-Infinity'", nullptr}},
+       {"avgStarsList", {"ARRAY['NaN'::real,1.5,'Infinity'::real,NULL]", nullptr}},
+       {"actionItemsList",
+        {"ARRAY['{\"ID\":1,\"Name\":\"a \\\"q\\\" \\\\ \xC3\xBC\",\"Done\":true}'::jsonb,NULL]", nullptr}}});
+  EXPECT_EQ(
+      client.Search(" WHERE pt.rowID = " + std::to_string(pt), {"pt"}).Body,
+      "[{\"rowID\":1,\"parentID\":1,\"num\":-100006,\"name\":\"t7 'quoted' \\\"dq\\\" \\\\ \xC3\xBC "
+      "$o1$\",\"description\":\"t8 'quoted' \\\"dq\\\" \\\\ \xC3\xBC "
+      "$o1$\",\"isCriticalPath\":true,\"storyID\":9000000010,\"responsibleMRIDList\":[11,-2,3],"
+      "\"projectActivityCount\":-100012,\"projectActivityPID\":9000000013,\"targetStartDate\":\"2024-03-15T14:07:14Z\","
+      "\"targetDueDate\":\"2024-03-16T14:07:15Z\",\"actualStartDate\":\"2024-03-17T14:07:16Z\",\"dateDelivered\":"
+      "\"2024-03-18T14:07:17Z\",\"needsList\":[18,-2,3],\"actionItemsList\":[\"{\\\"ID\\\":1,\\\"Done\\\":true,"
+      "\\\"Name\\\":\\\"a \\\\\\\"q\\\\\\\" \\\\\\\\ "
+      "\xC3\xBC\\\"}\",null],\"taskRatingsCount\":-100020,\"taskRatingsPID\":9000000021,\"estimatedTime\":\"1.01:22:"
+      "30\",\"loggedTime\":\"1.01:23:30\",\"estimatedCosts\":\"NaN\",\"loggedCosts\":\"-Infinity\",\"ratingAreaList\":["
+      "26,-2,3],\"ratingAreaCountList\":[27,-2,3],\"avgStarsList\":[\"NaN\",1.5,\"Infinity\",null],\"docList\":[29,-2,"
+      "3],\"lastUpdated\":\"2024-03-03T14:07:30Z\",\"permissionsID\":9000000031,\"status\":132}]");
+  EXPECT_EQ(client
+                .Search(" WHERE pt.rowID = " + std::to_string(pt), {"pt"},
+                        json::array({"pt.loggedTime", "pt.name", "pt.avgStarsList"}))
+                .Body,
+            "[{\"loggedTime\":\"1.01:23:30\",\"name\":\"t7 'quoted' \\\"dq\\\" \\\\ \xC3\xBC "
+            "$o1$\",\"avgStarsList\":[\"NaN\",1.5,\"Infinity\",null]}]");
+  EXPECT_EQ(client.Count(" WHERE pt.rowID = " + std::to_string(pt), {"pt"}).Body, "1");
+  EXPECT_EQ(client.Search(" WHERE pt.rowID < 0", {"pt"}).Body, "[]");
+}
+
 TEST_F(DevServiceProtocol, SearchesAndCountsOverSeveralTablesTakeFirstTableRowsOnce) {
   std::int64_t first = InsertSample("pm5", 1);
   std::int64_t second = InsertSample("pm5", 2);
