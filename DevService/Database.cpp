@@ -4,8 +4,6 @@
 
 #include <charconv>
 
-#include "Platform/Core/Format.h"
-
 namespace DevService {
 namespace {
 
@@ -82,29 +80,96 @@ void Connection::ExecScript(const std::string& sql) {
   PQclear(result);
 }
 
-Result Connection::Exec(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+namespace {
+
+std::vector<const char*> ParamValues(const Params& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
+  return values;
+}
+
+}  // namespace
+
+Result Connection::Exec(const std::string& sql, const Params& params) {
+  std::vector<const char*> values = ParamValues(params);
   PGresult* result =
       PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
   if (!Succeeded(result)) ThrowResultError(result, conn_);
   return Result(result);
 }
 
-bool Connection::IsBroken() const { return PQstatus(conn_) != CONNECTION_OK; }
+Result Connection::ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted) {
+  if (PQenterPipelineMode(conn_) != 1) ThrowResultError(nullptr, conn_);
+  bool sent = true;
+  for (const Statement& statement : statements) {
+    std::vector<const char*> values = ParamValues(*statement.Parameters);
+    sent = PQsendQueryParams(conn_, statement.Sql->c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                             nullptr, nullptr, 0) == 1;
+    if (!sent) break;
+  }
+  if (sent) sent = PQpipelineSync(conn_) == 1;
+  if (!sent) {
+    std::string message = TrimmedMessage(PQerrorMessage(conn_));
+    Reconnect();  // what was queued cannot be taken back; start over on a fresh session
+    throw SqlError("", std::move(message));
+  }
 
-void Connection::Reconnect() { PQreset(conn_); }
-
-Transaction::Transaction(Connection& connection, bool readOnly, int statementTimeoutMs) : connection_(connection) {
-  // SET LOCAL each time: a setting that a statement changes for its session ends with the
-  // session's next transaction here, not with the connection.
-  connection_.ExecScript(Platform::Format("{0}; SET LOCAL statement_timeout = {1}; SET LOCAL DateStyle = ISO",
-                                          readOnly ? "BEGIN READ ONLY" : "BEGIN", statementTimeoutMs));
+  // Each statement answers with its results and then a null; the sync answers last. A broken
+  // connection answers nulls only.
+  PGresult* kept = nullptr;
+  PGresult* failure = nullptr;
+  for (std::size_t index = 0; index < statements.size(); ++index) {
+    while (PGresult* result = PQgetResult(conn_)) {
+      if (index == wanted && !kept && Succeeded(result)) {
+        kept = result;
+      } else if (!failure && PQresultStatus(result) == PGRES_FATAL_ERROR) {
+        failure = result;
+      } else {
+        PQclear(result);
+      }
+    }
+  }
+  PGresult* sync = PQgetResult(conn_);
+  bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+  PQclear(sync);
+  if (synced) PQexitPipelineMode(conn_);
+  if (failure || !kept || !synced) {
+    if (kept) PQclear(kept);
+    if (synced) ThrowResultError(failure, conn_);
+    // A connection that lost its place in the exchange starts over on a fresh session.
+    std::string message = TrimmedMessage(PQerrorMessage(conn_));
+    Reconnect();
+    if (failure) ThrowResultError(failure, conn_);
+    throw SqlError("", std::move(message));
+  }
+  return Result(kept);
 }
 
+bool Connection::IsBroken() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+void Connection::Reconnect() {
+  PQreset(conn_);
+  if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
+}
+
+namespace {
+
+// SET LOCAL each time: a setting that a statement changes for its session ends with the
+// session's next transaction here, not with the connection.
+const std::string kSettings = "SELECT set_config('statement_timeout', $1, true), set_config('DateStyle', 'ISO', true)";
+const std::string kBegin = "BEGIN";
+const std::string kBeginReadOnly = "BEGIN READ ONLY";
+const std::string kCommit = "COMMIT";
+const Params kNoParams;
+
+}  // namespace
+
+Transaction::Transaction(Connection& connection, bool readOnly, int statementTimeoutMs)
+    : connection_(connection), readOnly_(readOnly), settings_{std::to_string(statementTimeoutMs)} {}
+
 Transaction::~Transaction() {
-  if (!open_) return;
+  if (!open_ || !started_) return;
   try {
     connection_.ExecScript("ROLLBACK");
   } catch (const SqlError&) {
@@ -112,9 +177,32 @@ Transaction::~Transaction() {
   }
 }
 
+Result Transaction::Exec(const std::string& sql, const Params& params) {
+  if (started_) return connection_.Exec(sql, params);
+  started_ = true;
+  return connection_.ExecPipeline(
+      {{readOnly_ ? &kBeginReadOnly : &kBegin, &kNoParams}, {&kSettings, &settings_}, {&sql, &params}}, 2);
+}
+
+Result Transaction::ExecAndCommit(const std::string& sql, const Params& params) {
+  if (started_) {
+    Result result = connection_.Exec(sql, params);
+    Commit();
+    return result;
+  }
+  started_ = true;
+  Result result = connection_.ExecPipeline({{readOnly_ ? &kBeginReadOnly : &kBegin, &kNoParams},
+                                            {&kSettings, &settings_},
+                                            {&sql, &params},
+                                            {&kCommit, &kNoParams}},
+                                           2);
+  open_ = false;
+  return result;
+}
+
 void Transaction::Commit() {
   open_ = false;
-  connection_.ExecScript("COMMIT");
+  if (started_) connection_.ExecScript(kCommit);
 }
 
 ConnectionPool::Lease::~Lease() {

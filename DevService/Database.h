@@ -6,13 +6,17 @@
 //   DevService::Transaction tx(*lease, /*readOnly=*/true, /*statementTimeoutMs=*/5000);
 //   DevService::Result r = tx.Exec("SELECT count(*) FROM \"ma\" WHERE \"rowid\" = $1", {"12"});
 //   tx.Commit();                      // without Commit the destructor rolls back
+//   // or, for a request of one read-only statement, the whole transaction as one exchange:
+//   DevService::Result rows = DevService::Transaction(*lease, true, 5000).ExecAndCommit(sql, params);
 //
 // A Connection is used by one thread at a time; the pool is thread-safe. libpq stays out of
 // this header (the handles are forward-declared).
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +65,14 @@ class Result final {
   pg_result* result_;
 };
 
+using Params = std::vector<std::optional<std::string>>;
+
+// One statement of a pipeline: its text and its text parameters.
+struct Statement {
+  const std::string* Sql;
+  const Params* Parameters;
+};
+
 class Connection final {
  public:
   // Connects at once; throws SqlError when the server cannot be reached.
@@ -72,7 +84,11 @@ class Connection final {
   // Runs text that this service wrote itself (several statements allowed), e.g. "BEGIN".
   void ExecScript(const std::string& sql);
   // Runs exactly one statement with text parameters (libpq refuses a second statement).
-  Result Exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
+  Result Exec(const std::string& sql, const Params& params = {});
+  // Sends the statements (each exactly one, as Exec) in one exchange with the server and
+  // returns the result of the one at `wanted`. The server runs them in order and skips the rest
+  // after a failure; the first failure is thrown once every answer has been read.
+  Result ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted);
   [[nodiscard]] bool IsBroken() const;
   void Reconnect();
 
@@ -80,8 +96,10 @@ class Connection final {
   pg_conn* conn_;
 };
 
-// Opens its own transaction on construction and rolls it back unless committed. Every statement
-// in it runs with the given statement time-out, and when readOnly is set nothing can write.
+// A transaction of its own, rolled back unless committed. Every statement in it runs with the
+// given statement time-out, and when readOnly is set nothing can write. The start travels with
+// the first statement, so a request's statement costs one exchange with the server (and the
+// commit a second one, or none with ExecAndCommit).
 class Transaction final {
  public:
   Transaction(Connection& connection, bool readOnly, int statementTimeoutMs);
@@ -89,13 +107,17 @@ class Transaction final {
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
 
-  Result Exec(const std::string& sql, const std::vector<std::optional<std::string>>& params = {}) {
-    return connection_.Exec(sql, params);
-  }
+  Result Exec(const std::string& sql, const Params& params = {});
+  // Runs the statement and commits in the same exchange; for statements whose result needs no
+  // check before the commit (a read-only one).
+  Result ExecAndCommit(const std::string& sql, const Params& params = {});
   void Commit();
 
  private:
   Connection& connection_;
+  bool readOnly_;
+  Params settings_;  // the statement time-out, bound to the settings statement
+  bool started_ = false;
   bool open_ = true;
 };
 

@@ -159,53 +159,65 @@ void DevServer::Impl::Guarded(httplib::Response& res, const std::function<void()
 
 std::string DevServer::Impl::RowsJson(const RequestSql& sql, const Result& result) const {
   std::vector<std::string> prefixes;
+  std::size_t rowSize = 2;
   for (const OutputColumn& column : sql.Output) {
     std::string prefix;
     AppendJsonString(prefix, column.JsonName);
     prefixes.push_back(prefix + ":");
+    rowSize += prefixes.back().size() + 1;
   }
+  const int rows = result.Rows();
+  const int columns = static_cast<int>(sql.Output.size());
   std::string out;
-  out.reserve(static_cast<std::size_t>(result.Rows()) * sql.Output.size() * 16 + 2);
-  out += '[';
-  for (int row = 0; row < result.Rows(); ++row) {
-    if (row) out += ',';
-    out += '{';
-    for (int col = 0; col < static_cast<int>(sql.Output.size()); ++col) {
-      if (col) out += ',';
-      out += prefixes[col];
-      AppendJsonValue(out, *sql.Output[col].Column, result.Value(row, col), result.IsNull(row, col));
-    }
-    out += '}';
+  // Names and punctuation, plus the values' own text twice over the first row's: most answers
+  // are written without moving them again.
+  if (rows > 0) {
+    for (int col = 0; col < columns; ++col) rowSize += 2 * result.Value(0, col).size();
+    out.reserve(static_cast<std::size_t>(rows) * rowSize + 2);
   }
-  out += ']';
+  {
+    JsonWriter writer(out);
+    writer.Raw('[');
+    for (int row = 0; row < rows; ++row) {
+      if (row) writer.Raw(',');
+      writer.Raw('{');
+      for (int col = 0; col < columns; ++col) {
+        if (col) writer.Raw(',');
+        writer.Raw(prefixes[col]);
+        std::string_view value = result.Value(row, col);
+        // libpq gives a NULL as an empty text; only those need the second look.
+        writer.Value(*sql.Output[col].Column, value, value.empty() && result.IsNull(row, col));
+      }
+      writer.Raw('}');
+    }
+    writer.Raw(']');
+  }  // the writer trims the text to what it wrote
   return out;
 }
 
 void DevServer::Impl::Run(const RequestSql& sql, httplib::Response& res) {
   auto lease = pool.Acquire();
   Transaction tx(*lease, sql.ReadOnly, options.StatementTimeoutMs);
-  Result result = tx.Exec(sql.Sql, sql.Params);
   std::string body;
-  switch (sql.RequestKind) {
-    case RequestSql::Kind::Insert:
+  if (sql.ReadOnly) {
+    // Nothing to check before the commit of a search: start, statement and commit in one exchange.
+    Result result = tx.ExecAndCommit(sql.Sql, sql.Params);
+    body = sql.RequestKind == RequestSql::Kind::Count ? std::string(result.Value(0, 0)) : RowsJson(sql, result);
+  } else {
+    Result result = tx.Exec(sql.Sql, sql.Params);
+    if (sql.RequestKind == RequestSql::Kind::Insert) {
       if (result.AffectedRows() != 1 || result.Rows() != 1) throw BadRequest("The row text must give exactly one row.");
       if (sql.AnswerKey) body = std::string(result.Value(0, 0));
-      break;
-    case RequestSql::Kind::Update:
+    } else {
       if (result.AffectedRows() == 0) throw RowNotFound("No row has that key.");
       if (result.AffectedRows() != 1) throw BadRequest("The update must change exactly one row.");
-      break;
-    case RequestSql::Kind::Count:
-      body = std::string(result.Value(0, 0));
-      break;
-    case RequestSql::Kind::Rows:
-    case RequestSql::Kind::Columns:
-      body = RowsJson(sql, result);
-      break;
+    }
+    tx.Commit();
   }
-  tx.Commit();
   res.status = 200;
-  res.set_content(std::move(body), "application/json");
+  // Moved in (set_content would copy the answer).
+  res.body = std::move(body);
+  res.set_header("Content-Type", "application/json");
 }
 
 void DevServer::Impl::Routes() {

@@ -1,6 +1,8 @@
 #include "DevService/JsonValue.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Core/Exceptions.h"
@@ -10,17 +12,6 @@ namespace DevService {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// "2024-03-05 14:07:09.5" (DateStyle ISO) or "2024-03-05T14:07:09.5" (to_json) to the ISO form
-// with "Z"; "infinity" and the like stay as they are.
-std::string DateTimeText(std::string_view text) {
-  std::string iso(text);
-  if (iso.size() >= 19 && (iso[10] == ' ' || iso[10] == 'T')) {
-    iso[10] = 'T';
-    iso += 'Z';
-  }
-  return iso;
-}
 
 // Seconds as extract(epoch) writes them ("5430.500000", "-90") to the duration text.
 std::string DurationText(std::string_view seconds) {
@@ -50,53 +41,14 @@ void AppendFlags(std::string& out, std::string_view bits) {
   out += ']';
 }
 
-void AppendScalar(std::string& out, ColumnType type, std::string_view text) {
-  switch (type) {
-    case ColumnType::Int16:
-    case ColumnType::Int32:
-    case ColumnType::Int64:
-      out += text;
-      return;
-    case ColumnType::Float:
-    case ColumnType::Double:
-      // NaN and the infinities have no JSON number; they go as text.
-      if (text.find_first_of("NI") != std::string_view::npos) {
-        AppendJsonString(out, text);
-      } else {
-        out += text;
-      }
-      return;
-    case ColumnType::Bool:
-      out += text == "t" ? "true" : "false";
-      return;
-    case ColumnType::DateTime:
-      AppendJsonString(out, DateTimeText(text));
-      return;
-    case ColumnType::TimeSpan:
-      AppendJsonString(out, DurationText(text));
-      return;
-    case ColumnType::Flags:
-      AppendFlags(out, text);
-      return;
-    case ColumnType::Text:
-    case ColumnType::ActionItem:
-      AppendJsonString(out, text);
-      return;
-  }
+// Arrays whose elements PostgreSQL's JSON writes in their JSON form already: numbers, booleans, texts.
+bool ArrayIsJsonAsItIs(ColumnType type) {
+  return type != ColumnType::DateTime && type != ColumnType::Flags && type != ColumnType::ActionItem &&
+         type != ColumnType::TimeSpan;
 }
 
-// to_json of an array column; the element forms that differ from PostgreSQL's JSON are rewritten.
-void AppendArray(std::string& out, ColumnType type, std::string_view json) {
-  switch (type) {
-    case ColumnType::DateTime:
-    case ColumnType::Flags:
-    case ColumnType::ActionItem:
-    case ColumnType::TimeSpan:
-      break;
-    default:
-      out += json;  // numbers, booleans and texts are already in their JSON form
-      return;
-  }
+// to_json of an array column whose element forms differ from PostgreSQL's JSON: rewritten.
+void AppendRewrittenArray(std::string& out, ColumnType type, std::string_view json) {
   Json array = Json::parse(json);
   out += '[';
   bool first = true;
@@ -110,7 +62,7 @@ void AppendArray(std::string& out, ColumnType type, std::string_view json) {
     } else if (type == ColumnType::Flags) {
       AppendFlags(out, element.get_ref<const std::string&>());
     } else if (type == ColumnType::DateTime) {
-      AppendJsonString(out, DateTimeText(element.get_ref<const std::string&>()));
+      JsonWriter(out).DateTime(element.get_ref<const std::string&>());
     } else {
       AppendJsonString(out, element.dump());
     }
@@ -120,48 +72,140 @@ void AppendArray(std::string& out, ColumnType type, std::string_view json) {
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (u < 0x20) {
-          out += "\\u00";
-          out += kHex[u >> 4];
-          out += kHex[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+JsonWriter::JsonWriter(std::string& out) : out_(out), start_(out.size()), used_(out.size()) {}
+
+JsonWriter::~JsonWriter() { Finish(); }
+
+void JsonWriter::Finish() { out_.resize(used_); }
+
+char* JsonWriter::Room(std::size_t size) {
+  // Grows by what this writer wrote so far, at most 16 KiB at a time: the zeros that resize
+  // writes cover little more than what is written, and a writer of one value adds no more.
+  constexpr std::size_t kMaxStep = 16 * 1024;
+  if (out_.size() - used_ < size) out_.resize(used_ + size + std::min(kMaxStep, used_ - start_));
+  return out_.data() + used_;
 }
 
-void AppendJsonValue(std::string& out, const ColumnSchema& column, std::string_view text, bool isNull) {
-  if (isNull) {
-    out += "null";
-  } else if (column.IsArray) {
-    AppendArray(out, column.Type, text);
-  } else {
-    AppendScalar(out, column.Type, text);
+void JsonWriter::Raw(std::string_view text) {
+  char* p = Room(text.size());
+  std::memcpy(p, text.data(), text.size());
+  used_ += text.size();
+}
+
+void JsonWriter::Raw(char c) {
+  *Room(1) = c;
+  ++used_;
+}
+
+void JsonWriter::String(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  char* const start = Room(text.size() * 6 + 2);  // "\u00XX" at most for a byte
+  char* p = start;
+  *p++ = '"';
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != '"' && u != '\\') {
+      *p++ = c;
+      continue;
+    }
+    *p++ = '\\';
+    switch (u) {
+      case '"':
+      case '\\':
+        *p++ = c;
+        break;
+      case '\n':
+        *p++ = 'n';
+        break;
+      case '\r':
+        *p++ = 'r';
+        break;
+      case '\t':
+        *p++ = 't';
+        break;
+      default:
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = kHex[u >> 4];
+        *p++ = kHex[u & 15];
+    }
   }
+  *p++ = '"';
+  used_ += static_cast<std::size_t>(p - start);
+}
+
+void JsonWriter::DateTime(std::string_view text) {
+  if (text.size() < 19 || (text[10] != ' ' && text[10] != 'T')) {
+    String(text);
+    return;
+  }
+  char* p = Room(text.size() + 3);
+  *p++ = '"';
+  std::memcpy(p, text.data(), 10);
+  p[10] = 'T';
+  std::memcpy(p + 11, text.data() + 11, text.size() - 11);
+  p += text.size();
+  *p++ = 'Z';
+  *p = '"';
+  used_ += text.size() + 3;
+}
+
+void JsonWriter::Value(const ColumnSchema& column, std::string_view text, bool isNull) {
+  if (isNull) {
+    Raw("null");
+    return;
+  }
+  if (column.IsArray) {
+    if (ArrayIsJsonAsItIs(column.Type)) {
+      Raw(text);
+    } else {
+      Finish();
+      AppendRewrittenArray(out_, column.Type, text);
+      used_ = out_.size();
+    }
+    return;
+  }
+  switch (column.Type) {
+    case ColumnType::Int16:
+    case ColumnType::Int32:
+    case ColumnType::Int64:
+      Raw(text);
+      return;
+    case ColumnType::Float:
+    case ColumnType::Double:
+      // NaN and the infinities have no JSON number; they go as text.
+      if (text.find_first_of("NI") != std::string_view::npos) {
+        String(text);
+      } else {
+        Raw(text);
+      }
+      return;
+    case ColumnType::Bool:
+      Raw(text == "t" ? std::string_view("true") : std::string_view("false"));
+      return;
+    case ColumnType::DateTime:
+      DateTime(text);
+      return;
+    case ColumnType::TimeSpan:
+      String(DurationText(text));
+      return;
+    case ColumnType::Flags:
+      Finish();
+      AppendFlags(out_, text);
+      used_ = out_.size();
+      return;
+    case ColumnType::Text:
+    case ColumnType::ActionItem:
+      String(text);
+      return;
+  }
+}
+
+void AppendJsonString(std::string& out, std::string_view text) { JsonWriter(out).String(text); }
+
+void AppendJsonValue(std::string& out, const ColumnSchema& column, std::string_view text, bool isNull) {
+  JsonWriter(out).Value(column, text, isNull);
 }
 
 }  // namespace DevService

@@ -18,6 +18,34 @@
 
 namespace DevService {
 
+// Writes JSON text at the end of a string through a pointer: room is made once per value, not
+// per byte, and the string holds exactly what was written once the writer is finished (or gone).
+// Appending to the string in between needs Finish first.
+class JsonWriter final {
+ public:
+  explicit JsonWriter(std::string& out);
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+  ~JsonWriter();
+
+  void Raw(std::string_view text);
+  void Raw(char c);
+  // A JSON string of text (UTF-8 passed through, control characters escaped).
+  void String(std::string_view text);
+  // A date-time in PostgreSQL's ISO text as a JSON string of the ISO form with "Z".
+  void DateTime(std::string_view text);
+  // One column value in the form described above.
+  void Value(const ColumnSchema& column, std::string_view text, bool isNull);
+  void Finish();
+
+ private:
+  char* Room(std::size_t size);
+
+  std::string& out_;
+  std::size_t start_;
+  std::size_t used_;
+};
+
 void AppendJsonValue(std::string& out, const ColumnSchema& column, std::string_view text, bool isNull);
 // A JSON string of text (UTF-8 passed through, control characters escaped).
 void AppendJsonString(std::string& out, std::string_view text);

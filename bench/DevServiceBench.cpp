@@ -1,6 +1,7 @@
 // The test service against the database alone: a search of 1,000 rows through the service
-// (HTTP, JSON) and the same SELECT run directly through libpq, in one run on one cluster.
-// DevServiceSearch1000 reports the ratio of its time per search to the direct one.
+// (HTTP, JSON) and the same SELECT run directly through libpq, in one run on one cluster; the
+// same for a count. Each iteration runs one of each, so both see the same load on a busy
+// machine, and the ratio of their times is printed as "service/direct".
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -16,8 +17,11 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kRows = 1000;
 const std::string kSearchBody = R"({"whereQuery":" WHERE fm.status >= 1","tables":["fm"],"columns":null})";
+const std::string kCountBody = R"({"whereQuery":" WHERE fm.status >= 1","tables":["fm"]})";
 
 struct Setup {
   Setup() {
@@ -35,14 +39,12 @@ struct Setup {
         "SELECT 'feature ' || g, g % 7, 'Screen', 'short text of feature ' || g, g, ARRAY[g, g + 1, g + 2], "
         "timestamp '2024-03-05 14:07:09' + g * interval '1 minute', 1 FROM generate_series(1, " +
         std::to_string(kRows) + ") g");
-    sql = DevService::RequestSql::Search(server->GetSchema(), kSearchBody, false).Sql;
+    connection.ExecScript("VACUUM ANALYZE fm");
   }
 
   DevService::Testing::PgTempCluster cluster;
   std::string connInfo;
   std::unique_ptr<DevService::DevServer> server;
-  std::string sql;
-  double directSecondsPerSearch = 0;
 };
 
 Setup& Shared() {
@@ -50,49 +52,46 @@ Setup& Shared() {
   return setup;
 }
 
-void DirectSelect1000(benchmark::State& state) {
+// One direct SELECT and one service request per iteration, each timed on its own.
+void Paired(benchmark::State& state, const std::string& path, const std::string& body, bool count) {
   Setup& setup = Shared();
+  const std::string sql = DevService::RequestSql::Search(setup.server->GetSchema(), body, count).Sql;
   DevService::Connection connection(setup.connInfo);
-  std::size_t bytes = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    DevService::Result result = connection.Exec(setup.sql);
-    for (int row = 0; row < result.Rows(); ++row) {
-      for (int col = 0; col < result.Columns(); ++col) bytes += result.Value(row, col).size();
-    }
-    if (result.Rows() != kRows) state.SkipWithError("wrong row count");
-  }
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  setup.directSecondsPerSearch = elapsed.count() / static_cast<double>(state.iterations());
-  benchmark::DoNotOptimize(bytes);
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["searches/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(DirectSelect1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void DevServiceSearch1000(benchmark::State& state) {
-  Setup& setup = Shared();
   httplib::Client client("127.0.0.1", setup.server->Port());
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
-  auto start = std::chrono::steady_clock::now();
+  Clock::duration direct{};
+  Clock::duration service{};
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    auto res = client.Post("/search", kSearchBody, "application/json");
-    if (!res || res->status != 200) {
-      state.SkipWithError("search failed");
+    auto start = Clock::now();
+    DevService::Result result = connection.Exec(sql);
+    for (int row = 0; row < result.Rows(); ++row) {
+      for (int col = 0; col < result.Columns(); ++col) bytes += result.Value(row, col).size();
+    }
+    auto middle = Clock::now();
+    auto res = client.Post(path, body, "application/json");
+    auto end = Clock::now();
+    if (!res || res->status != 200 || result.Rows() != (count ? 1 : kRows)) {
+      state.SkipWithError("wrong answer");
       break;
     }
     benchmark::DoNotOptimize(res->body.data());
+    direct += middle - start;
+    service += end - middle;
   }
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  double perSearch = elapsed.count() / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["searches/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  // The ratio of the time per search to the direct SELECT's, printed with the counters.
-  if (setup.directSecondsPerSearch > 0) state.counters["service/direct"] = perSearch / setup.directSecondsPerSearch;
+  benchmark::DoNotOptimize(bytes);
+  auto us = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["direct_us"] = us(direct);
+  state.counters["service_us"] = us(service);
+  state.counters["service/direct"] = us(service) / us(direct);
 }
-BENCHMARK(DevServiceSearch1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void Search1000(benchmark::State& state) { Paired(state, "/search", kSearchBody, false); }
+void Count1000(benchmark::State& state) { Paired(state, "/search/count", kCountBody, true); }
+BENCHMARK(Search1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Count1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
