@@ -78,23 +78,11 @@ JsonWriter::~JsonWriter() { Finish(); }
 
 void JsonWriter::Finish() { out_.resize(used_); }
 
-char* JsonWriter::Room(std::size_t size) {
-  // Grows by what this writer wrote so far, at most 16 KiB at a time: the zeros that resize
-  // writes cover little more than what is written, and a writer of one value adds no more.
+void JsonWriter::Grow(std::size_t size) {
+  // By what this writer wrote so far, at most 16 KiB at a time: the zeros that resize writes
+  // cover little more than what is written, and a writer of one value adds no more.
   constexpr std::size_t kMaxStep = 16 * 1024;
-  if (out_.size() - used_ < size) out_.resize(used_ + size + std::min(kMaxStep, used_ - start_));
-  return out_.data() + used_;
-}
-
-void JsonWriter::Raw(std::string_view text) {
-  char* p = Room(text.size());
-  std::memcpy(p, text.data(), text.size());
-  used_ += text.size();
-}
-
-void JsonWriter::Raw(char c) {
-  *Room(1) = c;
-  ++used_;
+  out_.resize(used_ + size + std::min(kMaxStep, used_ - start_));
 }
 
 void JsonWriter::String(std::string_view text) {

@@ -11,6 +11,7 @@
 // object; arrays as JSON arrays of those forms; NULL as null. Pure; any thread.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,14 @@ class JsonWriter final {
   JsonWriter& operator=(const JsonWriter&) = delete;
   ~JsonWriter();
 
-  void Raw(std::string_view text);
-  void Raw(char c);
+  void Raw(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+  void Raw(char c) {
+    *Room(1) = c;
+    ++used_;
+  }
   // A JSON string of text (UTF-8 passed through, control characters escaped).
   void String(std::string_view text);
   // A date-time in PostgreSQL's ISO text as a JSON string of the ISO form with "Z".
@@ -39,7 +46,12 @@ class JsonWriter final {
   void Finish();
 
  private:
-  char* Room(std::size_t size);
+  // A pointer to at least `size` writable bytes after what was written.
+  char* Room(std::size_t size) {
+    if (out_.size() - used_ < size) Grow(size);
+    return out_.data() + used_;
+  }
+  void Grow(std::size_t size);
 
   std::string& out_;
   std::size_t start_;
