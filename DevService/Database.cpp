@@ -133,7 +133,7 @@ Result Connection::ExecPipeline(std::initializer_list<Statement> statements, std
   PGresult* sync = PQgetResult(conn_);
   bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
   PQclear(sync);
-  if (synced) PQexitPipelineMode(conn_);
+  if (synced) synced = PQexitPipelineMode(conn_) == 1;
   if (failure || !kept || !synced) {
     if (kept) PQclear(kept);
     if (synced) ThrowResultError(failure, conn_);
