@@ -3,7 +3,7 @@
 //
 //   std::lock_guard lock(cache.SyncRoot());
 //   if (auto row = cache.TryGetValue(7)) return row;
-//   cache.Add(newRow);                      // stored under newRow->PKey(), replacing an earlier one
+//   cache.Add(newRow);                      // stored under newRow->PKey(); a present key throws
 //
 // Thread rule: every access holds SyncRoot(), a re-entrant lock of the cache's own; the client
 // holds it for each look-up and add, and across the merge of a whole search answer.
@@ -22,6 +22,8 @@ class IDbRowCache {
  public:
   virtual ~IDbRowCache() = default;
   [[nodiscard]] virtual std::recursive_mutex& SyncRoot() = 0;
+  // Stores the row under its key; a key already present throws ArgumentException (the client
+  // adds only rows it did not find).
   virtual void Add(std::shared_ptr<DbRow> row) = 0;
   [[nodiscard]] virtual bool ContainsKey(std::int64_t pKey) const = 0;
   // The stored row of that key, or null.

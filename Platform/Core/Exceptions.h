@@ -41,6 +41,8 @@ PLATFORM_EXCEPTION_KIND(FormatException, Exception);
 PLATFORM_EXCEPTION_KIND(TimeoutException, Exception);
 PLATFORM_EXCEPTION_KIND(OperationCanceledException, Exception);
 PLATFORM_EXCEPTION_KIND(IOException, Exception);
+PLATFORM_EXCEPTION_KIND(InvalidCastException, Exception);
+PLATFORM_EXCEPTION_KIND(IndexOutOfRangeException, Exception);
 
 // An argument was not acceptable. ParamName() names it (may be empty).
 class ArgumentException : public Exception {

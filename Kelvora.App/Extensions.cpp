@@ -1,0 +1,74 @@
+#include "Kelvora.App/Extensions.h"
+
+#include <chrono>
+
+#include "Platform/Core/Utf16.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Time.h"
+#include "Platform/Media/Sprite.h"
+
+namespace Kelvora::App {
+
+void Extensions::CheckRangeStart(int count, int startIndex) {
+  if (startIndex < 0)
+    throw Platform::ArgumentOutOfRangeException(
+        "index", "Index was out of range. Must be non-negative and less than the size of the collection.",
+        std::to_string(startIndex));
+  if (startIndex > count)
+    throw Platform::ArgumentOutOfRangeException("capacity", "Non-negative number required.",
+                                                std::to_string(count - startIndex));
+}
+
+Platform::Task<> Extensions::DelayedLoop(std::size_t count, std::shared_ptr<Platform::GameObject> dependency,
+                                         std::function<bool()> step) {
+  std::weak_ptr<Platform::GameObject> weak = dependency;
+  dependency.reset();
+  using Clock = std::chrono::steady_clock;
+  bool running = false;
+  Clock::time_point started{};
+  std::chrono::milliseconds target{0};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!running) {
+      target = std::chrono::milliseconds(static_cast<std::int64_t>(Platform::Time::UnscaledDeltaTime() * 1000));
+      started = Clock::now();
+      running = true;
+    } else if (Clock::now() - started >= target) {
+      running = false;
+      co_await Platform::Delay(target);
+    }
+    const auto alive = weak.lock();
+    // A destroy that is only requested counts: the object goes at the end of this frame.
+    if (!alive || alive->IsDestroyRequested()) co_return;
+    if (!step()) co_return;
+  }
+}
+
+Platform::DateTime Extensions::ToMinute(Platform::DateTime dateTime) {
+  return Platform::DateTime(dateTime.Ticks() - dateTime.Ticks() % Platform::TimeSpan::TicksPerMinute, dateTime.Kind());
+}
+
+std::string Extensions::ToShortDateString(const std::optional<Platform::DateTime>& dateTime) {
+  if (!dateTime) return "--";
+  auto text = dateTime->ToString("d");
+  return text.empty() ? "--" : text;
+}
+
+int Extensions::IndexOf(std::string_view builder, std::string_view value, int startIndex) {
+  if (value.empty()) throw Platform::ArgumentException("String cannot be of zero length.", "value");
+  const auto text = Platform::ToUtf16(builder);
+  const auto needle = Platform::ToUtf16(value);
+  if (startIndex < 0) startIndex = 0;
+  for (std::size_t p = static_cast<std::size_t>(startIndex); p + needle.size() <= text.size(); ++p)
+    if (text.compare(p, needle.size(), needle) == 0) return static_cast<int>(p);
+  return -1;
+}
+
+std::shared_ptr<Platform::Sprite> Extensions::CreateSprite(const std::shared_ptr<Platform::Texture>& texture) {
+  return Platform::Sprite::Create(texture);
+}
+
+void Extensions::Scale(Platform::Texture& texture, int width, int height, Platform::FilterMode mode) {
+  texture.Scale(width, height, mode);
+}
+
+}  // namespace Kelvora::App

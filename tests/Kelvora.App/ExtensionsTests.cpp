@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/ScreenName.h"
+#include "Kelvora.Client/RowType.h"
+#include "Kelvora.Client/Tables/DbESRBMaster.h"
+#include "Kelvora.Client/Tables/DbFieldMaster.h"
+#include "Platform/Async/SyncWait.h"
+#include "Platform/Async/TaskCompletionSource.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Media/Sprite.h"
+#include "tests/Kelvora.App/AppTestSupport.h"
+
+namespace Kelvora::App {
+namespace {
+
+using Client::DbRow;
+using Client::RowType;
+using Client::Tables::DbESRBMaster;
+using Client::Tables::DbFieldMaster;
+using Data::Args;
+using Platform::DateTime;
+using ::testing::ElementsAre;
+
+std::shared_ptr<DbFieldMaster> Field(std::int64_t key) {
+  return std::static_pointer_cast<DbFieldMaster>(RowType::Of<DbFieldMaster>().Read(nlohmann::json{{"rowID", key}}));
+}
+
+struct Animal {
+  virtual ~Animal() = default;
+};
+struct Dog final : Animal {};
+
+template <typename T>
+std::string ExtractFailure(const Args& args, int index) {
+  try {
+    (void)Extensions::Extract<T>(args, index);
+  } catch (const Platform::Exception& e) {
+    return std::string(e.TypeName()) + ": " + e.Message();
+  }
+  return "no failure";
+}
+
+TEST(ExtensionsExtract, ReadsByPositionAndExactType) {
+  const auto field = Field(3);
+  const std::shared_ptr<DbRow> asRow = Field(4);
+  const Args args{std::int64_t{4203},  std::int32_t{5},        field, asRow, nullptr, ScreenName::LWHome,
+                  std::string("text"), std::make_shared<Dog>()};
+
+  EXPECT_EQ(Extensions::Extract<std::int64_t>(args), 4203);
+  std::int64_t wide = 1;
+  EXPECT_FALSE(Extensions::TryExtract(args, wide, 1));  // a 32-bit 5 is no 64-bit integer
+  EXPECT_EQ(wide, 0);
+  EXPECT_EQ(ExtractFailure<std::int64_t>(args, 1), "InvalidCastException: Data type: Int32, expected Int64");
+  EXPECT_EQ(Extensions::Extract<std::int32_t>(args, 1), 5);
+
+  std::shared_ptr<DbRow> base;
+  EXPECT_TRUE(Extensions::TryExtract(args, base, 2));  // a row matches its base
+  EXPECT_EQ(base, field);
+  EXPECT_EQ(Extensions::Extract<std::shared_ptr<DbFieldMaster>>(args, 3)->RowID(), 4);  // by its run-time class
+  EXPECT_EQ(ExtractFailure<std::shared_ptr<DbESRBMaster>>(args, 2),
+            "InvalidCastException: Data type: DbFieldMaster, expected DbESRBMaster");
+  EXPECT_EQ(ExtractFailure<std::string>(args, 4), "InvalidCastException: Data type: null, expected String");
+  EXPECT_EQ(Extensions::Extract<ScreenName>(args, 5), ScreenName::LWHome);
+  EXPECT_EQ(ExtractFailure<std::int32_t>(args, 5), "InvalidCastException: Data type: ScreenName, expected Int32");
+  EXPECT_EQ(Extensions::Extract<std::string>(args, 6), "text");
+  EXPECT_NE(Extensions::Extract<std::shared_ptr<Animal>>(args, 7), nullptr);  // any object matches its base
+
+  const Args two{1, 2};
+  EXPECT_EQ(ExtractFailure<std::int32_t>(two, 2),
+            "IndexOutOfRangeException: There was no data at the given index in the collection.");
+  std::int32_t value = 9;
+  EXPECT_FALSE(Extensions::TryExtract(two, value, 2));
+  EXPECT_EQ(Extensions::ExtractWithCode(two, value, 2), Extensions::ExtractCode::OutOfRange);
+  EXPECT_THROW((void)Extensions::TryExtract(two, value, -1), Platform::ArgumentOutOfRangeException);
+  try {
+    (void)Extensions::TryExtract(Args::Missing(), value);
+    FAIL();
+  } catch (const Platform::ArgumentNullException& e) {
+    EXPECT_EQ(e.ParamName(), "data");
+  }
+}
+
+TEST(ExtensionsHelpers, DatesTextsAndRanges) {
+  const DateTime t(2026, 3, 4, 10, 41, 59, 900, Platform::DateTimeKind::Utc);
+  const auto minute = Extensions::ToMinute(t);
+  EXPECT_EQ(minute, DateTime(2026, 3, 4, 10, 41, 0, 0));
+  EXPECT_EQ(minute.Kind(), Platform::DateTimeKind::Utc);
+  EXPECT_EQ(Extensions::ToShortDateString(std::nullopt), "--");
+  EXPECT_EQ(Extensions::ToShortDateString(t), "3/4/2026");
+
+  struct Case {
+    const char* text;
+    const char* value;
+    int start;
+    int expected;
+  };
+  for (const auto& c : std::vector<Case>{{"xabab", "ab", 2, 3},
+                                         {"xabab", "ab", 4, -1},
+                                         {"xabab", "ab", 0, 1},
+                                         {"ab", "abc", 0, -1},
+                                         {"\xF0\x9F\x98\x80"
+                                          "ab",
+                                          "ab", 0, 2},  // an emoji counts two units
+                                         {"AB", "ab", 0, -1}})
+    EXPECT_EQ(Extensions::IndexOf(c.text, c.value, c.start), c.expected) << c.text << " / " << c.value;
+  EXPECT_THROW((void)Extensions::IndexOf("x", "", 0), Platform::ArgumentException);
+
+  const std::vector<int> three{1, 2, 3};
+  EXPECT_THAT(Extensions::GetRange(three, 1), ElementsAre(2, 3));
+  EXPECT_TRUE(Extensions::GetRange(three, 3).empty());
+  EXPECT_THROW((void)Extensions::GetRange(three, 4), Platform::ArgumentOutOfRangeException);
+  EXPECT_THROW((void)Extensions::GetRange(three, -1), Platform::ArgumentOutOfRangeException);
+
+  auto texture = std::make_shared<Platform::Texture>(8, 4);
+  const auto sprite = Extensions::CreateSprite(texture);
+  EXPECT_EQ(sprite->GetRect(), (Platform::Sprite::Rect{0, 0, 8, 4}));
+  EXPECT_EQ(sprite->GetPivot(), (Platform::Sprite::Pivot{0.5F, 0.5F}));
+  Extensions::Scale(*texture, 2, 3);
+  EXPECT_EQ(texture->Width(), 2);
+  EXPECT_EQ(texture->Height(), 3);
+  EXPECT_EQ(texture->GetFilterMode(), Platform::FilterMode::Trilinear);
+}
+
+TEST(ExtensionsSelect, StartsEveryTaskFirstAndKeepsSourceOrder) {
+  std::vector<Platform::TaskCompletionSource<std::string>> sources(3);
+  std::vector<int> started;
+  auto all = Extensions::Select(std::vector<int>{0, 1, 2}, [&](int i) {
+    started.push_back(i);
+    return sources[static_cast<std::size_t>(i)].GetTask();
+  });
+  EXPECT_THAT(started, ElementsAre(0, 1, 2));
+  sources[2].SetResult("c");
+  sources[0].SetResult("a");
+  sources[1].SetResult("b");
+  EXPECT_THAT(Platform::SyncWait(std::move(all)), ElementsAre("a", "b", "c"));
+
+  // Over a task, and flattened.
+  auto many = Extensions::SelectMany(Platform::Task<std::vector<int>>::FromResult({2, 1}), [](int n) {
+    return Platform::Task<std::vector<int>>::FromResult(std::vector<int>(static_cast<std::size_t>(n), n));
+  });
+  EXPECT_THAT(Platform::SyncWait(std::move(many)), ElementsAre(2, 2, 1));
+
+  // A failure is reported once every task has ended.
+  Platform::TaskCompletionSource<int> slow;
+  auto failing = Extensions::Select(std::vector<int>{0, 1}, [&](int i) {
+    if (i == 0) return Platform::Task<int>::FromException(std::make_exception_ptr(Platform::IOException("down")));
+    return slow.GetTask();
+  });
+  EXPECT_FALSE(failing.IsCompleted());
+  slow.SetResult(1);
+  EXPECT_THROW((void)Platform::SyncWait(std::move(failing)), Platform::IOException);
+}
+
+class ExtensionsLoop : public Testing::AppTest {};
+
+TEST_F(ExtensionsLoop, DelayedForEachEndsWithItsDependency) {
+  auto owner = Platform::GameObject::Create("List");
+  std::vector<int> seen;
+  auto loop = Extensions::DelayedForEach(std::vector<int>{1, 2, 3, 4}, owner, [&](int item) {
+    seen.push_back(item);
+    if (item == 2) Platform::Destroy(owner);
+  });
+  driver.RunUntil([&] { return loop.IsCompleted(); });
+  EXPECT_NO_THROW(Platform::SyncWait(std::move(loop)));
+  EXPECT_THAT(seen, ElementsAre(1, 2));
+
+  auto other = Platform::GameObject::Create("Other");
+  auto all = Extensions::DelayedForEach(std::vector<int>{1, 2, 3}, other, [&](int item) { seen.push_back(item * 10); });
+  driver.RunUntil([&] { return all.IsCompleted(); });
+  EXPECT_THAT(seen, ElementsAre(1, 2, 10, 20, 30));
+
+  auto failing = Extensions::DelayedForEach(std::vector<int>{1, 2}, other, [](int item) {
+    if (item == 2) throw Platform::InvalidOperationException("bad item");
+  });
+  driver.RunUntil([&] { return failing.IsCompleted(); });
+  EXPECT_THROW(Platform::SyncWait(std::move(failing)), Platform::InvalidOperationException);
+}
+
+}  // namespace
+}  // namespace Kelvora::App
