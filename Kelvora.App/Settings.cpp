@@ -339,6 +339,11 @@ std::string Settings::FeedbackAddress() { return DeploymentValues()->feedbackAdd
 std::string Settings::SupportAddress() { return DeploymentValues()->supportAddress; }
 std::string Settings::IntroVideoPath() { return DeploymentValues()->introVideoPath; }
 
+Data::DescLimits& Settings::PendConnectionLimits() {
+  static Data::DescLimits limits;
+  return limits;
+}
+
 const std::string& Settings::SphereFile() {
   static const std::string file =
       Client::DbRow::GetTableAbbr<Client::Tables::DbSphereMaster>() + std::string(TableCacheFileExtension);

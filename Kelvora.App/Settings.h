@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Kelvora.App/Data/DescLimits.h"
 #include "Kelvora.App/ScreenName.h"
 #include "Kelvora.App/Version.h"
 #include "Kelvora.Client/ColumnInfo.h"
@@ -113,6 +114,9 @@ class Settings final {
   static constexpr float MessageFadeSecs = 0.2F;
   static constexpr float MessageFadeDelaySecs = 1.0F;
   static constexpr Platform::TimeSpan CacheExpireTime{1, 0, 0, 0};
+  // The limits of the pending-connection texts, all unset at first: the connection form stores
+  // its field limits here and the description popup reads them (main thread).
+  [[nodiscard]] static Data::DescLimits& PendConnectionLimits();
 
   // --- colours ---
   static constexpr Platform::Color DefaultColor{0.24F, 0.71F, 0.89F, 1.0F};

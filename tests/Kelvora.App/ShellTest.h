@@ -1,0 +1,124 @@
+// ShellTest: the fixture of the app-shell tests: a fresh engine, every platform service faked
+// (AppTest), a fresh AppManager in the Screens slot and a fake in every manager slot, all reset
+// per test. Later shell tests extend the fakes with what their managers must answer.
+//
+//   class Header : public Kelvora::App::Testing::ShellTest {};
+//   TEST_F(Header, ...) { emails->sent ...; AppManager::Screens()->CurrentScreen(); }
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Kelvora.App/AppManager.h"
+#include "Platform/Async/Task.h"
+#include "tests/Kelvora.App/AppTestSupport.h"
+
+namespace Kelvora::App::Testing {
+
+// The e-mail manager's address rules in short, and sent reports recorded.
+class FakeEmailManager final : public IEmailManager {
+ public:
+  Platform::Task<> SendErrorEmail(std::string message) override {
+    std::lock_guard lock(mutex_);
+    errorReports_.push_back(std::move(message));
+    return Platform::Task<>::CompletedTask();
+  }
+
+  bool TryParseAddress(const std::string& text, std::optional<Data::MailAddress>& address) const override {
+    address.reset();
+    const auto open = text.find('<');
+    if (open != std::string::npos) {
+      const auto close = text.find('>', open);
+      if (close == std::string::npos) return false;
+      address = Data::MailAddress{Lower(Trim(text.substr(open + 1, close - open - 1))), Trim(text.substr(0, open))};
+      return CouldBeAddress(address->Address);
+    }
+    std::string word;
+    std::string others;
+    if (!TryExtractAddress(Trim(text), word, others)) return false;
+    address = Data::MailAddress{Lower(word), others};
+    return true;
+  }
+
+  bool TryExtractAddress(const std::string& text, std::string& addressWord, std::string& otherWords) const override {
+    addressWord.clear();
+    otherWords.clear();
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (true) {
+      const auto space = text.find(' ', start);
+      words.push_back(text.substr(start, space == std::string::npos ? std::string::npos : space - start));
+      if (space == std::string::npos) break;
+      start = space + 1;
+    }
+    bool found = false;
+    std::vector<std::string> others;
+    for (const auto& word : words) {
+      if (!found && CouldBeAddress(word)) {
+        addressWord = word;
+        found = true;
+      } else {
+        others.push_back(word);
+      }
+    }
+    for (std::size_t i = 0; i < others.size(); ++i) otherWords += (i == 0 ? "" : " ") + others[i];
+    return found;
+  }
+
+  [[nodiscard]] std::vector<std::string> ErrorReports() const {
+    std::lock_guard lock(mutex_);
+    return errorReports_;
+  }
+
+ private:
+  static bool CouldBeAddress(const std::string& s) {
+    const auto at = s.find('@');
+    return at != std::string::npos && at != 0 && at != s.size() - 1;
+  }
+  static std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+  }
+  static std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> errorReports_;
+};
+
+struct FakeDatabaseManager final : IDatabaseManager {};
+struct FakeMemberManager final : IMemberManager {};
+struct FakePhotoManager final : IPhotoManager {};
+struct FakeSphereManager final : ISphereManager {};
+struct FakeProjectManager final : IProjectManager {};
+
+class ShellTest : public AppTest {
+ protected:
+  ShellTest() {
+    AppManager::Reset();
+    AppManager::SetScreens(screens);
+    AppManager::SetEmails(emails);
+    AppManager::SetDatabase(database);
+    AppManager::SetMembers(members);
+    AppManager::SetPhotos(photos);
+    AppManager::SetSpheres(spheres);
+    AppManager::SetProjects(projects);
+  }
+  ~ShellTest() override { AppManager::Reset(); }
+
+  std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
+  std::shared_ptr<FakeEmailManager> emails = std::make_shared<FakeEmailManager>();
+  std::shared_ptr<FakeDatabaseManager> database = std::make_shared<FakeDatabaseManager>();
+  std::shared_ptr<FakeMemberManager> members = std::make_shared<FakeMemberManager>();
+  std::shared_ptr<FakePhotoManager> photos = std::make_shared<FakePhotoManager>();
+  std::shared_ptr<FakeSphereManager> spheres = std::make_shared<FakeSphereManager>();
+  std::shared_ptr<FakeProjectManager> projects = std::make_shared<FakeProjectManager>();
+};
+
+}  // namespace Kelvora::App::Testing
