@@ -2,8 +2,9 @@
 // on loopback, PostgreSQL, and the rows decoded and registered at the end; against the same
 // SELECT run directly through libpq, in one run on one cluster. Two tables: member roles (the
 // widest) and features (a narrow one), 1,000 and 10,000 rows each. Each iteration runs one
-// direct SELECT and one client search, so both see the same load on a busy machine; the ratio
-// of their times is printed as "client/direct".
+// direct SELECT, one bare exchange of the same search over the transport (service and HTTP, the
+// answer not decoded) and one client search, so all see the same load on a busy machine; the
+// ratios are printed as "exchange/direct" and "client/direct".
 // Concurrency: 8 clients searching 1,000 member roles at once through the one service against
 // 8 libpq connections running the same SELECT, as searches per second of each and their ratio
 // "client/direct throughput".
@@ -198,13 +199,28 @@ std::size_t DirectSelect(DevService::Connection& connection, const std::string& 
   return static_cast<std::size_t>(result.Rows());
 }
 
-// The SELECT the service runs for the client's search of `rows` rows of T.
+// The body the client sends for its search of `rows` rows of T.
 template <typename T>
-std::string SearchSql(const std::shared_ptr<HttpTransport>& curl, int rows) {
+std::string SearchBody(const std::shared_ptr<HttpTransport>& curl, int rows) {
   auto recording = std::make_shared<RecordingTransport>(curl);
   Clock::duration ignored{};
   ClientSearch<T>(recording, rows, ignored);
-  return DevService::RequestSql::Search(Shared().server->GetSchema(), recording->Body(), false).Sql;
+  return recording->Body();
+}
+
+// The SELECT the service runs for that body.
+std::string SearchSql(const std::string& body) {
+  return DevService::RequestSql::Search(Shared().server->GetSchema(), body, false).Sql;
+}
+
+// The exchange alone: the same search sent over the transport, its answer not decoded.
+std::size_t Exchange(HttpTransport& transport, const std::string& body, Clock::duration& elapsed) {
+  auto start = Clock::now();
+  HttpResponse response = Platform::SyncWait(transport.SendAsync({"POST", std::string(KelvoraClient::SearchUri), body,
+                                                                  std::string(KelvoraClient::ContentType)}),
+                                             std::chrono::seconds(120));
+  elapsed += Clock::now() - start;
+  return response.StatusCode == 200 ? response.Body.size() : 0;
 }
 
 template <typename T>
@@ -212,15 +228,18 @@ void Paired(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   Setup& setup = Shared();
   std::shared_ptr<HttpTransport> transport = std::make_shared<CurlTransport>(setup.baseUrl);
-  const std::string sql = SearchSql<T>(transport, rows);
+  const std::string body = SearchBody<T>(transport, rows);
+  const std::string sql = SearchSql(body);
   DevService::Connection connection(setup.connInfo);
   Clock::duration direct{};
+  Clock::duration exchange{};
   Clock::duration client{};
   for (auto _ : state) {
     Clock::duration iteration{};
     std::size_t directRows = DirectSelect(connection, sql, direct);
+    std::size_t answerBytes = Exchange(*transport, body, exchange);
     std::size_t clientRows = ClientSearch<T>(transport, rows, iteration);
-    if (directRows != static_cast<std::size_t>(rows) || clientRows != directRows) {
+    if (directRows != static_cast<std::size_t>(rows) || clientRows != directRows || answerBytes == 0) {
       state.SkipWithError("wrong row count");
       break;
     }
@@ -231,7 +250,9 @@ void Paired(benchmark::State& state) {
     return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
   };
   state.counters["direct_us"] = us(direct);
+  state.counters["exchange_us"] = us(exchange);
   state.counters["client_us"] = us(client);
+  state.counters["exchange/direct"] = us(exchange) / us(direct);
   state.counters["client/direct"] = us(client) / us(direct);
   state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -270,7 +291,7 @@ void Concurrent8MemberRoles(benchmark::State& state) {
     transports.push_back(std::make_shared<CurlTransport>(setup.baseUrl));
     connections.push_back(std::make_unique<DevService::Connection>(setup.connInfo));
   }
-  const std::string sql = SearchSql<DbMemberRoleMaster>(transports.front(), kRows);
+  const std::string sql = SearchSql(SearchBody<DbMemberRoleMaster>(transports.front(), kRows));
   std::atomic<bool> wrong{false};
   Clock::duration direct{};
   Clock::duration client{};
