@@ -90,8 +90,10 @@ TEST(EventConcurrency, RaiseWhileSubscribingFromOtherThreads) {
   std::atomic<int> sum{0};
   std::atomic<bool> stop{false};
   auto base = event.Subscribe([&](int v) { sum += v; });
+  // Raises at least once, however late this thread first runs.
   std::thread raiser([&] {
-    while (!stop) event.Raise(1);
+    do event.Raise(1);
+    while (!stop);
   });
   std::thread churn([&] {
     for (int i = 0; i < 2000; ++i) {
