@@ -133,7 +133,15 @@ TEST_F(EngineCopy, ReferencesPointIntoTheCopyOnlyWhereTheirTargetWasCopied) {
     EXPECT_TRUE(copied->awake);
     EXPECT_EQ(copied->seenInAwake, copied->object) << "Awake ran before the references were re-pointed";
 
-    for (const auto& root : SceneManager::ActiveScene()->RootObjects()) Destroy(root);
+    for (const auto& root : SceneManager::ActiveScene()->RootObjects()) {
+      // A holder refers to its own object or an ancestor: break those rings before the objects go.
+      for (const auto& each : root->GetComponentsInChildren<Holder>(true)) {
+        each->object.reset();
+        each->list.clear();
+        each->seenInAwake.reset();
+      }
+      Destroy(root);
+    }
     driver.Step();
   }
 }
