@@ -7,6 +7,7 @@
 #include "Kelvora.App/UI/OrientationHandlerScript.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/UI/AspectRatioFitter.h"
+#include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/CanvasScaler.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Services/Fakes/FakeServices.h"
@@ -32,6 +33,7 @@ class AppOrientation : public Testing::EngineTest {
     canvasRect = canvas->AddComponent<RectTransform>();
     canvasRect->SetSizeDelta(
         {static_cast<float>(services.display->Width()), static_cast<float>(services.display->Height())});
+    canvas->AddComponent<Canvas>();  // a root canvas: the layout pass sizes it to the display
     scaler = canvas->AddComponent<CanvasScaler>();
     scaler->SetMatchWidthOrHeight(0.5f);
     background = GameObject::Create("Background", canvas)->AddComponent<RectTransform>();
@@ -43,10 +45,10 @@ class AppOrientation : public Testing::EngineTest {
     background->SetOffsetMin({10, 10});
     background->SetOffsetMax({-10, -10});
   }
-  // The display is turned: its size swaps and the canvas follows.
+  // The display is turned: its size swaps, and the next frame's layout resizes the canvas.
   void Turn(int width, int height) {
     services.display->SetSize(width, height);
-    canvasRect->SetSizeDelta({static_cast<float>(width), static_cast<float>(height)});
+    driver.Step();
   }
   [[nodiscard]] bool OffsetsZero() const {
     return background->OffsetMin() == Vector2{0, 0} && background->OffsetMax() == Vector2{0, 0};
@@ -181,6 +183,7 @@ TEST_F(AppOrientation, TurningToLandscapeFlipsTheFitterOnlyForThePortraitAspect)
     SCOPED_TRACE(force ? "portrait aspect kept" : "stretched");
     services.display->SetSize(1080, 1920);
     auto screen = Build({{false, true, true}, force, 9.0f / 16});
+    driver.Step();  // the first layout
     auto fitter = background->GetComponent<AspectRatioFitter>();
     EXPECT_FALSE(fitter->Enabled());
     EXPECT_FLOAT_EQ(scaler->MatchWidthOrHeight(), 0);
@@ -189,13 +192,19 @@ TEST_F(AppOrientation, TurningToLandscapeFlipsTheFitterOnlyForThePortraitAspect)
     Turn(1920, 1080);
     EXPECT_EQ(fitter->Enabled(), force);
     EXPECT_FLOAT_EQ(scaler->MatchWidthOrHeight(), 1);
-    EXPECT_EQ(OffsetsZero(), force) << "the offsets are reset exactly when the fitter flips";
+    if (force) {
+      // From the zeroed offsets the fitter shapes the background inside the landscape canvas.
+      EXPECT_FLOAT_EQ(background->Height(), 1080);
+      EXPECT_NEAR(background->Width() / background->Height(), 9.0f / 16, 1e-3);
+    } else {
+      EXPECT_FALSE(OffsetsZero()) << "the fitter did not flip: the offsets stay";
+    }
 
-    SetBackgroundOffsets();
+    if (!force) SetBackgroundOffsets();
     Turn(1080, 1920);
     EXPECT_FALSE(fitter->Enabled());
     EXPECT_FLOAT_EQ(scaler->MatchWidthOrHeight(), 0);
-    EXPECT_EQ(OffsetsZero(), force);
+    EXPECT_EQ(OffsetsZero(), force) << "the offsets are reset exactly when the fitter flips";
 
     Destroy(screen);
     driver.Step();
