@@ -159,8 +159,9 @@ std::string FileFormat<Platform::DateTime>::Write(const Platform::DateTime& valu
   return R"({"ticks":)" + std::to_string(value.Ticks()) + R"(,"kind":")" + Platform::ToString(value.Kind()) + "\"}";
 }
 
-Platform::DateTime FileFormat<Platform::DateTime>::Read(std::string_view json) {
-  const auto value = ParseValue(json);
+Platform::DateTime FileFormat<Platform::DateTime>::Read(std::string_view json) { return FromJson(ParseValue(json)); }
+
+Platform::DateTime FileFormat<Platform::DateTime>::FromJson(const nlohmann::json& value) {
   if (!value.is_object() || value.size() != 2 || !value.contains("ticks") || !value.contains("kind") ||
       !value["ticks"].is_number_integer() || !value["kind"].is_string())
     throw Platform::FormatException("The saved value is not a date and time.");

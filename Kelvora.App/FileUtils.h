@@ -32,11 +32,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "Kelvora.App/Data/IsSharedPtr.h"
 #include "Kelvora.App/ScreenName.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
@@ -73,6 +75,8 @@ struct FileFormat<Platform::DateTime> {
   static constexpr std::string_view Type = "DateTime";
   static std::string Write(const Platform::DateTime& value);
   static Platform::DateTime Read(std::string_view json);
+  // The same from a parsed value (throws FormatException on anything else).
+  static Platform::DateTime FromJson(const nlohmann::json& value);
 };
 
 enum class ClearScope { TopFolder = 0, AllFolders = 1 };
@@ -89,7 +93,7 @@ class FileUtils final {
   // A null shared pointer throws ArgumentNullException("objectToSerialize").
   template <typename T>
   static bool Serialize(std::string_view filename, const T& value) {
-    if constexpr (IsSharedPtr<T>::value) {
+    if constexpr (Data::IsSharedPtr<T>::value) {
       if (!value) throw Platform::ArgumentNullException("objectToSerialize");
     }
     return WriteFile(filename, FileFormat<T>::Type, [&value] { return FileFormat<T>::Write(value); });
@@ -136,12 +140,6 @@ class FileUtils final {
   // Runs right before a written temporary file is renamed over its target; a throw there fails
   // the write as a failure at that point would.
   static void SetBeforeRenameHook(std::function<void(const std::filesystem::path& target)> hook);
-
- private:
-  template <typename T>
-  struct IsSharedPtr : std::false_type {};
-  template <typename T>
-  struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 };
 
 // The envelope of one stored value, as written ({"type":"...","value":...}); exposed for the

@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "Kelvora.App/Data/IsSharedPtr.h"
 #include "Kelvora.Client/DbRow.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/EnumNames.h"
@@ -112,11 +113,6 @@ class Arg final {
   }
 
  private:
-  template <typename T>
-  struct IsSharedPtr : std::false_type {};
-  template <typename T>
-  struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
-
   struct EnumValue {
     std::type_index type;
     std::int64_t value;

@@ -13,20 +13,6 @@ namespace {
 
 Platform::FormatException NotACache() { return Platform::FormatException("The saved value is not a row cache."); }
 
-Platform::DateTime ReadStamp(const nlohmann::json& value) {
-  if (!value.is_object() || value.size() != 2) throw NotACache();
-  const auto ticks = value.find("ticks");
-  const auto kind = value.find("kind");
-  if (ticks == value.end() || !ticks->is_number_integer() || kind == value.end() || !kind->is_string())
-    throw NotACache();
-  const auto number = ticks->get<std::int64_t>();
-  const auto& name = kind->get_ref<const std::string&>();
-  const auto parsed = Platform::TryParseEnum<Platform::DateTimeKind>(name);
-  if (number < 0 || number > Platform::DateTime::MaxValue().Ticks() || !parsed || Platform::ToString(*parsed) != name)
-    throw NotACache();
-  return Platform::DateTime(number, *parsed);
-}
-
 }  // namespace
 
 RowCacheBase::RowCacheBase(const Client::RowType& rowType, bool expires, std::string fileType)
@@ -136,11 +122,9 @@ std::string RowCacheBase::WriteEntries() const {
     const auto access = entry.LastAccess();
     text += R"({"key":)";
     text += std::to_string(key);
-    text += R"(,"lastAccess":{"ticks":)";
-    text += std::to_string(access.Ticks());
-    text += R"(,"kind":")";
-    text += Platform::ToString(access.Kind());
-    text += R"("},"row":)";
+    text += R"(,"lastAccess":)";
+    text += FileFormat<Platform::DateTime>::Write(access);
+    text += R"(,"row":)";
     row = nlohmann::json::object();
     rowType_.Write(*entry.Peek(), row);
     text += row.dump();
@@ -161,7 +145,7 @@ void RowCacheBase::ReadEntries(std::string_view json) {
     const auto row = item.find("row");
     if (key == item.end() || !key->is_number_integer() || stamp == item.end() || row == item.end() || !row->is_object())
       throw NotACache();
-    const auto lastAccess = ReadStamp(*stamp);
+    const auto lastAccess = FileFormat<Platform::DateTime>::FromJson(*stamp);
     auto read = rowType_.Read(*row);
     if (read->PKey() != key->get<std::int64_t>()) throw NotACache();
     if (!entries_.try_emplace(key->get<std::int64_t>(), DatedValue(std::move(read), lastAccess)).second)

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "Kelvora.App/FileUtils.h"
 #include "Kelvora.App/Settings.h"
+#include "Kelvora.Client/RowType.h"
+#include "Kelvora.Client/Tables/DbFieldMaster.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Services/Fakes/FakeServices.h"
 #include "Platform/Testing/EngineTest.h"
@@ -50,6 +54,12 @@ class LogRecorder final {
   std::vector<std::string> lines_;
   Platform::Subscription token_;
 };
+
+// A field-catalogue row read from its JSON columns, as a search or a cache file gives it.
+inline std::shared_ptr<Client::Tables::DbFieldMaster> FieldRow(const nlohmann::json& columns) {
+  return std::static_pointer_cast<Client::Tables::DbFieldMaster>(
+      Client::RowType::Of<Client::Tables::DbFieldMaster>().Read(columns));
+}
 
 class AppTest : public Platform::Testing::EngineTest {
  protected:

@@ -27,9 +27,7 @@ using Data::Args;
 using Platform::DateTime;
 using ::testing::ElementsAre;
 
-std::shared_ptr<DbFieldMaster> Field(std::int64_t key) {
-  return std::static_pointer_cast<DbFieldMaster>(RowType::Of<DbFieldMaster>().Read(nlohmann::json{{"rowID", key}}));
-}
+std::shared_ptr<DbFieldMaster> Field(std::int64_t key) { return Testing::FieldRow({{"rowID", key}}); }
 
 struct Animal {
   virtual ~Animal() = default;

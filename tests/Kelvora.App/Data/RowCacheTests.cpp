@@ -40,14 +40,13 @@ const TimeSpan kTick(1);
 TimeSpan Days(int days) { return TimeSpan(days, 0, 0, 0); }
 
 std::shared_ptr<DbFieldMaster> Field(std::int64_t key, const std::string& name = "Field") {
-  return std::static_pointer_cast<DbFieldMaster>(
-      RowType::Of<DbFieldMaster>().Read(nlohmann::json{{"rowID", key},
-                                                       {"name", name + " " + std::to_string(key)},
-                                                       {"featureMasterIDList", {1, 2}},
-                                                       {"value1", "Value \"one\""},
-                                                       {"maxCharacters", 40},
-                                                       {"isOrgOnly", true},
-                                                       {"status", 1}}));
+  return Testing::FieldRow({{"rowID", key},
+                            {"name", name + " " + std::to_string(key)},
+                            {"featureMasterIDList", {1, 2}},
+                            {"value1", "Value \"one\""},
+                            {"maxCharacters", 40},
+                            {"isOrgOnly", true},
+                            {"status", 1}});
 }
 
 nlohmann::json JsonOf(const Client::DbRow& row) {
