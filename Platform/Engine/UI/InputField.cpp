@@ -82,12 +82,12 @@ void InputField::ShowText() {
 }
 
 void InputField::ActivateInputField() {
-  if (focused_ || !Usable()) return;
-  focused_ = true;
+  if (edit_->focused || !Usable()) return;
+  edit_->focused = true;
   if (!IsSelected()) Select();
   if (OnScreenKeyboard::IsSupported()) {
-    keyboard_ = std::make_shared<OnScreenKeyboard>();
-    keyboard_->SetText(text_);
+    edit_->keyboard = std::make_shared<OnScreenKeyboard>();
+    edit_->keyboard->SetText(text_);
   }
   int length = Units(text_);
   if (onFocusSelectAll_)
@@ -98,11 +98,11 @@ void InputField::ActivateInputField() {
 }
 
 void InputField::DeactivateInputField() {
-  if (!focused_) return;
-  focused_ = false;
-  if (keyboard_) {
-    if (keyboard_->Status() == KeyboardStatus::Visible) keyboard_->SetStatus(KeyboardStatus::LostFocus);
-    keyboard_->SetActive(false);
+  if (!edit_->focused) return;
+  edit_->focused = false;
+  if (edit_->keyboard) {
+    if (edit_->keyboard->Status() == KeyboardStatus::Visible) edit_->keyboard->SetStatus(KeyboardStatus::LostFocus);
+    edit_->keyboard->SetActive(false);
   }
   if (IsSelected()) EventSystem::SetSelectedGameObject(nullptr);
   endEdit_.Raise(text_);
@@ -111,7 +111,7 @@ void InputField::DeactivateInputField() {
 
 void InputField::TypeText(std::string_view typed) {
   std::size_t pos = 0;
-  while (pos < typed.size() && focused_) {
+  while (pos < typed.size() && edit_->focused) {
     char32_t c = DecodeUtf8(typed, pos);
     if (c == U'\n' && lineType_ != LineType::MultiLineNewline) {
       Submit();
@@ -122,7 +122,7 @@ void InputField::TypeText(std::string_view typed) {
 }
 
 void InputField::Submit() {
-  if (!focused_) return;
+  if (!edit_->focused) return;
   DeactivateInputField();
   submit_.Raise(text_);
 }
@@ -158,7 +158,7 @@ void InputField::Append(char32_t c) {
   int caret = start + Units(piece);
   text_ = std::move(next);
   anchor_ = focus_ = caret;
-  if (keyboard_) keyboard_->SetText(text_);
+  if (edit_->keyboard) edit_->keyboard->SetText(text_);
   ShowText();
   valueChanged_.Raise(text_);
 }
@@ -178,7 +178,7 @@ void InputField::OnPointerClick(const PointerEventData& data) {
 }
 
 void InputField::OnSubmit(const PointerEventData&) {
-  if (focused_)
+  if (edit_->focused)
     Submit();
   else
     ActivateInputField();

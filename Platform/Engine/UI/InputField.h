@@ -28,6 +28,7 @@
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/CopyOf.h"
+#include "Platform/Engine/NotCopied.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/OnScreenKeyboard.h"
 #include "Platform/Engine/UI/Selectable.h"
@@ -89,13 +90,13 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   void SetPlaceholder(std::shared_ptr<Graphic> placeholder);
 
   // --- focus and editing ---
-  [[nodiscard]] bool IsFocused() const noexcept { return focused_; }
+  [[nodiscard]] bool IsFocused() const noexcept { return edit_->focused; }
   // Starts editing (as gaining focus does) when the field is enabled, active and interactable.
   void ActivateInputField();
   // Ends the edit: EndEditEvent, then FocusLostEvent; the field is no longer selected.
   void DeactivateInputField();
   // The keyboard opened by the current or last edit (null without keyboard support).
-  [[nodiscard]] const std::shared_ptr<OnScreenKeyboard>& Keyboard() const noexcept { return keyboard_; }
+  [[nodiscard]] const std::shared_ptr<OnScreenKeyboard>& Keyboard() const noexcept { return edit_->keyboard; }
   // Keystrokes into the focused field: each code point through Append; '\n' ends a single-line
   // edit with SubmitEvent. Does nothing while the field is not focused.
   void TypeText(std::string_view typed);
@@ -156,12 +157,16 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   bool richText_ = false;
   bool readOnly_ = false;
   bool onFocusSelectAll_ = true;
-  bool focused_ = false;
   int anchor_ = 0;
   int focus_ = 0;
   std::shared_ptr<Platform::Text> textComponent_;
   std::shared_ptr<Graphic> placeholder_;
-  std::shared_ptr<OnScreenKeyboard> keyboard_;
+  // The edit in progress: a copy of the field is not focused and has no keyboard of its own.
+  struct EditState {
+    bool focused = false;
+    std::shared_ptr<OnScreenKeyboard> keyboard;
+  };
+  NotCopied<EditState> edit_;
   ControlEvent<const std::string&> valueChanged_;
   ControlEvent<const std::string&> endEdit_;
   ControlEvent<const std::string&> submit_;

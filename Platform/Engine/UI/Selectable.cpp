@@ -52,22 +52,22 @@ bool Selectable::IsSelected() const {
 
 SelectionState Selectable::CurrentSelectionState() const {
   if (!IsInteractable()) return SelectionState::Disabled;
-  if (pointerDown_ && pointerInside_) return SelectionState::Pressed;
-  if (hasSelection_) return SelectionState::Selected;
-  if (pointerInside_) return SelectionState::Highlighted;
+  if (pointer_->down && pointer_->inside) return SelectionState::Pressed;
+  if (pointer_->selected) return SelectionState::Selected;
+  if (pointer_->inside) return SelectionState::Highlighted;
   return SelectionState::Normal;
 }
 
-void Selectable::OnPointerEnter(const PointerEventData&) { pointerInside_ = true; }
-void Selectable::OnPointerExit(const PointerEventData&) { pointerInside_ = false; }
-void Selectable::OnPointerDown(const PointerEventData&) { pointerDown_ = true; }
-void Selectable::OnPointerUp(const PointerEventData&) { pointerDown_ = false; }
-void Selectable::OnSelect(const PointerEventData&) { hasSelection_ = true; }
-void Selectable::OnDeselect(const PointerEventData&) { hasSelection_ = false; }
+void Selectable::OnPointerEnter(const PointerEventData&) { pointer_->inside = true; }
+void Selectable::OnPointerExit(const PointerEventData&) { pointer_->inside = false; }
+void Selectable::OnPointerDown(const PointerEventData&) { pointer_->down = true; }
+void Selectable::OnPointerUp(const PointerEventData&) { pointer_->down = false; }
+void Selectable::OnSelect(const PointerEventData&) { pointer_->selected = true; }
+void Selectable::OnDeselect(const PointerEventData&) { pointer_->selected = false; }
 
 void Selectable::OnDisable() {
-  pointerInside_ = false;
-  pointerDown_ = false;
+  pointer_->inside = false;
+  pointer_->down = false;
   if (IsSelected()) EventSystem::SetSelectedGameObject(nullptr);
 }
 

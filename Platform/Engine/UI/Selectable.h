@@ -19,6 +19,7 @@
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/CopyOf.h"
+#include "Platform/Engine/NotCopied.h"
 #include "Platform/Engine/ReferenceMap.h"
 #include "Platform/Engine/UI/Color.h"
 #include "Platform/Engine/UI/EventHandlers.h"
@@ -72,8 +73,8 @@ class Selectable : public Component,
   // Makes this control's object the selected one (when active).
   void Select();
   [[nodiscard]] bool IsSelected() const;
-  [[nodiscard]] bool IsPointerInside() const noexcept { return pointerInside_; }
-  [[nodiscard]] bool IsPointerDown() const noexcept { return pointerDown_; }
+  [[nodiscard]] bool IsPointerInside() const noexcept { return pointer_->inside; }
+  [[nodiscard]] bool IsPointerDown() const noexcept { return pointer_->down; }
   [[nodiscard]] SelectionState CurrentSelectionState() const;
 
   void OnPointerEnter(const PointerEventData& data) override;
@@ -98,9 +99,13 @@ class Selectable : public Component,
   std::shared_ptr<Graphic> targetGraphic_;
   std::weak_ptr<Selectable> selectOnDown_;
   std::weak_ptr<Selectable> selectOnUp_;
-  bool pointerInside_ = false;
-  bool pointerDown_ = false;
-  bool hasSelection_ = false;
+  // Where the pointer and the selection are: a copy of the control starts without them.
+  struct PointerState {
+    bool inside = false;
+    bool down = false;
+    bool selected = false;
+  };
+  NotCopied<PointerState> pointer_;
 };
 
 }  // namespace Platform

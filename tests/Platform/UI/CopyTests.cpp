@@ -10,8 +10,10 @@
 #include "Platform/Engine/Scene.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/UI/Button.h"
+#include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/EventTrigger.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
 #include "Platform/Engine/UI/Text.h"
@@ -296,6 +298,31 @@ TEST_F(UICopy, ControlsReferToTheirCopiedGraphicsAndRectangles) {
   EXPECT_FALSE(copiedToggle->IsOn());
   EXPECT_FALSE(copiedCheck->Enabled());
   EXPECT_FALSE(toggle->IsOn());
+}
+
+TEST_F(UICopy, ACopyStartsWithoutItsOriginalsPointerFocusAndKeyboard) {
+  OnScreenKeyboard::SetSupported(true);
+  struct Unsupported {
+    ~Unsupported() { OnScreenKeyboard::SetSupported(false); }
+  } unsupported;
+  auto form = GameObject::Create("Form");
+  auto field = GameObject::Create("Email", form)->AddComponent<InputField>();
+  auto send = GameObject::Create("Send", form)->AddComponent<Button>();
+  EventSystem::PointerEnter(*send->Owner());
+  EventSystem::PointerDown(*send->Owner());
+  field->Select();
+  ASSERT_TRUE(field->IsFocused());
+  ASSERT_NE(field->Keyboard(), nullptr);
+
+  auto copy = GameObject::Instantiate(*form);
+  auto copiedField = copy->FindChild("Email")->GetComponent<InputField>();
+  auto copiedSend = copy->FindChild("Send")->GetComponent<Button>();
+  EXPECT_FALSE(copiedField->IsFocused());
+  EXPECT_EQ(copiedField->Keyboard(), nullptr);
+  EXPECT_EQ(copiedField->CurrentSelectionState(), SelectionState::Normal);
+  EXPECT_FALSE(copiedSend->IsPointerInside());
+  EXPECT_FALSE(copiedSend->IsPointerDown());
+  EXPECT_EQ(copiedSend->CurrentSelectionState(), SelectionState::Normal);
 }
 
 }  // namespace
