@@ -277,6 +277,8 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
 
   [[nodiscard]] ChildEvent& OnChange() noexcept { return onChange_; }
   [[nodiscard]] ChildEvent& OnSetUpRow() noexcept { return onSetUpRow_; }
+  // A child left the list: its insert after the parent's failed (raised without the lock held).
+  [[nodiscard]] ChildEvent& OnRemoveRow() noexcept { return onRemoveRow_; }
 
  private:
   template <typename, DbListChild>
@@ -675,14 +677,15 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   // counter and order entry it was given are taken back.
   void DropFailedInsert(const std::shared_ptr<T>& child) {
     if (child->FireEvents()) return;  // live already: it is on the service
-    std::lock_guard lock(lock_);
-    std::erase(items_, child);
-    if (countedBeforeInsert_.erase(child.get()) != 0) AdjustActiveCount(-1);
-    if (ordering_) {
-      if (const auto at = ordering_->IndexOf(child->Num()); at >= 0) ordering_->RemoveAt(at);
+    {
+      std::lock_guard lock(lock_);
+      if (std::erase(items_, child) == 0) return;
+      if (countedBeforeInsert_.erase(child.get()) != 0) AdjustActiveCount(-1);
+      if (ordering_) PlaceInOrder(*child, false);
+      Unwatch(child);
+      child->SetDbParent(nullptr);
     }
-    Unwatch(child);
-    child->SetDbParent(nullptr);
+    onRemoveRow_.Raise(*this, child);
   }
 
   static Platform::Task<> UpdateFullCountAsync(std::shared_ptr<DbList> self) {
@@ -709,6 +712,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   std::unordered_map<const DbRow*, Watcher> watches_;
   ChildEvent onChange_;
   ChildEvent onSetUpRow_;
+  ChildEvent onRemoveRow_;
 };
 
 }  // namespace Kelvora::Client

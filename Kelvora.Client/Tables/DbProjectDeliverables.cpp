@@ -39,12 +39,19 @@ bool AllDone(const std::vector<ActionItem>& items) {
 struct DbProjectDeliverables::TaskCounts {
   std::int32_t total = 0;
   std::int32_t done = 0;
+  // What the task held when it was hooked and the counters do not hold yet: a task that joins
+  // the deliverable (is added to its list) brings it in once; a task loaded from the service is
+  // in the stored counters already and never joins.
+  std::int32_t unjoinedTotal = 0;
+  std::int32_t unjoinedDone = 0;
+  bool joined = false;
 };
 
-// The subscriptions of one task's lists, held by the deliverable.
+// The subscriptions of one task's lists, held by the deliverable, and the task's counts.
 struct DbProjectDeliverables::TaskHook {
   std::weak_ptr<DbProjectTasks> task;
   std::vector<Platform::Subscription> subscriptions;
+  std::shared_ptr<TaskCounts> counts;
 };
 
 DbProjectDeliverables::~DbProjectDeliverables() = default;
@@ -107,6 +114,10 @@ void DbProjectDeliverables::InitializeDbLists() {
       [weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
         if (auto self = weak.lock(); self && task) self->OnTaskAdded(task);
       }));
+  listSubscriptions_.push_back(projectTasksList_->OnRemoveRow().Subscribe(
+      [weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
+        if (auto self = weak.lock(); self && task) self->OnTaskLeft(task);
+      }));
 }
 
 void DbProjectDeliverables::OnSetUpTask(const std::shared_ptr<DbProjectTasks>& task) {
@@ -138,8 +149,8 @@ void DbProjectDeliverables::OnSetUpTask(const std::shared_ptr<DbProjectTasks>& t
   registerTaskList(responsibleMRIDList, &DbProjectTasksBase::ResponsibleMRIDList);
   registerTaskList(docList, &DbProjectTasksBase::DocList);
 
-  // The action items: what the task already holds is counted as its contribution (rows read
-  // from the service are counted in the stored counters already).
+  // The action items: what the task already holds is counted as its contribution; rows read
+  // from the service are counted in the stored counters already, a task that joins brings it.
   const auto& items = task->ActionItemsList();
   if (items) {
     auto counts = std::make_shared<TaskCounts>();
@@ -147,6 +158,9 @@ void DbProjectDeliverables::OnSetUpTask(const std::shared_ptr<DbProjectTasks>& t
       ++counts->total;
       if (item.Done()) ++counts->done;
     }
+    counts->unjoinedTotal = counts->total;
+    counts->unjoinedDone = counts->done;
+    hook->counts = counts;
     hook->subscriptions.push_back(items->OnChange().Subscribe([weakSelf, weakTask, counts](const ItemRecord& r) {
       auto self = weakSelf.lock();
       auto changed = weakTask.lock();
@@ -166,6 +180,10 @@ std::unique_lock<std::recursive_mutex> DbProjectDeliverables::LockCounters() con
 void DbProjectDeliverables::AdjustCounters(TaskCounts& counts, std::int32_t totalDelta, std::int32_t doneDelta) {
   counts.total += totalDelta;
   counts.done += doneDelta;
+  AdjustTotals(totalDelta, doneDelta);
+}
+
+void DbProjectDeliverables::AdjustTotals(std::int32_t totalDelta, std::int32_t doneDelta) {
   // Without its project row only this deliverable's counters move: the project's are left whole.
   auto project = DbParent();
   if (totalDelta != 0) {
@@ -284,8 +302,10 @@ Platform::Task<> DbProjectDeliverables::CheckForCompletion(std::shared_ptr<DbPro
                                                            std::shared_ptr<DbProjectTasks> task) {
   Platform::Task<> completing;
   {
-    const auto items = task->ActionItemsList() ? task->ActionItemsList()->Snapshot() : std::vector<ActionItem>();
+    // The items are read under the counter lock: an item added meanwhile is counted under it
+    // first, or seen here.
     auto hold = self->LockCounters();
+    const auto items = task->ActionItemsList() ? task->ActionItemsList()->Snapshot() : std::vector<ActionItem>();
     if (IsOpen(task->Status()) && AllDone(items)) {
       task->SetDateDelivered(Platform::DateTime::Now());
       completing = self->Activate(task, DbStatusMasterKeys::Completed);
@@ -330,8 +350,41 @@ Platform::Task<> DbProjectDeliverables::CheckForUncompletion(std::shared_ptr<DbP
 
 // ---- Task list and unions ----------------------------------------------------------------------
 
+std::shared_ptr<DbProjectDeliverables::TaskCounts> DbProjectDeliverables::CountsOf(const DbProjectTasks& task) {
+  std::lock_guard hold(hooksLock_);
+  const auto found = hooks_.find(&task);
+  if (found == hooks_.end() || found->second->task.expired()) return nullptr;
+  return found->second->counts;
+}
+
 void DbProjectDeliverables::OnTaskAdded(const std::shared_ptr<DbProjectTasks>& task) {
+  // A task added while the deliverable is not on the service yet is hooked as it joins.
+  auto counts = CountsOf(*task);
+  if (!counts) {
+    OnSetUpTask(task);
+    counts = CountsOf(*task);
+  }
+  if (counts) {
+    auto hold = LockCounters();
+    if (!counts->joined) {
+      counts->joined = true;
+      AdjustTotals(counts->unjoinedTotal, counts->unjoinedDone);
+      counts->unjoinedTotal = 0;
+      counts->unjoinedDone = 0;
+    }
+  }
   Start(ReopenForAddedTask(Self(), task), "reopening for an added task");
+}
+
+void DbProjectDeliverables::OnTaskLeft(const std::shared_ptr<DbProjectTasks>& task) {
+  auto counts = CountsOf(*task);
+  if (counts) {
+    auto hold = LockCounters();
+    if (counts->joined) AdjustCounters(*counts, -counts->total, -counts->done);
+    counts->joined = false;
+  }
+  std::lock_guard hold(hooksLock_);
+  hooks_.erase(task.get());
 }
 
 Platform::Task<> DbProjectDeliverables::ReopenForAddedTask(std::shared_ptr<DbProjectDeliverables> self,

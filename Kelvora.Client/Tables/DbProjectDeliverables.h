@@ -14,7 +14,10 @@
 // taken from the list's change record (an added, removed or replaced item; a replaced whole
 // list is recounted against what the task contributed before) and made under the project's one
 // counter lock, so changes from several threads to tasks of one project lose no adjustment. A
-// deliverable without its project row adjusts its own counters only.
+// task added to the task list brings the items it holds then into the counters, and takes them
+// out again when it leaves the list (its insert after the deliverable's failed); a task loaded
+// from the service is in the stored counters already. A deliverable without its project row
+// adjusts its own counters only.
 // Completion checks, reopening and the unions run as fire-and-forget operations; a failure in
 // one is logged through the client's logger and reported to Platform::UnhandledFailures.
 // Tasks and the deliverable are completed and reopened through PermissionUtils::Activate, so
@@ -107,7 +110,11 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
   // Subscribes the set-up handler and the task-list handler to ProjectTasksList.
   void InitializeDbLists();
   void OnSetUpTask(const std::shared_ptr<DbProjectTasks>& task);
+  // A task joined the list (added): hooked when it was not yet, its items counted in once.
   void OnTaskAdded(const std::shared_ptr<DbProjectTasks>& task);
+  // A task left the list (its insert failed): its items counted out, its hook dropped.
+  void OnTaskLeft(const std::shared_ptr<DbProjectTasks>& task);
+  [[nodiscard]] std::shared_ptr<TaskCounts> CountsOf(const DbProjectTasks& task);
   void OnActionItemsChanged(const ItemRecord& record, const std::shared_ptr<DbProjectTasks>& task, TaskCounts& counts);
   void OnTaskIdsChanged(const IdRecord& record, const std::shared_ptr<RegistrableList<std::int64_t>>& parentList,
                         ListOfTask getList);
@@ -117,6 +124,8 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
   [[nodiscard]] std::unique_lock<std::recursive_mutex> LockCounters() const;
   // Adds to the task's contribution, this row's counters and the project's (lock held).
   void AdjustCounters(TaskCounts& counts, std::int32_t totalDelta, std::int32_t doneDelta);
+  // Adds to this row's counters and the project's only (lock held).
+  void AdjustTotals(std::int32_t totalDelta, std::int32_t doneDelta);
 
   void StartCheckForCompletion(const std::shared_ptr<DbProjectTasks>& task);
   void StartCheckForUncompletion(const std::shared_ptr<DbProjectTasks>& task);

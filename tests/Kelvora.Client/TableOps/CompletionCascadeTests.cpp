@@ -2,17 +2,22 @@
 // action items, all live on a client whose transport answers every column update.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Kelvora.Client/KelvoraClient.h"
@@ -52,6 +57,20 @@ std::int32_t CountDone(const std::vector<ActionItem>& items) {
   return n;
 }
 
+// Waits until `attached` is set and the thread `tid` then sleeps (waiting for a lock).
+void WaitUntilBlocked(const std::atomic<pid_t>& tid, const std::atomic<bool>& attached) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    if (attached && tid != 0) {
+      std::ifstream stat("/proc/self/task/" + std::to_string(tid.load()) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      const auto close = text.rfind(')');
+      if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S') return;
+    }
+    std::this_thread::yield();
+  }
+}
+
 // Waits until the cascade's released steps and the client's updates have ended.
 void Settle(KelvoraClient& client) {
   const auto until = std::chrono::steady_clock::now() + 5s;
@@ -72,7 +91,8 @@ struct Setup {
   bool attached = true;  // the deliverable knows its project row
 };
 
-// Project 500, deliverable 600, tasks 700 (A) and 701 (B); the stored counters agree with the items.
+// Project 500, deliverable 600, tasks 700 (A) and 701 (B); the counters start at 0 and the tasks
+// bring their items in as they join the deliverable, so the counters agree with the items.
 class CascadeFixture {
  public:
   explicit CascadeFixture(const Setup& s) {
@@ -81,17 +101,9 @@ class CascadeFixture {
       if (r.Method == "PATCH") return HttpResponse{204, ""};
       return HttpResponse{200, "[]"};
     });
-    const auto total = static_cast<std::int32_t>(s.a.size() + s.b.size());
-    const auto done =
-        static_cast<std::int32_t>(std::count(s.a.begin(), s.a.end(), true) + std::count(s.b.begin(), s.b.end(), true));
-    project = FromJson<DbProjectMaster>({{"rowID", 500},
-                                         {"permissionsID", 1},
-                                         {"status", 1},
-                                         {"actionItemTotalQty", total},
-                                         {"actionItemDoneQty", done}});
+    project = FromJson<DbProjectMaster>({{"rowID", 500}, {"permissionsID", 1}, {"status", 1}});
     project->CreateDbLists(client);
-    deliverable = FromJson<DbProjectDeliverables>(
-        {{"rowID", 600}, {"parentID", 500}, {"status", 1}, {"actionItemTotalQty", total}, {"actionItemDoneQty", done}});
+    deliverable = FromJson<DbProjectDeliverables>({{"rowID", 600}, {"parentID", 500}, {"status", 1}});
     deliverable->CreateDbLists(client);
     if (s.attached) {
       (void)Platform::SyncWait(project->ProjectDeliverablesList()->Add(deliverable));
@@ -297,6 +309,97 @@ TEST(CompletionCascade, ATaskAddedToACompletedDeliverableReopensItOnlyWhenNotCom
     EXPECT_EQ(deliverable->Status(), reopened ? S::Active : S::Completed);
     EXPECT_EQ(deliverable->DateDelivered().has_value(), !reopened);
   }
+}
+
+// The action items over a deliverable's tasks, counted afresh.
+std::pair<std::int32_t, std::int32_t> Recount(const DbProjectDeliverables& deliverable) {
+  std::int32_t total = 0;
+  std::int32_t done = 0;
+  const auto& tasks = deliverable.ProjectTasksList();
+  for (std::int32_t i = 0; i < tasks->Count(); ++i) {
+    const auto items = tasks->ElementAt(i)->ActionItemsList()->Snapshot();
+    total += static_cast<std::int32_t>(items.size());
+    done += CountDone(items);
+  }
+  return {total, done};
+}
+
+// A task that joins a deliverable brings the items it holds into the deliverable's and the
+// project's counters, and takes them out again when it leaves the list (its insert failed):
+// the counters stay equal to a recount.
+TEST(CompletionCascade, ATaskJoiningOrLeavingADeliverableMovesTheCountersByItsItems) {
+  auto fake = std::make_shared<Testing::FakeTransport>();
+  std::atomic<int> taskInserts{0};
+  fake->SetResponder([&](const HttpRequest& r) -> std::optional<HttpResponse> {
+    if (r.Method == "PATCH") return HttpResponse{204, ""};
+    if (r.Path == "database/pd") return HttpResponse{200, "600"};
+    if (r.Path == "database/pt") {
+      return taskInserts++ == 0 ? HttpResponse{500, "refused"} : HttpResponse{200, "701"};
+    }
+    if (r.Path == "search/count") return HttpResponse{200, "0"};
+    return HttpResponse{200, "[]"};
+  });
+  KelvoraClient client(fake);
+  auto project = FromJson<DbProjectMaster>({{"rowID", 500}, {"permissionsID", 1}, {"status", 1}});
+  project->CreateDbLists(client);
+  auto deliverable = DbProjectDeliverables::Create(client, S::Active);
+  (void)Platform::SyncWait(project->ProjectDeliverablesList()->Add(deliverable));
+  project->ProjectDeliverablesList()->Register(true);  // attaches the deliverable
+  const auto expectCounters = [&](std::int32_t total, std::int32_t done) {
+    EXPECT_EQ(Recount(*deliverable), std::make_pair(total, done));
+    EXPECT_EQ(deliverable->ActionItemTotalQty(), total);
+    EXPECT_EQ(deliverable->ActionItemDoneQty(), done);
+    EXPECT_EQ(project->ActionItemTotalQty(), total);
+    EXPECT_EQ(project->ActionItemDoneQty(), done);
+  };
+  const auto newTask = [&](const std::vector<bool>& done) {
+    auto task = DbProjectTasks::Create(client, S::Active);
+    for (std::size_t i = 0; i < done.size(); ++i) {
+      task->ActionItemsList()->Add(ActionItem(static_cast<std::int32_t>(i), "item", done[i]));
+    }
+    return task;
+  };
+
+  // Before the deliverable is on the service.
+  (void)Platform::SyncWait(deliverable->ProjectTasksList()->Add(newTask({true, false})));
+  expectCounters(2, 1);
+  // Its insert succeeds, the task's is refused: the task leaves and takes its items along.
+  EXPECT_THROW(Platform::SyncWait(client.Insert(deliverable)), HttpRequestException);
+  Settle(client);
+  EXPECT_EQ(deliverable->ProjectTasksList()->Count(), 0);
+  expectCounters(0, 0);
+  // A task added to the live deliverable.
+  (void)Platform::SyncWait(deliverable->ProjectTasksList()->Add(newTask({true, true, false})));
+  Settle(client);
+  expectCounters(3, 2);
+}
+
+// A completion check reads the task's items under the counter lock: an item added while the
+// check waits for that lock keeps the task open. The deliverable meets its project only while
+// its done counter moves, so that the check alone waits for the project's lock held here.
+TEST(CompletionCascadeConcurrency, AnItemAddedWhileTheCheckWaitsForTheLockKeepsTheTaskOpen) {
+  CascadeFixture f({{false}, {true}, S::Active, S::Active, S::Active, false});
+  std::atomic<bool> attached{false};
+  auto attach = f.deliverable->OnChanged().Subscribe([&](DbRow&, const ColumnInfo& column, const auto&, const auto&) {
+    if (column.Name() != "actionItemDoneQty" || attached.exchange(true)) return;
+    f.deliverable->SetDbParent(f.project);
+  });
+  std::atomic<pid_t> checker{0};
+  std::thread completing;
+  {
+    auto hold = f.project->LockActionItemCounters();
+    completing = std::thread([&] {
+      checker = static_cast<pid_t>(::syscall(SYS_gettid));
+      SetDone(f.a, 0, true);
+    });
+    WaitUntilBlocked(checker, attached);
+    f.a->AddActionItem("late");
+  }
+  completing.join();
+  Settle(f.client);
+  EXPECT_EQ(f.a->ActionItemsList()->Count(), 2);
+  EXPECT_EQ(f.a->Status(), S::Active) << "completed with an open item";
+  EXPECT_FALSE(f.a->DateDelivered().has_value());
 }
 
 TEST(CompletionCascade, AFailedStatusChangeIsReportedNotLost) {
