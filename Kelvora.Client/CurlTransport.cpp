@@ -13,16 +13,11 @@
 
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Services/CurlRules.h"
 
 namespace Kelvora::Client {
 
 namespace {
-
-struct GlobalInit {
-  GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
-void EnsureGlobalInit() { static GlobalInit init; }
 
 // One exchange: its easy handle, what it sends and what has arrived.
 struct Exchange {
@@ -75,7 +70,7 @@ struct CurlTransport::Impl {
 };
 
 CurlTransport::CurlTransport(std::string baseUrl, CurlTransportOptions options) : impl_(std::make_unique<Impl>()) {
-  EnsureGlobalInit();
+  Platform::CurlGlobalInit();
   impl_->baseUrl = std::move(baseUrl);
   impl_->options = options;
   impl_->multi = curl_multi_init();
@@ -132,14 +127,7 @@ void CurlTransport::Impl::Start(const std::shared_ptr<Exchange>& exchange) {
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, exchange->headers);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, exchange.get());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, exchange->errorText);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.ConnectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.TotalTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  Platform::ApplyCurlRules(easy, {options.ConnectTimeout, options.TotalTimeout}, exchange->errorText);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, exchange.get());
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
     exchange->done.SetException(
@@ -156,9 +144,8 @@ void CurlTransport::Impl::Finish(CURL* easy, CURLcode code) {
   running.erase(found);
   curl_multi_remove_handle(multi, easy);
   if (code != CURLE_OK) {
-    std::string reason = exchange->errorText[0] != '\0' ? exchange->errorText : curl_easy_strerror(code);
-    exchange->done.SetException(std::make_exception_ptr(
-        HttpRequestException(Platform::Format("An error occurred while sending the request: {0}", reason))));
+    exchange->done.SetException(
+        std::make_exception_ptr(HttpRequestException(Platform::CurlFailureText(code, exchange->errorText))));
     return;
   }
   long status = 0;
