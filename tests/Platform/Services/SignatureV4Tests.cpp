@@ -2,10 +2,10 @@
 // published signature test suite, the storage documentation's examples, and derived cases whose
 // results were computed independently).
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "Platform/Services/S3Requests.h"
 #include "Platform/Services/SignatureV4.h"
@@ -27,8 +27,8 @@ TEST(SignatureV4, MatchesEveryRequestVector) {
     SignableRequest request{v["method"], v["path"], {}, {}, SignatureV4::Sha256Hex(v["payload"].get<std::string>())};
     for (const auto& q : v["query"]) request.Query.emplace_back(q[0], q[1]);
     for (const auto& h : v["headers"]) request.Headers.emplace_back(h[0], h[1]);
-    const SignedRequest signed_ = SignatureV4::Sign(request, {v["amzDate"], v["region"], v["service"]},
-                                                    {v["accessKeyId"], v["secretKey"]});
+    const SignedRequest signed_ =
+        SignatureV4::Sign(request, {v["amzDate"], v["region"], v["service"]}, {v["accessKeyId"], v["secretKey"]});
     EXPECT_EQ(signed_.CanonicalRequest, v["canonicalRequest"].get<std::string>());
     EXPECT_EQ(signed_.StringToSign, v["stringToSign"].get<std::string>());
     EXPECT_EQ(signed_.Signature, v["signature"].get<std::string>());
@@ -43,9 +43,9 @@ TEST(SignatureV4, MatchesSigningKeyAndPostPolicyVectors) {
     EXPECT_EQ(SignatureV4::Hex(SignatureV4::SigningKey(k["secretKey"], scope)), k["signingKey"].get<std::string>());
   }
   for (const auto& p : vectors["postPolicies"]) {
-    const std::string document = S3Requests::PostPolicyDocument(
-        {p["bucket"], p["key"], p["acl"], p["contentType"], p["securityToken"], p["credential"], p["amzDate"],
-         p["expiration"]});
+    const std::string document =
+        S3Requests::PostPolicyDocument({p["bucket"], p["key"], p["acl"], p["contentType"], p["securityToken"],
+                                        p["credential"], p["amzDate"], p["expiration"]});
     EXPECT_EQ(document, p["document"].get<std::string>());
     const std::string base64 = SignatureV4::Base64(document);
     EXPECT_EQ(base64, p["base64Policy"].get<std::string>());
@@ -77,14 +77,15 @@ TEST(S3Requests, GetObjectAddressesVirtualHostOrPathStyleAndSignsTheToken) {
   EXPECT_EQ(Header(get, "Host"), "photos.s3.us-east-2.amazonaws.com");
   EXPECT_EQ(Header(get, "x-amz-date"), "20150830T123600Z");
   EXPECT_EQ(Header(get, "x-amz-security-token"), kCredentials.SessionToken);
-  EXPECT_EQ(Header(get, "Authorization").rfind("AWS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20150830/us-east-2/s3/aws4_request, "
-                                               "SignedHeaders=host;x-amz-content-sha256;x-amz-date;x-amz-security-token, "
-                                               "Signature=",
-                                               0),
+  EXPECT_EQ(Header(get, "Authorization")
+                .rfind("AWS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20150830/us-east-2/s3/aws4_request, "
+                       "SignedHeaders=host;x-amz-content-sha256;x-amz-date;x-amz-security-token, "
+                       "Signature=",
+                       0),
             0U);
 
-  const auto peer = S3Requests::BuildGetObject({"us-east-1", "http://127.0.0.1:4568/"}, "photos", "a+b.jpg",
-                                               kCredentials, kNow);
+  const auto peer =
+      S3Requests::BuildGetObject({"us-east-1", "http://127.0.0.1:4568/"}, "photos", "a+b.jpg", kCredentials, kNow);
   EXPECT_EQ(peer.Url, "http://127.0.0.1:4568/photos/a%2Bb.jpg");
   EXPECT_EQ(Header(peer, "Host"), "127.0.0.1:4568");
 }
@@ -102,9 +103,8 @@ TEST(S3Requests, RejectsUnsafeOrEmptyNames) {
 
 TEST(S3Requests, PostObjectFormHasTheFieldsInOrderTheFileLastAndASignedPolicy) {
   const std::string bytes = std::string("\x89PNG\r\n\x1a\n\0\1", 10);
-  const auto post =
-      S3Requests::BuildPostObject({"us-east-2"}, "photos", "17/1.png", bytes, "image/png", "private", kCredentials,
-                                  kNow, "BOUNDARY");
+  const auto post = S3Requests::BuildPostObject({"us-east-2"}, "photos", "17/1.png", bytes, "image/png", "private",
+                                                kCredentials, kNow, "BOUNDARY");
   EXPECT_EQ(post.Url, "https://photos.s3.us-east-2.amazonaws.com/");
   EXPECT_EQ(Header(post, "Content-Type"), "multipart/form-data; boundary=BOUNDARY");
   EXPECT_EQ(Header(post, "Authorization"), "<none>");
