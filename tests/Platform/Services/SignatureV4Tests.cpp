@@ -72,7 +72,7 @@ std::string Header(const HttpExchangeRequest& request, const std::string& name) 
 }
 
 TEST(S3Requests, GetObjectAddressesVirtualHostOrPathStyleAndSignsTheToken) {
-  const auto get = S3Requests::BuildGetObject({"us-east-2"}, "photos", "17/My Album/1.png", kCredentials, kNow);
+  const auto get = S3Requests::BuildGetObject({"us-east-2", {}}, "photos", "17/My Album/1.png", kCredentials, kNow);
   EXPECT_EQ(get.Url, "https://photos.s3.us-east-2.amazonaws.com/17/My%20Album/1.png");
   EXPECT_EQ(Header(get, "Host"), "photos.s3.us-east-2.amazonaws.com");
   EXPECT_EQ(Header(get, "x-amz-date"), "20150830T123600Z");
@@ -93,17 +93,18 @@ TEST(S3Requests, GetObjectAddressesVirtualHostOrPathStyleAndSignsTheToken) {
 TEST(S3Requests, RejectsUnsafeOrEmptyNames) {
   const std::pair<std::string, std::string> cases[] = {{"", "k"}, {"b", ""}, {"b", "a\r\nx-amz-acl: public"}};
   for (const auto& [bucket, key] : cases) {
-    EXPECT_THROW((void)S3Requests::BuildGetObject({"us-east-2"}, bucket, key, kCredentials, kNow), ArgumentException)
+    EXPECT_THROW((void)S3Requests::BuildGetObject({"us-east-2", {}}, bucket, key, kCredentials, kNow),
+                 ArgumentException)
         << key;
   }
-  EXPECT_THROW((void)S3Requests::BuildPostObject({"us-east-2"}, "b", "k", "x", "image/png\r\nacl: public-read",
+  EXPECT_THROW((void)S3Requests::BuildPostObject({"us-east-2", {}}, "b", "k", "x", "image/png\r\nacl: public-read",
                                                  "private", kCredentials, kNow, "BOUNDARY"),
                ArgumentException);
 }
 
 TEST(S3Requests, PostObjectFormHasTheFieldsInOrderTheFileLastAndASignedPolicy) {
   const std::string bytes = std::string("\x89PNG\r\n\x1a\n\0\1", 10);
-  const auto post = S3Requests::BuildPostObject({"us-east-2"}, "photos", "17/1.png", bytes, "image/png", "private",
+  const auto post = S3Requests::BuildPostObject({"us-east-2", {}}, "photos", "17/1.png", bytes, "image/png", "private",
                                                 kCredentials, kNow, "BOUNDARY");
   EXPECT_EQ(post.Url, "https://photos.s3.us-east-2.amazonaws.com/");
   EXPECT_EQ(Header(post, "Content-Type"), "multipart/form-data; boundary=BOUNDARY");
@@ -128,8 +129,8 @@ TEST(S3Requests, PostObjectFormHasTheFieldsInOrderTheFileLastAndASignedPolicy) {
   const std::string signature =
       SignatureV4::SignPolicy(policy, kCredentials.SecretKey, {"20150830T123600Z", "us-east-2", "s3"});
   EXPECT_NE(post.Body.find("name=\"x-amz-signature\"\r\n\r\n" + signature + "\r\n"), std::string::npos);
-  EXPECT_THROW((void)S3Requests::BuildPostObject({"us-east-2"}, "photos", "k", "a--BOUNDARYb", "image/png", "private",
-                                                 kCredentials, kNow, "BOUNDARY"),
+  EXPECT_THROW((void)S3Requests::BuildPostObject({"us-east-2", {}}, "photos", "k", "a--BOUNDARYb", "image/png",
+                                                 "private", kCredentials, kNow, "BOUNDARY"),
                ArgumentException);
 }
 
