@@ -1,5 +1,7 @@
 #include "Platform/Services/AmazonS3Client.h"
 
+#include <fmt/format.h>
+
 #include <random>
 #include <utility>
 
@@ -45,7 +47,7 @@ StorageException Refusal(const char* operation, const HttpExchangeResponse& resp
 
 std::string NewBoundary() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  return Format("----KelvoraFormBoundary{0:x}{1:x}", random(), random());
+  return fmt::format("----KelvoraFormBoundary{:016x}{:016x}", random(), random());
 }
 
 }  // namespace

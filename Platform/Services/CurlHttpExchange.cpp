@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -15,18 +13,6 @@
 #include "Platform/Core/Exceptions.h"
 
 namespace Platform {
-
-const std::string* HttpExchangeResponse::FindHeader(std::string_view name) const {
-  const auto same = [name](const std::string& other) {
-    return std::equal(other.begin(), other.end(), name.begin(), name.end(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-  };
-  for (const auto& [key, value] : Headers) {
-    if (same(key)) return &value;
-  }
-  return nullptr;
-}
 
 namespace {
 

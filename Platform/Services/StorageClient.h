@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Platform/Async/Task.h"
 #include "Platform/Core/Exceptions.h"
