@@ -4,8 +4,6 @@
 // scripted per operation, and the credentials answer can be held until released.
 #pragma once
 
-#include <httplib.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -14,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/Platform/Services/LoopbackServer.h"
 
 namespace Platform::Testing {
 
@@ -27,19 +27,14 @@ inline const Clock::time_point kStart{std::chrono::seconds(1798286400)};
 // kStart. Tests script refusals by operation and can hold the credentials answer.
 class IdentityPeer {
  public:
-  IdentityPeer() {
-    server_.Post("/",
-                 [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); });
-    port_ = server_.bind_to_any_port("127.0.0.1");  // listening from here on: early requests queue
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~IdentityPeer() {
-    Release();
-    server_.stop();
-    thread_.join();
-  }
+  IdentityPeer()
+      : server_([this](httplib::Server& server) {
+          server.Post(
+              "/", [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); });
+        }) {}
+  ~IdentityPeer() { Release(); }
 
-  [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(server_.Port()) + "/"; }
   // The next `times` answers to `operation` are 400 refusals of `type`.
   void Refuse(const std::string& operation, const std::string& type, int times = 1) {
     std::lock_guard lock(mutex_);
@@ -118,9 +113,6 @@ class IdentityPeer {
     response.set_content(answer.dump(), "application/x-amz-json-1.1");
   }
 
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool holding_ = false;
@@ -130,6 +122,7 @@ class IdentityPeer {
   int credentialRequests_ = 0;
   std::map<std::string, std::pair<std::string, int>> refusals_;
   std::vector<nlohmann::json> bodies_;
+  LoopbackServer server_;  // last: stops serving before the members above go
 };
 
 }  // namespace Platform::Testing

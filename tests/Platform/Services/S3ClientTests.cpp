@@ -1,15 +1,14 @@
 // The storage client's answers over the libcurl exchange, against a scripted loopback peer:
 // refusals by code, a body cut short, an answer without a body, and what failures may name.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <mutex>
-#include <thread>
 
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Services/AmazonS3Client.h"
 #include "Platform/Services/CurlHttpExchange.h"
 #include "Platform/Services/Fakes/FakeStorageClient.h"
+#include "tests/Platform/Services/LoopbackServer.h"
 
 namespace Platform {
 namespace {
@@ -21,8 +20,17 @@ std::string ErrorBody(const std::string& code) {
 
 class ScriptedStorage {
  public:
-  ScriptedStorage() {
-    server_.Get("/photos/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
+  ScriptedStorage() : server_([this](httplib::Server& server) { Routes(server); }) {}
+
+  [[nodiscard]] std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(server_.Port()); }
+  std::pair<std::string, std::string> LastAuthorizationAndToken() {
+    std::lock_guard lock(mutex_);
+    return {authorization_, token_};
+  }
+
+ private:
+  void Routes(httplib::Server& server) {
+    server.Get("/photos/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
       {
         std::lock_guard lock(mutex_);
         authorization_ = request.get_header_value("Authorization");
@@ -55,26 +63,12 @@ class ScriptedStorage {
         response.set_content("whole", "image/png");
       }
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~ScriptedStorage() {
-    server_.stop();
-    thread_.join();
-  }
-  [[nodiscard]] std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::pair<std::string, std::string> LastAuthorizationAndToken() {
-    std::lock_guard lock(mutex_);
-    return {authorization_, token_};
   }
 
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::string authorization_;
   std::string token_;
+  Testing::LoopbackServer server_;  // last: stops serving before the members above go
 };
 
 class S3ClientTest : public ::testing::Test {
