@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -69,6 +70,8 @@ struct WebFrontEnd::State {
   };
   std::vector<std::shared_ptr<Client>> clients;
   std::vector<nlohmann::json> input;
+  std::int64_t textSeq = 0;       // the page's number of the last text applied (main thread)
+  std::int64_t textSeqShown = 0;  // the one the pages were told
 
   SceneSnapshot snapshot;  // main thread only
 
@@ -88,7 +91,7 @@ struct WebFrontEnd::State {
   static std::string Event(const nlohmann::json& message) { return "data: " + message.dump() + "\n\n"; }
 
   std::string FullState() const {
-    return Event({{"reset", true}, {"screen", {screen.X, screen.Y}}, {"elements", shown}});
+    return Event({{"reset", true}, {"screen", {screen.X, screen.Y}}, {"elements", shown}, {"textSeq", textSeqShown}});
   }
 };
 
@@ -221,9 +224,17 @@ void WebFrontEnd::BeforeFrame() {
       }
       auto value = message.find("value");
       if (value == message.end() || !value->is_string()) continue;
-      // The page's value replaces the field's, typed through the field's own rules.
-      field->SetText("");
-      field->TypeText(value->get<std::string>());
+      if (auto seq = message.find("seq"); seq != message.end() && seq->is_number_integer())
+        state_->textSeq = seq->get<std::int64_t>();
+      // The page's value replaces the field's, typed over the whole text through the field's
+      // own rules (limit, content type).
+      const auto typed = value->get<std::string>();
+      if (typed.empty()) {
+        field->SetText("");
+      } else {
+        field->SetSelection(0, std::numeric_limits<int>::max());
+        field->TypeText(typed);
+      }
     }
   }
 }
@@ -236,6 +247,8 @@ std::size_t WebFrontEnd::AfterFrame() {
   auto changes = SceneSnapshot::Diff(state_->shown, next);
   if (!changes.empty()) message["elements"] = std::move(changes);
   if (screen != state_->screen) message["screen"] = {screen.X, screen.Y};
+  if (state_->textSeq != state_->textSeqShown) message["textSeq"] = state_->textSeq;
+  state_->textSeqShown = state_->textSeq;
   state_->shown = std::move(next);
   state_->screen = screen;
   if (message.empty()) return 0;

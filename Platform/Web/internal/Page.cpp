@@ -33,9 +33,23 @@ function fit() {
 }
 addEventListener("resize", fit);
 
+// Input goes out one message at a time, so the engine gets it in the order it happened.
+let queue = Promise.resolve();
 function send(message) {
-  return fetch("input?token=" + encodeURIComponent(token),
-               { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(message) });
+  queue = queue.then(() => fetch("input?token=" + encodeURIComponent(token),
+                                 { method: "POST", headers: { "Content-Type": "application/json" },
+                                   body: JSON.stringify(message) }))
+               .catch(() => {});
+  return queue;
+}
+// A field shows what the user typed until the engine has applied all of it (it reports the
+// last text it applied); then the engine's value, with its character limit and content type,
+// wins.
+let sentText = 0, appliedText = 0;
+function syncInputs() {
+  if (appliedText < sentText) return;
+  for (const e of shown.values())
+    if (e.props.k === "input" && e.node.value !== e.props.v) e.node.value = e.props.v;
 }
 function pointOf(event) {
   const box = screenDiv.getBoundingClientRect();
@@ -54,7 +68,7 @@ function apply(id, changes) {
     node.className = "el";
     node.dataset.id = id;
     if (changes.k === "input") {
-      node.addEventListener("input", () => send({ type: "text", value: node.value }));
+      node.addEventListener("input", () => send({ type: "text", value: node.value, seq: ++sentText }));
       node.addEventListener("keydown", ev => { if (ev.key === "Enter") send({ type: "submit" }); });
     }
     screenDiv.appendChild(node);
@@ -78,7 +92,7 @@ function apply(id, changes) {
   if (p.k === "input") {
     e.node.type = p.pw ? "password" : "text";
     s.fontSize = p.fs + "px";
-    if (e.node.value !== p.v) e.node.value = p.v;
+    if (appliedText >= sentText && e.node.value !== p.v) e.node.value = p.v;
     if (p.f && document.activeElement !== e.node) e.node.focus();
     if (!p.f && document.activeElement === e.node) e.node.blur();
   }
@@ -91,9 +105,11 @@ events.onmessage = ev => {
   const message = JSON.parse(ev.data);
   if (message.reset) for (const id of [...shown.keys()]) remove(id);
   if (message.screen) { screenSize = message.screen; fit(); }
+  if (typeof message.textSeq === "number") appliedText = message.textSeq;
   for (const [id, changes] of Object.entries(message.elements || {})) {
     if (changes === null) remove(id); else apply(id, changes);
   }
+  syncInputs();
   window.kelvoraFrames = (window.kelvoraFrames || 0) + 1;
 };
 

@@ -1,0 +1,172 @@
+// The scene the browser tests drive: a status line, a Save button, a Name field and a list of
+// 20 rows in a scroll view, on a 480 x 800 screen, served by the web front end. It prints
+// "RECTS {json}" (screen rectangles) and "ADDRESS url", then one line per event the engine saw
+// ("CLICK n", "END_EDIT text", "SCROLL y", "BACK"), and runs until its standard input closes.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "Platform/Engine/Engine.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Input.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/Engine/UI/Button.h"
+#include "Platform/Engine/UI/Canvas.h"
+#include "Platform/Engine/UI/ContentSizeFitter.h"
+#include "Platform/Engine/UI/GraphicRaycaster.h"
+#include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/InputField.h"
+#include "Platform/Engine/UI/LayoutElement.h"
+#include "Platform/Engine/UI/LayoutGroup.h"
+#include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/ScrollRect.h"
+#include "Platform/Engine/UI/Text.h"
+#include "Platform/Services/Fakes/FakeDisplay.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Web/WebFrontEnd.h"
+
+namespace {
+
+using namespace Platform;
+
+void Say(const std::string& line) { std::cout << line << std::endl; }
+
+std::shared_ptr<RectTransform> Place(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 min,
+                                     Vector2 max, Vector2 position, Vector2 size) {
+  auto rect = GameObject::Create(name, parent)->AddComponent<RectTransform>();
+  rect->SetAnchorMin(min);
+  rect->SetAnchorMax(max);
+  rect->SetPivot({0, 1});
+  rect->SetAnchoredPosition(position);
+  rect->SetSizeDelta(size);
+  return rect;
+}
+std::shared_ptr<RectTransform> TopLeft(const std::string& name, const std::shared_ptr<GameObject>& parent,
+                                       Vector2 position, Vector2 size) {
+  return Place(name, parent, {0, 1}, {0, 1}, {position.X, -position.Y}, size);
+}
+std::shared_ptr<RectTransform> Fill(const std::string& name, const std::shared_ptr<GameObject>& parent) {
+  return Place(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+}
+
+nlohmann::json Json(const Rect& r) { return {r.X, r.Y, r.Width, r.Height}; }
+
+// Escape (the back key) shows on the status line.
+class BackKey final : public Component {
+ public:
+  std::shared_ptr<Text> status;
+
+ protected:
+  void Update() override {
+    if (!Input::GetKeyDown(KeyCode::Escape)) return;
+    status->SetText("Back pressed");
+    Say("BACK");
+  }
+};
+
+}  // namespace
+
+int main() {
+  Engine::Instance();
+  Log::SetEcho(false);
+  auto display = std::make_shared<FakeDisplay>();
+  display->SetSize(480, 800);
+  ServiceLocator::SetDisplay(display);
+
+  auto canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<GraphicRaycaster>();
+
+  auto status = TopLeft("Status", canvas, {20, 20}, {440, 50})->Owner()->AddComponent<Text>();
+  status->SetFontSize(28);
+  status->SetColor({0, 0, 0, 1});
+  status->SetText("Ready");
+
+  auto save = TopLeft("Save", canvas, {40, 100}, {200, 80});
+  save->Owner()->AddComponent<Image>()->SetColor({1, 0, 0, 1});
+  auto button = save->Owner()->AddComponent<Button>();
+  auto label = Fill("Label", save->Owner());
+  auto labelText = label->Owner()->AddComponent<Text>();
+  labelText->SetFontSize(40);
+  labelText->SetText("Save");
+  int clicks = 0;
+  auto clicked = button->OnClick().Subscribe([&] {
+    status->SetText("Clicked " + std::to_string(++clicks));
+    Say("CLICK " + std::to_string(clicks));
+  });
+
+  auto name = TopLeft("Name", canvas, {40, 220}, {400, 60});
+  name->Owner()->AddComponent<Image>()->SetColor({0.9f, 0.9f, 0.9f, 1});
+  auto field = name->Owner()->AddComponent<InputField>();
+  auto fieldText = Fill("Text", name->Owner())->Owner()->AddComponent<Text>();
+  fieldText->SetFontSize(30);
+  fieldText->SetColor({0, 0, 0, 1});
+  field->SetTextComponent(fieldText);
+  field->SetCharacterLimit(12);
+  auto ended = field->EndEditEvent().Subscribe([&](const std::string& text) {
+    status->SetText("Name: " + text);
+    Say("END_EDIT " + text);
+  });
+
+  auto list = TopLeft("List", canvas, {40, 320}, {400, 300});
+  list->Owner()->AddComponent<Image>()->SetColor({0.8f, 0.9f, 1, 1});
+  auto viewport = Fill("Viewport", list->Owner());
+  auto content = Place("Content", viewport->Owner(), {0, 1}, {1, 1}, {0, 0}, {0, 0});
+  content->Owner()->AddComponent<VerticalLayoutGroup>()->SetChildForceExpandHeight(false);
+  content->Owner()->AddComponent<ContentSizeFitter>()->SetVerticalFit(FitMode::PreferredSize);
+  auto scroll = list->Owner()->AddComponent<ScrollRect>();
+  scroll->SetContent(content);
+  scroll->SetViewport(viewport);
+  scroll->SetHorizontal(false);
+  scroll->SetScrollSensitivity(30);
+  for (int i = 0; i < 20; ++i) {
+    auto row = TopLeft("Row " + std::to_string(i), content->Owner(), {0, 0}, {400, 50});
+    row->Owner()->AddComponent<LayoutElement>()->SetPreferredHeight(50);
+    auto text = row->Owner()->AddComponent<Text>();
+    text->SetFontSize(26);
+    text->SetColor({0, 0, 0.5f, 1});
+    text->SetText("Row " + std::to_string(i));
+  }
+  auto scrolled =
+      scroll->OnValueChanged().Subscribe([&](Vector2 position) { Say("SCROLL " + std::to_string(position.Y)); });
+  canvas->AddComponent<BackKey>()->status = status;
+
+  WebFrontEnd web;
+  web.Start();
+  const double frame = 1.0 / 60;
+  Engine::Instance().Tick(frame);
+  web.AfterFrame();
+  Say("RECTS " + nlohmann::json{{"save", Json(save->ScreenRect())},
+                                {"label", Json(label->ScreenRect())},
+                                {"name", Json(name->ScreenRect())},
+                                {"list", Json(list->ScreenRect())},
+                                {"status", Json(status->GetComponent<RectTransform>()->ScreenRect())}}
+                     .dump());
+  Say("ADDRESS " + web.Address());
+
+  std::atomic<bool> done{false};
+  std::thread watch([&] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    done = true;
+  });
+  using Clock = std::chrono::steady_clock;
+  auto next = Clock::now();
+  while (!done) {
+    web.BeforeFrame();
+    Engine::Instance().Tick(frame);
+    web.AfterFrame();
+    next += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  }
+  watch.join();
+  web.Stop();
+  Engine::Reset();
+  return 0;
+}
