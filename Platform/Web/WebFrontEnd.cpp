@@ -103,7 +103,8 @@ WebFrontEnd::WebFrontEnd(int port, std::string token) : state_(std::make_shared<
 WebFrontEnd::~WebFrontEnd() { Stop(); }
 
 void WebFrontEnd::Start() {
-  auto state = state_;
+  // The handlers run on the server's threads, which Stop joins before the state goes.
+  State* state = state_.get();
   auto& server = state->server;
   server.Get("/", [state](const httplib::Request& req, httplib::Response& res) {
     if (!state->Allowed(req, res)) return;
