@@ -105,6 +105,7 @@ WebFrontEnd::~WebFrontEnd() { Stop(); }
 void WebFrontEnd::Start() {
   // The handlers run on the server's threads, which Stop joins before the state goes.
   State* state = state_.get();
+  if (state->thread.joinable()) throw InvalidOperationException("The page is already being served.");
   auto& server = state->server;
   server.Get("/", [state](const httplib::Request& req, httplib::Response& res) {
     if (!state->Allowed(req, res)) return;

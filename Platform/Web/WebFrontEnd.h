@@ -39,7 +39,8 @@ class WebFrontEnd final {
   WebFrontEnd(const WebFrontEnd&) = delete;
   WebFrontEnd& operator=(const WebFrontEnd&) = delete;
 
-  // Starts serving; throws InvalidOperationException when the address cannot be bound.
+  // Starts serving; throws InvalidOperationException when the address cannot be bound or it
+  // already serves.
   void Start();
   void Stop();
   [[nodiscard]] int Port() const;
