@@ -71,7 +71,7 @@ class BackKey final : public Component {
 }  // namespace
 
 int main() {
-  Engine::Instance();
+  auto& engine = Engine::Instance();  // records this thread as the main thread
   Log::SetEcho(false);
   auto display = std::make_shared<FakeDisplay>();
   display->SetSize(480, 800);
@@ -139,7 +139,7 @@ int main() {
   WebFrontEnd web;
   web.Start();
   const double frame = 1.0 / 60;
-  Engine::Instance().Tick(frame);
+  engine.Tick(frame);
   web.AfterFrame();
   Say("RECTS " + nlohmann::json{{"save", Json(save->ScreenRect())},
                                 {"label", Json(label->ScreenRect())},
@@ -160,7 +160,7 @@ int main() {
   auto next = Clock::now();
   while (!done) {
     web.BeforeFrame();
-    Engine::Instance().Tick(frame);
+    engine.Tick(frame);
     web.AfterFrame();
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
