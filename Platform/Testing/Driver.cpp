@@ -12,7 +12,6 @@
 #include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/InputField.h"
-#include "Platform/Engine/UI/Layout.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Engine/UI/Toggle.h"
 
@@ -102,15 +101,7 @@ void Driver::Click(std::string_view path) {
 }
 
 std::shared_ptr<GameObject> Driver::ClickAt(Vector2 screenPoint) {
-  Layout::Rebuild();
-  auto object = Layout::HitTest(screenPoint);
-  PointerEventData data;
-  data.Position = screenPoint;
-  if (object) {
-    EventSystem::Click(*object, data);
-  } else {
-    EventSystem::SetSelectedGameObject(nullptr, data);
-  }
+  auto object = EventSystem::ClickAt(screenPoint);
   PressMouseButton(0);
   return object;
 }

@@ -198,14 +198,7 @@ void WebFrontEnd::BeforeFrame() {
     const std::string type = message["type"].get<std::string>();
     Vector2 point{number(message, "x"), number(message, "y")};
     if (type == "click") {
-      Layout::Rebuild();
-      PointerEventData data;
-      data.Position = point;
-      if (auto target = Layout::HitTest(point)) {
-        EventSystem::Click(*target, data);
-      } else {
-        EventSystem::SetSelectedGameObject(nullptr, data);
-      }
+      EventSystem::ClickAt(point);
       Input::InjectMouseButtonDown(0);
     } else if (type == "wheel") {
       if (auto target = Layout::HitTest(point)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/Engine/UI/Layout.h"
 #include "Platform/Engine/UI/Selectable.h"
 
 namespace Platform {
@@ -130,6 +131,19 @@ void EventSystem::PointerUp(GameObject& target, PointerEventData data) {
 void EventSystem::PointerClick(GameObject& target, PointerEventData data) {
   data = Targeted(target, data);
   ExecuteHierarchy<IPointerClickHandler>(target, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+}
+
+std::shared_ptr<GameObject> EventSystem::ClickAt(Vector2 screenPoint) {
+  Layout::Rebuild();
+  auto object = Layout::HitTest(screenPoint);
+  PointerEventData data;
+  data.Position = screenPoint;
+  if (object) {
+    Click(*object, data);
+  } else {
+    SetSelectedGameObject(nullptr, data);
+  }
+  return object;
 }
 
 void EventSystem::Click(GameObject& target, PointerEventData data) {

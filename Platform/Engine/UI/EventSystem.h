@@ -43,6 +43,10 @@ class EventSystem final {
   static void PointerClick(GameObject& target, PointerEventData data = {});
   // Enter (moving the pointer there), down, up and click: a tap on the object.
   static void Click(GameObject& target, PointerEventData data = {});
+  // A tap at a screen point (pixels, origin top left): lays out what changed, then clicks what
+  // Layout::HitTest finds there, or clears the selection when nothing is there. Answers the
+  // object hit, or null.
+  static std::shared_ptr<GameObject> ClickAt(Vector2 screenPoint);
   static void Scroll(GameObject& target, PointerEventData data);
   static void Submit(GameObject& target, PointerEventData data = {});
   static void Cancel(GameObject& target, PointerEventData data = {});
