@@ -68,6 +68,7 @@ class AppManager final {
   [[nodiscard]] ScreenName CurrentScreen() const noexcept { return currentScreen_; }
   [[nodiscard]] ScreenName PreviousScreen() const noexcept { return previousScreen_; }
   [[nodiscard]] bool BackButtonAvailable() const noexcept { return backButtonAvailable_; }
+  void SetBackButtonAvailable(bool available) noexcept { backButtonAvailable_ = available; }
 
  private:
   ScreenName currentScreen_ = ScreenName::CloseApplication;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Core/Utf16.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
@@ -61,6 +62,12 @@ int Extensions::IndexOf(std::string_view builder, std::string_view value, int st
   for (std::size_t p = static_cast<std::size_t>(startIndex); p + needle.size() <= text.size(); ++p)
     if (text.compare(p, needle.size(), needle) == 0) return static_cast<int>(p);
   return -1;
+}
+
+std::string Extensions::GetFullName(const Client::Tables::DbMemberRoleMaster& role) {
+  const auto& orgName = role.OrgName();
+  if (role.GetRoleIndex() != 0 && orgName && !orgName->empty()) return *orgName;
+  return Platform::Format("{0} {1}", role.FirstName().value_or(""), role.LastName().value_or(""));
 }
 
 std::shared_ptr<Platform::Sprite> Extensions::CreateSprite(const std::shared_ptr<Platform::Texture>& texture) {

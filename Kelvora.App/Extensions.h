@@ -31,6 +31,10 @@
 #include "Platform/Core/Format.h"
 #include "Platform/Media/Texture.h"
 
+namespace Kelvora::Client::Tables {
+class DbMemberRoleMaster;
+}  // namespace Kelvora::Client::Tables
+
 namespace Platform {
 class GameObject;
 class Sprite;
@@ -134,6 +138,12 @@ class Extensions final {
     };
     return DelayedLoop(items->size(), dependency, std::move(step));
   }
+
+  // --- names ---
+  // The role's organisation name when it has one (a role other than the member's first, index
+  // 0, with a non-empty OrgName); else "{0} {1}" of first and last name (a missing part leaves
+  // its place empty, the blank stays).
+  [[nodiscard]] static std::string GetFullName(const Client::Tables::DbMemberRoleMaster& role);
 
   // --- other helpers ---
   // The items from `startIndex` to the end. A start beyond the end throws

@@ -3,11 +3,23 @@
 // operation says.
 #pragma once
 
+#include <memory>
+
+namespace Kelvora::Client::Tables {
+class DbMemberRoleMaster;
+}  // namespace Kelvora::Client::Tables
+
 namespace Kelvora::App {
 
 class IMemberManager {
  public:
   virtual ~IMemberManager() = default;
+
+  // Whether a member role is signed in (main thread).
+  [[nodiscard]] virtual bool SignedIn() const = 0;
+  // The signed-in member role. Throws InvalidOperationException "Attempted to access signed-in
+  // member when no member is signed in." while nobody is.
+  [[nodiscard]] virtual std::shared_ptr<Client::Tables::DbMemberRoleMaster> Current() const = 0;
 
  protected:
   IMemberManager() = default;

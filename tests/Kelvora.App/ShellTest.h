@@ -6,6 +6,7 @@
 //   TEST_F(Header, ...) { emails->sent ...; AppManager::Screens()->CurrentScreen(); }
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "Kelvora.App/AppManager.h"
 #include "Platform/Async/Task.h"
+#include "Platform/Core/Exceptions.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
 
 namespace Kelvora::App::Testing {
@@ -93,7 +95,22 @@ class FakeEmailManager final : public IEmailManager {
 };
 
 struct FakeDatabaseManager final : IDatabaseManager {};
-struct FakeMemberManager final : IMemberManager {};
+// The signed-in role (none: nobody), or a failure that reading it throws.
+struct FakeMemberManager final : IMemberManager {
+  [[nodiscard]] bool SignedIn() const override {
+    if (failure) std::rethrow_exception(failure);
+    return current != nullptr;
+  }
+  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberRoleMaster> Current() const override {
+    if (failure) std::rethrow_exception(failure);
+    if (!current)
+      throw Platform::InvalidOperationException("Attempted to access signed-in member when no member is signed in.");
+    return current;
+  }
+
+  std::shared_ptr<Client::Tables::DbMemberRoleMaster> current;
+  std::exception_ptr failure;
+};
 struct FakePhotoManager final : IPhotoManager {};
 struct FakeSphereManager final : ISphereManager {};
 struct FakeProjectManager final : IProjectManager {};

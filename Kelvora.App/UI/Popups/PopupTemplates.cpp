@@ -1,0 +1,182 @@
+#include "Kelvora.App/UI/Popups/PopupTemplates.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Kelvora.App/UI/Popups/ConfirmPopupScript.h"
+#include "Kelvora.App/UI/Popups/DatePickerPopupScript.h"
+#include "Kelvora.App/UI/Popups/ImageCropPopupScript.h"
+#include "Kelvora.App/UI/Popups/LoadingPopupScript.h"
+#include "Kelvora.App/UI/Popups/MessagePopupScript.h"
+#include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
+#include "Kelvora.App/UI/Popups/UploadPopupScript.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Templates.h"
+#include "Platform/Engine/UI/AspectRatioFitter.h"
+#include "Platform/Engine/UI/Button.h"
+#include "Platform/Engine/UI/Calendar.h"
+#include "Platform/Engine/UI/Canvas.h"
+#include "Platform/Engine/UI/CanvasGroup.h"
+#include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/RawImage.h"
+#include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/ScrollRect.h"
+#include "Platform/Engine/UI/Slider.h"
+
+namespace Kelvora::App::UI::Popups {
+
+using Platform::GameObject;
+using Platform::RectTransform;
+using Platform::Vector2;
+
+namespace {
+
+constexpr float kFadeDelaySeconds = 2;
+constexpr float kFadeSeconds = 1;
+constexpr float kSpinDegreesPerSecond = -180;
+
+// A child with a rectangle between the anchors, flush with them.
+std::shared_ptr<GameObject> Child(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 anchorMin,
+                                  Vector2 anchorMax) {
+  auto object = GameObject::Create(name, parent);
+  auto rect = object->AddComponent<RectTransform>();
+  rect->SetAnchorMin(anchorMin);
+  rect->SetAnchorMax(anchorMax);
+  rect->SetOffsetMin({0, 0});
+  rect->SetOffsetMax({0, 0});
+  return object;
+}
+
+std::shared_ptr<GameObject> Root(const std::string& name) {
+  auto root = GameObject::Create(name);
+  auto rect = root->AddComponent<RectTransform>();
+  rect->SetAnchorMin({0, 0});
+  rect->SetAnchorMax({1, 1});
+  rect->SetOffsetMin({0, 0});
+  rect->SetOffsetMax({0, 0});
+  root->AddComponent<Platform::Canvas>();
+  return root;
+}
+
+std::shared_ptr<Platform::Button> ButtonChild(const std::string& name, const std::shared_ptr<GameObject>& parent,
+                                              Vector2 anchorMin, Vector2 anchorMax) {
+  return Child(name, parent, anchorMin, anchorMax)->AddComponent<Platform::Button>();
+}
+
+std::shared_ptr<KVText> TextChild(const std::string& name, const std::shared_ptr<GameObject>& parent,
+                                  Vector2 anchorMin, Vector2 anchorMax) {
+  return Child(name, parent, anchorMin, anchorMax)->AddComponent<KVText>();
+}
+
+// The frame every PopupScript template shares: the close button first, the title, the
+// feedback button.
+struct Frame {
+  std::shared_ptr<GameObject> root;
+  std::shared_ptr<KVText> title;
+  std::shared_ptr<Platform::Button> feedback;
+};
+
+Frame TitledFrame(const std::string& name) {
+  Frame frame;
+  frame.root = Root(name);
+  ButtonChild("Close", frame.root, {0.85f, 0.9f}, {1, 1});
+  frame.title = TextChild("Title", frame.root, {0.15f, 0.9f}, {0.85f, 1});
+  frame.feedback = ButtonChild("Feedback", frame.root, {0, 0.9f}, {0.15f, 1});
+  return frame;
+}
+
+// Adds the script and binds the feedback button to it.
+template <typename T, typename... Args>
+std::shared_ptr<T> AddScript(const Frame& frame, Args&&... args) {
+  auto script = frame.root->AddComponent<T>(frame.title, std::forward<Args>(args)...);
+  frame.feedback->OnClick().AddListener(script, &T::OnSendFeedbackClicked);
+  return script;
+}
+
+std::shared_ptr<GameObject> BuildMessagePopup() {
+  auto frame = TitledFrame("MessagePopup");
+  auto message = TextChild("Message", frame.root, {0, 0.1f}, {1, 0.9f});
+  AddScript<MessagePopupScript>(frame, message);
+  return frame.root;
+}
+
+std::shared_ptr<GameObject> BuildNotificationPopup() {
+  auto root = Root("NotificationPopup");
+  root->AddComponent<Platform::CanvasGroup>()->SetBlocksRaycasts(false);
+  auto message = TextChild("Message", root, {0.1f, 0.05f}, {0.9f, 0.15f});
+  root->AddComponent<NotificationPopupScript>(message, kFadeDelaySeconds, kFadeSeconds);
+  return root;
+}
+
+std::shared_ptr<GameObject> BuildLoadingPopup() {
+  auto root = Root("LoadingPopup");
+  auto spinner = Child("Spinner", root, {0.4f, 0.4f}, {0.6f, 0.6f});
+  spinner->AddComponent<Platform::Image>();
+  root->AddComponent<LoadingPopupScript>(spinner->GetComponent<RectTransform>(), kSpinDegreesPerSecond);
+  return root;
+}
+
+std::shared_ptr<GameObject> BuildConfirmPopup() {
+  auto frame = TitledFrame("ConfirmPopup");
+  auto message = TextChild("Message", frame.root, {0, 0.2f}, {1, 0.9f});
+  auto confirm = ButtonChild("Confirm", frame.root, {0.3f, 0}, {0.7f, 0.2f});
+  confirm->OnClick().AddListener(AddScript<ConfirmPopupScript>(frame, message), &ConfirmPopupScript::OnConfirmClicked);
+  return frame.root;
+}
+
+std::shared_ptr<GameObject> BuildDatePickerPopup() {
+  auto frame = TitledFrame("DatePickerPopup");
+  auto calendar = Child("Calendar", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Calendar>();
+  auto select = ButtonChild("Select", frame.root, {0.3f, 0}, {0.7f, 0.2f});
+  select->OnClick().AddListener(AddScript<DatePickerPopupScript>(frame, calendar),
+                                &DatePickerPopupScript::OnSelectClicked);
+  return frame.root;
+}
+
+std::shared_ptr<GameObject> BuildImageCropPopup() {
+  auto frame = TitledFrame("ImageCropPopup");
+  auto area = Child("CropArea", frame.root, {0, 0.25f}, {1, 0.9f});
+  auto view = area->AddComponent<Platform::ScrollRect>();
+  auto content = Child("Content", area, {0, 0}, {1, 1});
+  content->AddComponent<Platform::RawImage>();
+  content->AddComponent<Platform::AspectRatioFitter>()->SetAspectMode(Platform::AspectMode::EnvelopeParent);
+  view->SetContent(content->GetComponent<RectTransform>());
+  view->SetViewport(area->GetComponent<RectTransform>());
+  auto zoom = Child("Zoom", frame.root, {0.1f, 0.15f}, {0.9f, 0.25f})->AddComponent<Platform::Slider>();
+  zoom->SetMinValue(1);
+  zoom->SetMaxValue(3);
+  zoom->SetValueWithoutNotify(1);
+  auto crop = ButtonChild("Crop", frame.root, {0.3f, 0}, {0.7f, 0.15f});
+  auto script = AddScript<ImageCropPopupScript>(frame, view);
+  zoom->OnValueChanged().AddListener(script, &ImageCropPopupScript::OnScaleChanged);
+  crop->OnClick().AddListener(script, &ImageCropPopupScript::OnCropClicked);
+  return frame.root;
+}
+
+std::shared_ptr<GameObject> BuildUploadPopup() {
+  auto frame = TitledFrame("UploadPopup");
+  auto image = Child("Image", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Image>();
+  image->SetPreserveAspect(true);
+  auto confirm = ButtonChild("Confirm", frame.root, {0.3f, 0}, {0.7f, 0.2f});
+  confirm->OnClick().AddListener(AddScript<UploadPopupScript>(frame, image), &UploadPopupScript::OnConfirmClicked);
+  return frame.root;
+}
+
+}  // namespace
+
+void RegisterGeneralPopupTemplates() {
+  const std::pair<const char*, std::shared_ptr<GameObject> (*)()> templates[] = {
+      {"MessagePopup", &BuildMessagePopup},       {"NotificationPopup", &BuildNotificationPopup},
+      {"LoadingPopup", &BuildLoadingPopup},       {"ConfirmPopup", &BuildConfirmPopup},
+      {"DatePickerPopup", &BuildDatePickerPopup}, {"ImageCropPopup", &BuildImageCropPopup},
+      {"UploadPopup", &BuildUploadPopup},
+  };
+  for (const auto& [name, build] : templates) {
+    const std::string path = std::string("Popups/") + name;
+    if (!Platform::Templates::Contains(path)) Platform::Templates::Register(path, build);
+  }
+}
+
+}  // namespace Kelvora::App::UI::Popups

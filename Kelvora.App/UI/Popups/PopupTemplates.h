@@ -1,0 +1,26 @@
+// The templates of the general popups, registered as "Popups/<Name>" builders:
+//
+//   MessagePopup        MessagePopupScript        Close, Title, Feedback, Message
+//   NotificationPopup   NotificationPopupScript   Message (and a CanvasGroup on the root)
+//   LoadingPopup        LoadingPopupScript        Spinner
+//   ConfirmPopup        ConfirmPopupScript        Close, Title, Feedback, Message, Confirm
+//   DatePickerPopup     DatePickerPopupScript     Close, Title, Feedback, Calendar, Select
+//   ImageCropPopup      ImageCropPopupScript      Close, Title, Feedback, CropArea/Content, Zoom, Crop
+//   UploadPopup         UploadPopupScript         Close, Title, Feedback, Image, Confirm
+//
+// Each root carries a RectTransform filling the screen, a Canvas and its script; the buttons'
+// clicks and the zoom slider are bound to the script as persistent listeners (the close button
+// is wired by PopupScript::Initialize). The zoom runs from 1 to 3.
+//
+//   RegisterGeneralPopupTemplates();
+//   auto message = Templates::Instantiate("Popups/MessagePopup")->GetComponent<MessagePopupScript>();
+//
+// Thread rule: main thread only.
+#pragma once
+
+namespace Kelvora::App::UI::Popups {
+
+// Registers every general popup's template not yet registered.
+void RegisterGeneralPopupTemplates();
+
+}  // namespace Kelvora::App::UI::Popups
