@@ -10,6 +10,7 @@
 #include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbESRBMaster.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Engine/GameObject.h"
@@ -123,6 +124,29 @@ TEST(ExtensionsHelpers, DatesTextsAndRanges) {
   EXPECT_EQ(texture->Width(), 2);
   EXPECT_EQ(texture->Height(), 3);
   EXPECT_EQ(texture->GetFilterMode(), Platform::FilterMode::Trilinear);
+}
+
+TEST(ExtensionsNames, FullNameIsTheOrganisationOfALaterRoleElseFirstAndLast) {
+  struct Case {
+    std::int64_t id;
+    std::optional<std::string> orgName, lastName;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {4200, "Acme", "Lee", "Ann Lee"},  // the member's first role never counts as an organisation
+      {4201, "Acme", "Lee", "Acme"},
+      {4201, "", "Lee", "Ann Lee"},
+      {4202, std::nullopt, std::nullopt, "Ann "},  // a missing last name keeps its blank
+      {4202, std::nullopt, "", "Ann "},
+  };
+  for (const auto& c : cases) {
+    auto role = DbRow::Create<Client::Tables::DbMemberRoleMaster>(Client::DbStatusMasterKeys::Active);
+    role->SetMemberRoleID(c.id);
+    role->SetFirstName("Ann");
+    role->SetLastName(c.lastName);
+    role->SetOrgName(c.orgName);
+    EXPECT_EQ(Extensions::GetFullName(*role), c.expected) << c.id;
+  }
 }
 
 TEST(ExtensionsSelect, StartsEveryTaskFirstAndKeepsSourceOrder) {
