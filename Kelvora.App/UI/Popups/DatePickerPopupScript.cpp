@@ -5,10 +5,8 @@
 
 namespace Kelvora::App::UI::Popups {
 
-void DatePickerPopupScript::Initialize(const std::string& title, PickerKind type,
-                                       Platform::DateTime selectedDateTime) {
-  if (!calendar_)
-    throw Platform::InvalidOperationException(Platform::Format("The popup {0} has no calendar.", Path()));
+void DatePickerPopupScript::Initialize(const std::string& title, PickerKind type, Platform::DateTime selectedDateTime) {
+  if (!calendar_) throw Platform::InvalidOperationException(Platform::Format("The popup {0} has no calendar.", Path()));
   PopupScript::Initialize(title);
   calendar_->SetSelectionMode(static_cast<Platform::CalendarSelectionMode>(type));
   calendar_->SetDateTime(selectedDateTime);

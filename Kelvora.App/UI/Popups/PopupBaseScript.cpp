@@ -71,7 +71,8 @@ void PopupBaseScript::OnDestroy() {
   popups.erase(*node_);
   node_.reset();
   // Without an application object (its tests, the app's shutdown) there is no flag to restore.
-  if (popups.empty() && AppManager::HasScreens()) AppManager::Screens()->SetBackButtonAvailable(savedBackButtonAvailable);
+  if (popups.empty() && AppManager::HasScreens())
+    AppManager::Screens()->SetBackButtonAvailable(savedBackButtonAvailable);
 }
 
 }  // namespace Kelvora::App::UI::Popups

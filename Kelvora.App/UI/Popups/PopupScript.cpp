@@ -26,7 +26,8 @@ std::string EncodeUriComponent(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || std::string_view("-_.!~*'()").find(c) != std::string_view::npos;
+                            (byte >= '0' && byte <= '9') ||
+                            std::string_view("-_.!~*'()").find(c) != std::string_view::npos;
     if (unreserved) {
       encoded.push_back(c);
     } else {
@@ -97,7 +98,9 @@ std::string PopupScript::FeedbackUrl() const {
                           EncodeUriComponent("Feedback: " + Title()), EncodeUriComponent(GetFeedbackBody()));
 }
 
-void PopupScript::OnSendFeedbackClicked() const { Platform::ServiceLocator::GetAppEnvironment()->OpenURL(FeedbackUrl()); }
+void PopupScript::OnSendFeedbackClicked() const {
+  Platform::ServiceLocator::GetAppEnvironment()->OpenURL(FeedbackUrl());
+}
 
 void PopupScript::OnDestroy() {
   PopupBaseScript::OnDestroy();

@@ -65,8 +65,8 @@ std::shared_ptr<Platform::Button> ButtonChild(const std::string& name, const std
   return Child(name, parent, anchorMin, anchorMax)->AddComponent<Platform::Button>();
 }
 
-std::shared_ptr<KVText> TextChild(const std::string& name, const std::shared_ptr<GameObject>& parent,
-                                  Vector2 anchorMin, Vector2 anchorMax) {
+std::shared_ptr<KVText> TextChild(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 anchorMin,
+                                  Vector2 anchorMax) {
   return Child(name, parent, anchorMin, anchorMax)->AddComponent<KVText>();
 }
 

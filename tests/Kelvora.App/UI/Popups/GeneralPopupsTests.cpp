@@ -24,9 +24,9 @@
 namespace Kelvora::App::UI::Popups {
 namespace {
 
-using ::testing::IsEmpty;
 using Platform::Color32;
 using Platform::Texture;
+using ::testing::IsEmpty;
 
 class GeneralPopups : public Testing::PopupTest {};
 
@@ -35,8 +35,9 @@ std::shared_ptr<Texture> Gradient(int width, int height) {
   auto texture = std::make_shared<Texture>(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      texture->SetPixel(x, y, Color32{static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(y % 256),
-                                      static_cast<std::uint8_t>(x / 256 * 16 + y / 256), 255});
+      texture->SetPixel(x, y,
+                        Color32{static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(y % 256),
+                                static_cast<std::uint8_t>(x / 256 * 16 + y / 256), 255});
   return texture;
 }
 
@@ -77,7 +78,10 @@ TEST_F(GeneralPopups, CropCutsTheFramedSquareInsideThePicture) {
     ASSERT_EQ(delivered->Width(), c.expected.Width);
     ASSERT_EQ(delivered->Height(), c.expected.Height);
     const auto& e = c.expected;
-    for (const auto& [x, y] : {std::pair{0, 0}, {e.Width - 1, 0}, {0, e.Height - 1}, {e.Width - 1, e.Height - 1},
+    for (const auto& [x, y] : {std::pair{0, 0},
+                               {e.Width - 1, 0},
+                               {0, e.Height - 1},
+                               {e.Width - 1, e.Height - 1},
                                std::pair{e.Width / 2, e.Height / 3}})
       EXPECT_EQ(delivered->GetPixel(x, y), picture->GetPixel(e.X + x, e.Y + y)) << x << "," << y;
   }

@@ -130,14 +130,17 @@ TEST_F(PopupFramework, OnCloseIsRaisedOnceHoweverThePopupGoes) {
 
 TEST_F(PopupFramework, ScreenCleanupClosesOnBackAndLetsForwardMovesThrough) {
   auto message = Message();
-  EXPECT_TRUE(Platform::SyncWait(message->OnScreenCleanup(ScreenName::CloseApplication, false), std::chrono::seconds(1)));
+  EXPECT_TRUE(
+      Platform::SyncWait(message->OnScreenCleanup(ScreenName::CloseApplication, false), std::chrono::seconds(1)));
   driver.Step();
   EXPECT_TRUE(message->Exists());
 
   auto notification = Open<NotificationPopupScript>("NotificationPopup");
   notification->Initialize("Saved");
-  EXPECT_TRUE(Platform::SyncWait(notification->OnScreenCleanup(ScreenName::CloseApplication, true), std::chrono::seconds(1)));
-  EXPECT_FALSE(Platform::SyncWait(message->OnScreenCleanup(ScreenName::CloseApplication, true), std::chrono::seconds(1)));
+  EXPECT_TRUE(
+      Platform::SyncWait(notification->OnScreenCleanup(ScreenName::CloseApplication, true), std::chrono::seconds(1)));
+  EXPECT_FALSE(
+      Platform::SyncWait(message->OnScreenCleanup(ScreenName::CloseApplication, true), std::chrono::seconds(1)));
   driver.Step();
   EXPECT_TRUE(notification->Exists());
   EXPECT_FALSE(message->Exists());
