@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Kelvora.App/UI/AnchoredChild.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/CanvasGroup.h"
 #include "Platform/Engine/UI/Image.h"
@@ -18,26 +19,14 @@ using Platform::Vector2;
 
 namespace {
 
-// A child with a rectangle between the given anchors, flush with them.
-std::shared_ptr<GameObject> Child(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 anchorMin,
-                                  Vector2 anchorMax) {
-  auto object = GameObject::Create(name, parent);
-  auto rect = object->AddComponent<RectTransform>();
-  rect->SetAnchorMin(anchorMin);
-  rect->SetAnchorMax(anchorMax);
-  rect->SetOffsetMin({0, 0});
-  rect->SetOffsetMax({0, 0});
-  return object;
-}
-
 std::shared_ptr<GameObject> Stretched(const std::string& name, const std::shared_ptr<GameObject>& parent) {
-  return Child(name, parent, {0, 0}, {1, 1});
+  return AnchoredChild(name, parent, {0, 0}, {1, 1});
 }
 
 // A button between the anchors with an image "Symbol" filling it; answers the symbol.
 std::shared_ptr<Platform::Image> SymbolButton(const std::string& name, const std::shared_ptr<GameObject>& bar,
                                               Vector2 anchorMin, Vector2 anchorMax) {
-  auto button = Child(name, bar, anchorMin, anchorMax);
+  auto button = AnchoredChild(name, bar, anchorMin, anchorMax);
   button->AddComponent<Platform::Button>();
   return Stretched("Symbol", button)->AddComponent<Platform::Image>();
 }
@@ -56,17 +45,17 @@ std::shared_ptr<VideoPlayerUIScript> BuildVideoPlayerTree(const std::shared_ptr<
   player->AddComponent<Platform::RawImage>();
   player->AddComponent<Platform::Button>();
 
-  fields.loadingDisplay = Child("Loading", ui, {0.4f, 0.4f}, {0.6f, 0.6f});
+  fields.loadingDisplay = AnchoredChild("Loading", ui, {0.4f, 0.4f}, {0.6f, 0.6f});
   fields.loadingDisplay->AddComponent<Platform::Image>();
 
   // The bar along the bottom: play, current time, progress, total time, full screen.
-  auto bar = Child("Bar", ui, {0, 0}, {1, 0.15f});
+  auto bar = AnchoredChild("Bar", ui, {0, 0}, {1, 0.15f});
   fields.uiBar = bar->AddComponent<Platform::CanvasGroup>();
   fields.playButtonSymbol = SymbolButton("Play", bar, {0, 0}, {0.1f, 1});
   fields.fullscreenButtonSymbol = SymbolButton("Fullscreen", bar, {0.9f, 0}, {1, 1});
-  fields.progressBar = Child("Progress", bar, {0.25f, 0}, {0.75f, 1})->AddComponent<Platform::Slider>();
-  fields.currentTimeText = Child("CurrentTime", bar, {0.1f, 0}, {0.25f, 1})->AddComponent<KVText>();
-  fields.totalTimeText = Child("TotalTime", bar, {0.75f, 0}, {0.9f, 1})->AddComponent<KVText>();
+  fields.progressBar = AnchoredChild("Progress", bar, {0.25f, 0}, {0.75f, 1})->AddComponent<Platform::Slider>();
+  fields.currentTimeText = AnchoredChild("CurrentTime", bar, {0.1f, 0}, {0.25f, 1})->AddComponent<KVText>();
+  fields.totalTimeText = AnchoredChild("TotalTime", bar, {0.75f, 0}, {0.9f, 1})->AddComponent<KVText>();
   fields.currentTimeText->SetText("00:00");
   fields.totalTimeText->SetText("00:00");
   fields.pauseSprite = std::move(pauseSprite);

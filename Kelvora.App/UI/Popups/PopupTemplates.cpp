@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/Popups/ConfirmPopupScript.h"
 #include "Kelvora.App/UI/Popups/DatePickerPopupScript.h"
 #include "Kelvora.App/UI/Popups/ImageCropPopupScript.h"
@@ -37,37 +38,21 @@ constexpr float kFadeDelaySeconds = 2;
 constexpr float kFadeSeconds = 1;
 constexpr float kSpinDegreesPerSecond = -180;
 
-// A child with a rectangle between the anchors, flush with them.
-std::shared_ptr<GameObject> Child(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 anchorMin,
-                                  Vector2 anchorMax) {
-  auto object = GameObject::Create(name, parent);
-  auto rect = object->AddComponent<RectTransform>();
-  rect->SetAnchorMin(anchorMin);
-  rect->SetAnchorMax(anchorMax);
-  rect->SetOffsetMin({0, 0});
-  rect->SetOffsetMax({0, 0});
-  return object;
-}
-
+// A scene root filling the screen, with the canvas that stacks it.
 std::shared_ptr<GameObject> Root(const std::string& name) {
-  auto root = GameObject::Create(name);
-  auto rect = root->AddComponent<RectTransform>();
-  rect->SetAnchorMin({0, 0});
-  rect->SetAnchorMax({1, 1});
-  rect->SetOffsetMin({0, 0});
-  rect->SetOffsetMax({0, 0});
+  auto root = AnchoredChild(name, nullptr, {0, 0}, {1, 1});
   root->AddComponent<Platform::Canvas>();
   return root;
 }
 
 std::shared_ptr<Platform::Button> ButtonChild(const std::string& name, const std::shared_ptr<GameObject>& parent,
                                               Vector2 anchorMin, Vector2 anchorMax) {
-  return Child(name, parent, anchorMin, anchorMax)->AddComponent<Platform::Button>();
+  return AnchoredChild(name, parent, anchorMin, anchorMax)->AddComponent<Platform::Button>();
 }
 
 std::shared_ptr<KVText> TextChild(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 anchorMin,
                                   Vector2 anchorMax) {
-  return Child(name, parent, anchorMin, anchorMax)->AddComponent<KVText>();
+  return AnchoredChild(name, parent, anchorMin, anchorMax)->AddComponent<KVText>();
 }
 
 // The frame every PopupScript template shares: the close button first, the title, the
@@ -112,7 +97,7 @@ std::shared_ptr<GameObject> BuildNotificationPopup() {
 
 std::shared_ptr<GameObject> BuildLoadingPopup() {
   auto root = Root("LoadingPopup");
-  auto spinner = Child("Spinner", root, {0.4f, 0.4f}, {0.6f, 0.6f});
+  auto spinner = AnchoredChild("Spinner", root, {0.4f, 0.4f}, {0.6f, 0.6f});
   spinner->AddComponent<Platform::Image>();
   root->AddComponent<LoadingPopupScript>(spinner->GetComponent<RectTransform>(), kSpinDegreesPerSecond);
   return root;
@@ -128,7 +113,7 @@ std::shared_ptr<GameObject> BuildConfirmPopup() {
 
 std::shared_ptr<GameObject> BuildDatePickerPopup() {
   auto frame = TitledFrame("DatePickerPopup");
-  auto calendar = Child("Calendar", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Calendar>();
+  auto calendar = AnchoredChild("Calendar", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Calendar>();
   auto select = ButtonChild("Select", frame.root, {0.3f, 0}, {0.7f, 0.2f});
   select->OnClick().AddListener(AddScript<DatePickerPopupScript>(frame, calendar),
                                 &DatePickerPopupScript::OnSelectClicked);
@@ -137,14 +122,14 @@ std::shared_ptr<GameObject> BuildDatePickerPopup() {
 
 std::shared_ptr<GameObject> BuildImageCropPopup() {
   auto frame = TitledFrame("ImageCropPopup");
-  auto area = Child("CropArea", frame.root, {0, 0.25f}, {1, 0.9f});
+  auto area = AnchoredChild("CropArea", frame.root, {0, 0.25f}, {1, 0.9f});
   auto view = area->AddComponent<Platform::ScrollRect>();
-  auto content = Child("Content", area, {0, 0}, {1, 1});
+  auto content = AnchoredChild("Content", area, {0, 0}, {1, 1});
   content->AddComponent<Platform::RawImage>();
   content->AddComponent<Platform::AspectRatioFitter>()->SetAspectMode(Platform::AspectMode::EnvelopeParent);
   view->SetContent(content->GetComponent<RectTransform>());
   view->SetViewport(area->GetComponent<RectTransform>());
-  auto zoom = Child("Zoom", frame.root, {0.1f, 0.15f}, {0.9f, 0.25f})->AddComponent<Platform::Slider>();
+  auto zoom = AnchoredChild("Zoom", frame.root, {0.1f, 0.15f}, {0.9f, 0.25f})->AddComponent<Platform::Slider>();
   zoom->SetMinValue(1);
   zoom->SetMaxValue(3);
   zoom->SetValueWithoutNotify(1);
@@ -157,7 +142,7 @@ std::shared_ptr<GameObject> BuildImageCropPopup() {
 
 std::shared_ptr<GameObject> BuildUploadPopup() {
   auto frame = TitledFrame("UploadPopup");
-  auto image = Child("Image", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Image>();
+  auto image = AnchoredChild("Image", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Image>();
   image->SetPreserveAspect(true);
   auto confirm = ButtonChild("Confirm", frame.root, {0.3f, 0}, {0.7f, 0.2f});
   confirm->OnClick().AddListener(AddScript<UploadPopupScript>(frame, image), &UploadPopupScript::OnConfirmClicked);
