@@ -129,6 +129,9 @@ void CurlTransport::Impl::Start(const std::shared_ptr<Exchange>& exchange) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, exchange.get());
   Platform::ApplyCurlRules(easy, {options.ConnectTimeout, options.TotalTimeout}, exchange->errorText);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, exchange.get());
+  // libcurl sends a request again on a new connection when a kept connection closes before any
+  // byte of its answer, whatever the method; on a connection of its own the loss is reported.
+  if (request.FreshConnection) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
     exchange->done.SetException(
         std::make_exception_ptr(HttpRequestException("The HTTP request could not be started.")));

@@ -6,7 +6,8 @@
 //
 // Each exchange has an explicit connect time-out and total time-out, verifies the peer's TLS
 // certificate and host name, follows no redirect and sends an empty "Expect:" header (no
-// 100-continue round trip for larger bodies). Paths are appended to the base address.
+// 100-continue round trip for larger bodies). Paths are appended to the base address. A request
+// marked FreshConnection opens a connection of its own (and is never sent twice).
 // Thread rule: SendAsync from any thread; tasks complete on the worker thread (continuations
 // are posted, never run there). Destroying the transport fails the exchanges still running
 // with HttpRequestException "The transport was closed.".

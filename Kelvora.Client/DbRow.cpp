@@ -10,6 +10,11 @@
 
 namespace Kelvora::Client {
 
+std::unique_lock<std::recursive_mutex> DbRow::TimesLock() {
+  static std::recursive_mutex mutex;
+  return std::unique_lock(mutex);
+}
+
 DbRow::DbRow(const DbRow& /*other*/) : IDbRow(), std::enable_shared_from_this<DbRow>() {}
 
 bool DbRow::Equals(const DbRow* other) const {

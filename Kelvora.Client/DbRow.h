@@ -15,7 +15,9 @@
 // registers the row and nothing sets it back. Events are raised synchronously on the thread
 // that changed the row: first the row's own OnChanged, then the static OnColumnChanged (or
 // OnArrayItemChanged). A handler that throws makes the setter throw after the value was stored.
-// Events may be subscribed from any thread; rows themselves are not locked.
+// Events may be subscribed from any thread; rows themselves are not locked, except for the load
+// time and a dated row's last-updated time, which the client stamps and reads on several
+// threads: both are read and written under TimesLock().
 #pragma once
 
 #include <atomic>
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,8 +137,17 @@ class DbRow : public virtual IDbRow, public std::enable_shared_from_this<DbRow> 
   [[nodiscard]] bool FireEvents() const noexcept { return fireEvents_.load(std::memory_order_acquire); }
   void SetFireEvents(bool value) noexcept { fireEvents_.store(value, std::memory_order_release); }
   // When the row was last loaded from or written to the service; absent on a new row.
-  [[nodiscard]] const std::optional<Platform::DateTime>& DbTimestamp() const noexcept { return dbTimestamp_; }
-  void SetDbTimestamp(std::optional<Platform::DateTime> value) noexcept { dbTimestamp_ = value; }
+  [[nodiscard]] std::optional<Platform::DateTime> DbTimestamp() const {
+    auto lock = TimesLock();
+    return dbTimestamp_;
+  }
+  void SetDbTimestamp(std::optional<Platform::DateTime> value) {
+    auto lock = TimesLock();
+    dbTimestamp_ = value;
+  }
+  // The lock of every row's load time and last-updated time (one for all rows, re-entrant, held
+  // only for a copy or for a refresh of a live row's columns in place).
+  [[nodiscard]] static std::unique_lock<std::recursive_mutex> TimesLock();
 
   [[nodiscard]] ChangedEvent& OnChanged() noexcept { return onChanged_; }
   // A whole column of a live row changed (any row of any table).

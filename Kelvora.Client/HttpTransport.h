@@ -7,7 +7,9 @@
 //
 // Paths are relative to the base address the transport was made with. A transport reports a
 // failed exchange (no connection, time-out) by failing the task with HttpRequestException; an
-// answer of any status completes the task, and the caller checks the status. Nothing is retried.
+// answer of any status completes the task, and the caller checks the status. Nothing is retried:
+// a request marked FreshConnection goes out on a connection of its own, so an answer lost on a
+// kept connection can never make the transport send it a second time.
 // Thread rule: SendAsync may be called from any thread, many exchanges at once; the task may
 // complete on any thread. The client that owns a transport keeps it alive while it is in use.
 #pragma once
@@ -26,6 +28,8 @@ struct HttpRequest {
   std::string Path;    // relative to the base address, already escaped
   std::string Body;
   std::string ContentType;
+  // Must not reach the service twice (inserts, e-mail requests): never sent on a kept connection.
+  bool FreshConnection = false;
 };
 
 struct HttpResponse {

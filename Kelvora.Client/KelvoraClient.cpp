@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <shared_mutex>
 #include <typeinfo>
 #include <unordered_map>
@@ -51,25 +52,63 @@ struct RowKeyHash {
   }
 };
 
-// "tagsList[3]" → "tagsList": the column an element update belongs to.
-std::string BaseColumnName(std::string_view member) {
-  const auto bracket = member.find('[');
-  return std::string(bracket == std::string_view::npos ? member : member.substr(0, bracket));
-}
-
-struct PendingPatch {
-  std::weak_ptr<DbRow> row;
+// One member of an update's body: the column (or "name[position]" for an element) and its literal.
+struct Assignment {
   ColumnInfo column;
   std::string member;
   std::string literal;
-  std::vector<std::string> members;  // every member of the body (the column, and lastUpdated)
+  bool stamp = false;  // a dated row's last-updated time, sent with every change of the row
+};
+
+struct PendingPatch {
+  std::weak_ptr<DbRow> row;
+  std::vector<Assignment> assignments;  // the changed column or element first, then the stamp
+  std::vector<std::string> columns;     // the column of each assignment
   HttpRequest request;
+  bool resend = false;  // a column's newest value sent once more after a status-less failure
+};
+
+// What brings one column back to its newest value on the service: its newest whole value sent
+// (when sent since the queue began) and the newest value of each element sent after it.
+struct ColumnReplay {
+  std::vector<Assignment> assignments;
+
+  void Record(const Assignment& sent) {
+    if (sent.member == sent.column.Name()) {
+      assignments.clear();
+    } else {
+      std::erase_if(assignments, [&](const Assignment& a) { return a.member == sent.member; });
+    }
+    assignments.push_back(sent);
+  }
 };
 
 struct RowQueue {
   std::deque<PendingPatch> waiting;  // behind the one in flight
   std::unordered_map<std::string, std::int32_t> pendingColumns;
+  std::unordered_map<std::string, ColumnReplay> replay;  // columns with an update answered
+  // Columns whose update failed without an answer: it may still reach the service, late.
+  std::vector<std::string> uncertain;
 };
+
+// A search's answer and the mark of its send (SearchMark, below).
+class SearchMark;
+struct SearchAnswer {
+  std::string text;
+  std::shared_ptr<const SearchMark> mark;
+};
+
+// A failure that carries an HTTP status was answered by the service and is final; any other
+// (time-out, reset connection, closed transport) may still have reached it.
+bool IsAnswered(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const HttpRequestException& e) {
+    return e.StatusCode().has_value();
+  } catch (...) {
+    return false;
+  }
+}
 
 std::shared_ptr<DbRow> AliasRow(const std::shared_ptr<IDbChild>& child) {
   return child ? std::shared_ptr<DbRow>(child, &child->AsRow()) : nullptr;
@@ -94,14 +133,22 @@ struct KelvoraClient::State {
 
   // Shared searches in flight: path → body → pending answer.
   std::mutex postTasksMutex;
-  std::unordered_map<std::string, std::unordered_map<Core::SearchQuery, Platform::Task<std::string>>> postTasks;
+  std::unordered_map<std::string, std::unordered_map<Core::SearchQuery, Platform::Task<SearchAnswer>>> postTasks;
 
   // Column updates: one queue per row, present while the row has an update queued or in flight.
   std::mutex queuesMutex;
-  // Stamping a row's last-change time and reading it back for its update: columns of one row
-  // may change on several threads at once (sibling child lists move their parent's counters).
+  // Stamping a row's last-change time and queueing its update: columns of one row may change on
+  // several threads at once (sibling child lists move their parent's counters), and the stamps
+  // must reach the queue in the order they were taken.
   std::mutex stampMutex;
   std::unordered_map<RowKey, RowQueue, RowKeyHash> queues;
+
+  // Column change counter (under queuesMutex): every update queued or answered takes the next
+  // number, recorded per column while a search is in flight; a search's answer leaves alone the
+  // columns touched after it was sent.
+  std::uint64_t changeCounter = 0;
+  std::multiset<std::uint64_t> openSearches;  // the counter at the send of each search in flight
+  std::unordered_map<RowKey, std::unordered_map<std::string, std::uint64_t>, RowKeyHash> touched;
 
   std::mutex failuresMutex;
   std::vector<UpdateFailure> failures;
@@ -164,22 +211,57 @@ struct KelvoraClient::State {
     return found == caches.end() ? nullptr : found->second;
   }
 
-  // Removes from a service answer the columns of `row` whose update is queued or in flight,
-  // so that an in-place refresh keeps the newer local value.
-  void StripPending(const DbRow& row, nlohmann::json& answer) {
-    if (!answer.is_object()) return;
+  // Under queuesMutex: the columns of `key` changed now.
+  void TouchLocked(const RowKey& key, const std::vector<std::string>& columns) {
+    ++changeCounter;
+    if (openSearches.empty()) return;  // no answer on its way could be older
+    auto& row = touched[key];
+    for (const auto& column : columns) row[column] = changeCounter;
+  }
+
+  // A search sent now: the counter at its send, until EndSearch.
+  std::uint64_t BeginSearch() {
     std::lock_guard lock(queuesMutex);
-    const auto found = queues.find(RowKey{std::string(row.TableAbbr()), row.PKey()});
-    if (found == queues.end()) return;
-    for (const auto& [column, count] : found->second.pendingColumns) {
-      if (count > 0) answer.erase(column);
+    openSearches.insert(changeCounter);
+    return changeCounter;
+  }
+  void EndSearch(std::uint64_t sentAt) {
+    std::lock_guard lock(queuesMutex);
+    openSearches.erase(openSearches.find(sentAt));
+    if (openSearches.empty()) {
+      touched.clear();
+    } else if (const std::uint64_t oldest = *openSearches.begin(); touched.size() > 64) {
+      for (auto it = touched.begin(); it != touched.end();) {
+        std::erase_if(it->second, [&](const auto& entry) { return entry.second <= oldest; });
+        it = it->second.empty() ? touched.erase(it) : std::next(it);
+      }
+    }
+  }
+
+  // Removes from a service answer the columns of `row` that had an update queued or in flight
+  // at any time since the search was sent (`sentAt`), so that an in-place refresh keeps the
+  // newer local value.
+  void StripPending(const DbRow& row, nlohmann::json& answer, std::uint64_t sentAt) {
+    if (!answer.is_object()) return;
+    const RowKey key{std::string(row.TableAbbr()), row.PKey()};
+    std::lock_guard lock(queuesMutex);
+    if (const auto found = queues.find(key); found != queues.end()) {
+      for (const auto& [column, count] : found->second.pendingColumns) {
+        if (count > 0) answer.erase(column);
+      }
+    }
+    if (const auto found = touched.find(key); found != touched.end()) {
+      for (const auto& [column, at] : found->second) {
+        if (at > sentAt) answer.erase(column);
+      }
     }
   }
 
   void ReportFailure(const PendingPatch& patch, std::exception_ptr error) {
-    UpdateFailure failure{patch.row.lock(), patch.column, patch.member, patch.literal, error};
+    const Assignment& changed = patch.assignments.front();
+    UpdateFailure failure{patch.row.lock(), changed.column, changed.member, changed.literal, error};
     // The literal may be a secret column's value: it goes to the event, never to the log.
-    LogMessage(Platform::Format("The update of column {0} at {1} failed: {2}", patch.member, patch.request.Path,
+    LogMessage(Platform::Format("The update of column {0} at {1} failed: {2}", changed.member, patch.request.Path,
                                 Platform::DescribeException(error)));
     {
       std::lock_guard lock(failuresMutex);
@@ -214,9 +296,30 @@ Platform::Task<std::string> Send(std::shared_ptr<State> s, HttpRequest request, 
   co_return getResponse ? std::move(response.Body) : std::string();
 }
 
+// The send of one search: from it until the last holder of its answer is done, column updates
+// record their changes, so the answer's users can tell which columns it may hold stale.
+class SearchMark final {
+ public:
+  explicit SearchMark(std::shared_ptr<State> s) : s_(std::move(s)), sentAt_(s_->BeginSearch()) {}
+  SearchMark(const SearchMark&) = delete;
+  SearchMark& operator=(const SearchMark&) = delete;
+  ~SearchMark() { s_->EndSearch(sentAt_); }
+  [[nodiscard]] std::uint64_t SentAt() const noexcept { return sentAt_; }
+
+ private:
+  std::shared_ptr<State> s_;
+  std::uint64_t sentAt_;
+};
+
+Platform::Task<SearchAnswer> SendSearch(std::shared_ptr<State> s, HttpRequest request) {
+  auto mark = std::make_shared<const SearchMark>(s);
+  std::string text = co_await Utilities::ReleaseContext(Send(s, std::move(request), true));
+  co_return SearchAnswer{std::move(text), std::move(mark)};
+}
+
 // A search shared with every equal search in flight at the same time.
-Platform::Task<std::string> PostShared(std::shared_ptr<State> s, std::string uri, Core::SearchQuery query) {
-  Platform::Task<std::string> pending;
+Platform::Task<SearchAnswer> PostShared(std::shared_ptr<State> s, std::string uri, Core::SearchQuery query) {
+  Platform::Task<SearchAnswer> pending;
   bool owner = false;
   {
     std::lock_guard lock(s->postTasksMutex);
@@ -225,18 +328,19 @@ Platform::Task<std::string> PostShared(std::shared_ptr<State> s, std::string uri
     if (found != bucket.end()) {
       pending = found->second;
     } else {
-      pending = Send(s, ServiceRequests::Search(uri, query), true);
+      pending = SendSearch(s, ServiceRequests::Search(uri, query));
       bucket.emplace(query, pending);
       owner = true;
     }
   }
   std::exception_ptr error;
-  std::string text;
+  SearchAnswer answer;
   try {
-    text = co_await Utilities::ReleaseContext(pending);
+    answer = co_await Utilities::ReleaseContext(pending);
   } catch (...) {
     error = std::current_exception();
   }
+  pending = {};  // the answer's mark lives as long as its users, not as this task
   if (owner) {
     std::lock_guard lock(s->postTasksMutex);
     const auto path = s->postTasks.find(uri);
@@ -246,12 +350,69 @@ Platform::Task<std::string> PostShared(std::shared_ptr<State> s, std::string uri
     }
   }
   if (error) std::rethrow_exception(error);
-  co_return text;
+  co_return answer;
 }
 
-Platform::Task<std::string> GetSearchResult(std::shared_ptr<State> s, std::string_view uri, std::string_view abbr,
+Platform::Task<SearchAnswer> GetSearchResult(std::shared_ptr<State> s, std::string_view uri, std::string_view abbr,
                                             const WhereQueryPtr& query, bool excludeInactive) {
   return PostShared(std::move(s), std::string(uri), ServiceRequests::RowSearch(abbr, query, excludeInactive));
+}
+
+// A column update's request: its body holds the assignments in order.
+HttpRequest PatchRequest(const RowKey& key, const std::vector<Assignment>& assignments) {
+  std::optional<ServiceRequests::LastUpdatedMember> stamp;
+  if (assignments.size() > 1) stamp = ServiceRequests::LastUpdatedMember{assignments[1].member, assignments[1].literal};
+  return ServiceRequests::ColumnPatch(
+      key.abbr, key.key, ServiceRequests::PatchBody(assignments[0].member, assignments[0].literal, stamp));
+}
+
+// Under queuesMutex: counts `patch` in flight and queues it behind the row's updates.
+void QueueLocked(State& s, const RowKey& key, RowQueue& queue, PendingPatch patch) {
+  for (const auto& column : patch.columns) ++queue.pendingColumns[column];
+  s.TouchLocked(key, patch.columns);
+  s.currentTasks.fetch_add(1, std::memory_order_acq_rel);
+  queue.waiting.push_back(std::move(patch));
+}
+
+// Under queuesMutex, after an update was answered or failed: the columns whose update failed
+// without an answer and that have nothing newer queued are sent once more with their newest
+// value, behind the row's other updates, so that a late arrival of the failed one is overwritten.
+// The stamp is resent only when the row has nothing else queued (every update carries it).
+void QueueResendsLocked(State& s, const RowKey& key, RowQueue& queue, const std::weak_ptr<DbRow>& row) {
+  std::vector<std::string> ready;
+  std::erase_if(queue.uncertain, [&](const std::string& column) {
+    if (queue.pendingColumns.contains(column)) return false;
+    ready.push_back(column);
+    return true;
+  });
+  if (ready.empty()) return;
+  std::optional<Assignment> stamp;
+  for (const auto& column : ready) {
+    const auto replay = queue.replay.find(column);
+    if (replay == queue.replay.end() || replay->second.assignments.empty()) continue;
+    if (replay->second.assignments.front().stamp) stamp = replay->second.assignments.front();
+  }
+  bool sent = false;
+  for (const auto& column : ready) {
+    const auto replay = queue.replay.find(column);
+    if (replay == queue.replay.end()) continue;
+    for (const Assignment& assignment : replay->second.assignments) {
+      if (assignment.stamp) continue;
+      PendingPatch patch{row, {assignment}, {column}, {}, true};
+      if (stamp) {
+        patch.assignments.push_back(*stamp);
+        patch.columns.push_back(stamp->column.Name());
+      }
+      patch.request = PatchRequest(key, patch.assignments);
+      QueueLocked(s, key, queue, std::move(patch));
+      sent = true;
+    }
+  }
+  if (stamp && !sent) {
+    PendingPatch patch{row, {*stamp}, {stamp->column.Name()}, {}, true};
+    patch.request = PatchRequest(key, patch.assignments);
+    QueueLocked(s, key, queue, std::move(patch));
+  }
 }
 
 // Sends the queued updates of one row, one after another, starting with `current`.
@@ -270,9 +431,17 @@ Platform::Task<> RunQueue(std::shared_ptr<State> s, RowKey key, PendingPatch cur
     {
       std::lock_guard lock(s->queuesMutex);
       auto& queue = s->queues.at(key);
-      for (const auto& member : current.members) {
-        if (--queue.pendingColumns[member] <= 0) queue.pendingColumns.erase(member);
+      for (std::size_t i = 0; i < current.assignments.size(); ++i) {
+        const std::string& column = current.columns[i];
+        if (--queue.pendingColumns[column] <= 0) queue.pendingColumns.erase(column);
+        queue.replay[column].Record(current.assignments[i]);
+        if (error && !current.resend && !IsAnswered(error) &&
+            std::find(queue.uncertain.begin(), queue.uncertain.end(), column) == queue.uncertain.end()) {
+          queue.uncertain.push_back(column);
+        }
       }
+      s->TouchLocked(key, current.columns);
+      QueueResendsLocked(*s, key, queue, current.row);
       if (queue.waiting.empty()) {
         s->queues.erase(key);
       } else {
@@ -291,30 +460,30 @@ Platform::Task<> RunQueue(std::shared_ptr<State> s, RowKey key, PendingPatch cur
 // earlier updates; the exchange is counted in flight before this returns.
 void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& column, std::string member,
                 std::string literal) {
-  std::optional<ServiceRequests::LastUpdatedMember> lastUpdated;
-  std::vector<std::string> members{BaseColumnName(member)};
-  if (auto* dated = dynamic_cast<IDbDated*>(&row)) {
-    std::lock_guard stamp(s->stampMutex);
-    dated->Updated();
-    lastUpdated = ServiceRequests::LastUpdatedMember{dated->LastUpdatedColumn().Name(),
-                                                     Utilities::ToSqlString(dated->LastUpdated())};
-    members.push_back(lastUpdated->ColumnName);
-  }
   RowKey key{std::string(row.TableAbbr()), row.PKey()};
-  HttpRequest request =
-      ServiceRequests::ColumnPatch(key.abbr, key.key, ServiceRequests::PatchBody(member, literal, lastUpdated));
-  PendingPatch patch{row.weak_from_this(), column, std::move(member), std::move(literal), std::move(members),
-                     std::move(request)};
-  s->currentTasks.fetch_add(1, std::memory_order_acq_rel);
+  PendingPatch patch{row.weak_from_this(), {Assignment{column, std::move(member), std::move(literal)}},
+                     {column.Name()}, {}, false};
+  auto* dated = dynamic_cast<IDbDated*>(&row);
+  // The stamp is taken and queued under one lock, so stamps reach the service in order.
+  std::unique_lock stampLock(s->stampMutex, std::defer_lock);
+  if (dated != nullptr) {
+    stampLock.lock();
+    dated->Updated();
+    const ColumnInfo stampColumn = dated->LastUpdatedColumn();
+    patch.assignments.push_back(
+        Assignment{stampColumn, stampColumn.Name(), Utilities::ToSqlString(dated->LastUpdated()), true});
+    patch.columns.push_back(stampColumn.Name());
+  }
+  patch.request = PatchRequest(key, patch.assignments);
   bool start = false;
   {
     std::lock_guard lock(s->queuesMutex);
     auto [at, added] = s->queues.try_emplace(key);
-    for (const auto& name : patch.members) ++at->second.pendingColumns[name];
+    QueueLocked(*s, key, at->second, std::move(patch));
     if (added) {
       start = true;
-    } else {
-      at->second.waiting.push_back(std::move(patch));
+      patch = std::move(at->second.waiting.front());
+      at->second.waiting.pop_front();
     }
   }
   if (start) Platform::Forget(RunQueue(s, std::move(key), std::move(patch)));
@@ -334,9 +503,9 @@ void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& 
 
 Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_ptr<State> s, const RowType* type,
                                                                     WhereQueryPtr query, bool excludeInactive) {
-  std::string text = co_await Utilities::ReleaseContext(
+  const SearchAnswer found = co_await Utilities::ReleaseContext(
       GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), query, excludeInactive));
-  const nlohmann::json answer = ParseArray(text);
+  const nlohmann::json answer = ParseArray(found.text);
   std::vector<std::shared_ptr<DbRow>> fresh;
   fresh.reserve(answer.size());
   for (const auto& item : answer) fresh.push_back(type->Read(item));
@@ -351,7 +520,8 @@ Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_
       if (auto cached = cache->TryGetValue(row->PKey())) {
         nlohmann::json values = nlohmann::json::object();
         type->Write(*row, values);
-        s->StripPending(*cached, values);
+        s->StripPending(*cached, values, found.mark->SentAt());
+        auto times = DbRow::TimesLock();
         type->Populate(values, *cached);
         result.push_back(std::move(cached));
       } else {
@@ -388,9 +558,9 @@ Platform::Task<std::vector<DbRowColumns>> SearchColumnsAsync(std::shared_ptr<Sta
                                                              bool excludeInactive, std::vector<ColumnInfo> columns) {
   if (columns.empty()) throw Platform::ArgumentException("Value cannot be an empty collection.", "getColumns");
   auto body = ServiceRequests::ColumnSearch(search, excludeInactive, columns);
-  std::string text =
+  const SearchAnswer found =
       co_await Utilities::ReleaseContext(PostShared(s, std::string(KelvoraClient::SearchUri), std::move(body)));
-  const nlohmann::json answer = ParseArray(text);
+  const nlohmann::json answer = ParseArray(found.text);
   std::vector<DbRowColumns> result;
   result.reserve(answer.size());
   for (const auto& item : answer) result.emplace_back(item);
@@ -398,9 +568,9 @@ Platform::Task<std::vector<DbRowColumns>> SearchColumnsAsync(std::shared_ptr<Sta
 }
 
 Platform::Task<std::int64_t> CountRowsAsync(std::shared_ptr<State> s, std::string abbr, WhereQueryPtr query) {
-  std::string text =
+  const SearchAnswer found =
       co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::CountUri, abbr, query, false));
-  co_return nlohmann::json::parse(text).get<std::int64_t>();
+  co_return nlohmann::json::parse(found.text).get<std::int64_t>();
 }
 
 Platform::KeyNotFoundException RowNotFound(const std::string& className) {
@@ -452,12 +622,15 @@ Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
     throw Platform::NotSupportedException(
         Platform::Format("Rows of the table {0} cannot be read from the service.", row->TableAbbr()));
   }
-  std::string text =
+  const SearchAnswer found =
       co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), rowQuery, false));
-  nlohmann::json answer = ParseArray(text);
+  nlohmann::json answer = ParseArray(found.text);
   if (answer.empty()) throw RowNotFound(className);
-  s->StripPending(*row, answer.front());
-  type->Populate(answer.front(), *row);
+  s->StripPending(*row, answer.front(), found.mark->SentAt());
+  {
+    auto times = DbRow::TimesLock();
+    type->Populate(answer.front(), *row);
+  }
   row->SetDbTimestamp(s->Now());
 }
 

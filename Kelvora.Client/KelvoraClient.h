@@ -11,9 +11,17 @@
 // Column updates of one row (table and key) are sent one after another in the order they were
 // made; each is counted in flight from the moment its setter returns until the service answered.
 // A failed update is logged, raised through OnUpdateFailed and handed to the next
-// WaitUntilFinished; it reaches no other caller. A search or reload that refreshes a live row in
-// place leaves alone the columns whose update is still queued or in flight.
-// Identical searches in flight at once share one exchange.
+// WaitUntilFinished; it reaches no other caller. A failure with an HTTP status is final. One
+// without (a time-out, a reset connection) may still reach the service after its successors, so
+// once the row has nothing newer queued for that column, the column's newest value is sent once
+// more (a whole value and the elements changed after it; a dated row's stamp once the row has
+// nothing queued). Left open: a request held on its way longer than that resend's whole exchange
+// still lands last.
+// A search or reload that refreshes a live row in place leaves alone every column that had an
+// update queued or in flight at any time between the search's send and its answer.
+// Inserts and e-mail requests are never sent twice: each goes out on a connection of its own, so
+// a lost answer is a reported failure (the row may be stored); searches and updates share kept
+// connections. Identical searches in flight at once share one exchange.
 //
 // Thread rule: any thread may call the client; after each exchange an operation continues on a
 // worker thread. Change handlers run on the thread that changed the row.

@@ -14,8 +14,8 @@ namespace Kelvora::Client::ServiceRequests {
 
 namespace {
 
-HttpRequest Make(std::string_view method, std::string path, std::string body) {
-  return HttpRequest{std::string(method), std::move(path), std::move(body), std::string(ContentType)};
+HttpRequest Make(std::string_view method, std::string path, std::string body, bool freshConnection = false) {
+  return HttpRequest{std::string(method), std::move(path), std::move(body), std::string(ContentType), freshConnection};
 }
 
 // `query` AND one "abbr.status >= 1" per table, in table order; `query` itself is unchanged.
@@ -35,7 +35,7 @@ WhereQueryPtr WithStatusConditions(const WhereQueryPtr& query, const std::vector
 
 HttpRequest Insert(std::string_view tableAbbr, const Core::NewRowInfo& info) {
   nlohmann::ordered_json body = info;
-  return Make(Post, Platform::Format("{0}/{1}", DatabaseUri, tableAbbr), body.dump());
+  return Make(Post, Platform::Format("{0}/{1}", DatabaseUri, tableAbbr), body.dump(), true);
 }
 
 std::string ElementColumnName(std::string_view columnName, std::int32_t index) {
@@ -92,7 +92,7 @@ HttpRequest Search(std::string_view uri, const Core::SearchQuery& query) {
 
 HttpRequest Email(const Core::EmailInfo& info) {
   nlohmann::ordered_json body = info;
-  return Make(Post, std::string(EmailUri), body.dump());
+  return Make(Post, std::string(EmailUri), body.dump(), true);
 }
 
 std::string EscapePath(std::string_view path) {

@@ -35,7 +35,7 @@ inline constexpr std::string_view ContentType = "application/json";
 inline constexpr std::string_view Post = "POST";
 inline constexpr std::string_view Patch = "PATCH";
 
-// POST "database/{abbr}" with the NewRowInfo body (the path is not escaped).
+// POST "database/{abbr}" with the NewRowInfo body (the path is not escaped), on a fresh connection.
 [[nodiscard]] HttpRequest Insert(std::string_view tableAbbr, const Core::NewRowInfo& info);
 
 // The member name of one element of an array column: "{0}[{1}]" with the 1-based position.
@@ -63,7 +63,7 @@ struct LastUpdatedMember {
                                              const std::vector<ColumnInfo>& columns);
 // POST `uri` ("search" or "search/count") with the SearchQuery body.
 [[nodiscard]] HttpRequest Search(std::string_view uri, const Core::SearchQuery& query);
-// POST "sendemail" with the EmailInfo body.
+// POST "sendemail" with the EmailInfo body, on a fresh connection.
 [[nodiscard]] HttpRequest Email(const Core::EmailInfo& info);
 
 // Percent-encodes every byte of `path` except letters, digits, "-", ".", "_", "~" and "/".

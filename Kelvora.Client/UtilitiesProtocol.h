@@ -32,7 +32,7 @@ template <typename T>
 [[nodiscard]] inline Platform::Task<HttpResponse> PatchAsync(HttpTransport& client, std::string requestUri,
                                                              std::string content) {
   return client.SendAsync(
-      HttpRequest{std::string(Patch), std::move(requestUri), std::move(content), "application/json"});
+      HttpRequest{std::string(Patch), std::move(requestUri), std::move(content), "application/json", false});
 }
 
 }  // namespace Kelvora::Client::Utilities

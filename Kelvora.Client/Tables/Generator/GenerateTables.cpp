@@ -348,11 +348,15 @@ std::string GenerateHeader(const Table& t) {
   w << "  [[nodiscard]] std::string_view TableAbbr() const override { return Abbr; }\n";
   w << "  [[nodiscard]] std::string ToRowString() const override;\n";
   if (t.dated) {
-    w << "\n  // Dated row: the stamp is stored without an event.\n";
-    w << "  [[nodiscard]] Platform::DateTime LastUpdated() const override { return lastUpdated; }\n";
-    w << "  void SetLastUpdated(Platform::DateTime value) { lastUpdated = value; }\n";
+    w << "\n  // Dated row: the stamp is stored without an event, under the rows' time lock (it is stamped\n"
+         "  // and read on several threads).\n";
+    w << "  [[nodiscard]] Platform::DateTime LastUpdated() const override {\n"
+         "    auto lock = TimesLock();\n    return lastUpdated;\n  }\n";
+    w << "  void SetLastUpdated(Platform::DateTime value) {\n"
+         "    auto lock = TimesLock();\n    lastUpdated = value;\n  }\n";
     w << "  [[nodiscard]] ColumnInfo LastUpdatedColumn() const override;\n";
-    w << "  void Updated() override { lastUpdated = Platform::DateTime::Now(); }\n";
+    w << "  void Updated() override {\n"
+         "    auto lock = TimesLock();\n    lastUpdated = Platform::DateTime::Now();\n  }\n";
   }
 
   w << "\n  // Column properties.\n";
