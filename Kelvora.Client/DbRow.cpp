@@ -28,8 +28,8 @@ const DbRow::TableInfo& DbRow::GetTableInfo(const std::type_info& table) {
   const auto& info = Info();
   auto it = info.find(std::type_index(table));
   if (it == info.end()) {
-    throw Platform::KeyNotFoundException(Platform::Format("The given key '{0}' was not present in the dictionary.",
-                                                          Platform::TypeNameOf(table)));
+    throw Platform::KeyNotFoundException(
+        Platform::Format("The given key '{0}' was not present in the dictionary.", Platform::TypeNameOf(table)));
   }
   return it->second;
 }

@@ -179,7 +179,8 @@ class DbRow : public virtual IDbRow, public std::enable_shared_from_this<DbRow> 
     return GetParentCondition(typeid(T), parentID);
   }
   [[nodiscard]] static std::shared_ptr<Condition> GetPKeyCondition(const std::type_info& table, std::int64_t pKey);
-  [[nodiscard]] static std::shared_ptr<Condition> GetParentCondition(const std::type_info& table, std::int64_t parentID);
+  [[nodiscard]] static std::shared_ptr<Condition> GetParentCondition(const std::type_info& table,
+                                                                     std::int64_t parentID);
   // "<PKeyColumn> = <PKey>" of this row (the key error for a serial row without a key).
   [[nodiscard]] std::shared_ptr<Condition> GetPKeyCondition() const;
 

@@ -1,5 +1,6 @@
 #include "Kelvora.Client/KelvoraClient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -87,8 +88,31 @@ struct RowQueue {
   std::deque<PendingPatch> waiting;  // behind the one in flight
   std::unordered_map<std::string, std::int32_t> pendingColumns;
   std::unordered_map<std::string, ColumnReplay> replay;  // columns with an update answered
-  // Columns whose update failed without an answer: it may still reach the service, late.
-  std::vector<std::string> uncertain;
+  // Columns whose update failed without an answer: it may still reach the service, late. After
+  // a resend failed so, only a newer value sent since makes it matter (the resend was newest).
+  struct Uncertain {
+    std::string column;
+    bool onlyIfNewer = false;
+  };
+  std::vector<Uncertain> uncertain;
+
+  // Under queuesMutex: records the outcome of `patch` for the column at `i`.
+  void Settle(const PendingPatch& patch, std::size_t i, bool lostAnswer) {
+    const std::string& column = patch.columns[i];
+    if (--pendingColumns[column] <= 0) pendingColumns.erase(column);
+    replay[column].Record(patch.assignments[i]);
+    auto found =
+        std::find_if(uncertain.begin(), uncertain.end(), [&](const Uncertain& u) { return u.column == column; });
+    if (lostAnswer) {
+      if (found == uncertain.end()) {
+        uncertain.push_back(Uncertain{column, patch.resend});
+      } else if (!patch.resend) {
+        found->onlyIfNewer = false;
+      }
+    } else if (found != uncertain.end() && !patch.resend) {
+      found->onlyIfNewer = false;
+    }
+  }
 };
 
 // A search's answer and the mark of its send (SearchMark, below).
@@ -354,7 +378,7 @@ Platform::Task<SearchAnswer> PostShared(std::shared_ptr<State> s, std::string ur
 }
 
 Platform::Task<SearchAnswer> GetSearchResult(std::shared_ptr<State> s, std::string_view uri, std::string_view abbr,
-                                            const WhereQueryPtr& query, bool excludeInactive) {
+                                             const WhereQueryPtr& query, bool excludeInactive) {
   return PostShared(std::move(s), std::string(uri), ServiceRequests::RowSearch(abbr, query, excludeInactive));
 }
 
@@ -362,8 +386,8 @@ Platform::Task<SearchAnswer> GetSearchResult(std::shared_ptr<State> s, std::stri
 HttpRequest PatchRequest(const RowKey& key, const std::vector<Assignment>& assignments) {
   std::optional<ServiceRequests::LastUpdatedMember> stamp;
   if (assignments.size() > 1) stamp = ServiceRequests::LastUpdatedMember{assignments[1].member, assignments[1].literal};
-  return ServiceRequests::ColumnPatch(
-      key.abbr, key.key, ServiceRequests::PatchBody(assignments[0].member, assignments[0].literal, stamp));
+  return ServiceRequests::ColumnPatch(key.abbr, key.key,
+                                      ServiceRequests::PatchBody(assignments[0].member, assignments[0].literal, stamp));
 }
 
 // Under queuesMutex: counts `patch` in flight and queues it behind the row's updates.
@@ -380,9 +404,9 @@ void QueueLocked(State& s, const RowKey& key, RowQueue& queue, PendingPatch patc
 // The stamp is resent only when the row has nothing else queued (every update carries it).
 void QueueResendsLocked(State& s, const RowKey& key, RowQueue& queue, const std::weak_ptr<DbRow>& row) {
   std::vector<std::string> ready;
-  std::erase_if(queue.uncertain, [&](const std::string& column) {
-    if (queue.pendingColumns.contains(column)) return false;
-    ready.push_back(column);
+  std::erase_if(queue.uncertain, [&](const RowQueue::Uncertain& u) {
+    if (queue.pendingColumns.contains(u.column)) return false;
+    if (!u.onlyIfNewer) ready.push_back(u.column);
     return true;
   });
   if (ready.empty()) return;
@@ -431,15 +455,8 @@ Platform::Task<> RunQueue(std::shared_ptr<State> s, RowKey key, PendingPatch cur
     {
       std::lock_guard lock(s->queuesMutex);
       auto& queue = s->queues.at(key);
-      for (std::size_t i = 0; i < current.assignments.size(); ++i) {
-        const std::string& column = current.columns[i];
-        if (--queue.pendingColumns[column] <= 0) queue.pendingColumns.erase(column);
-        queue.replay[column].Record(current.assignments[i]);
-        if (error && !current.resend && !IsAnswered(error) &&
-            std::find(queue.uncertain.begin(), queue.uncertain.end(), column) == queue.uncertain.end()) {
-          queue.uncertain.push_back(column);
-        }
-      }
+      const bool lostAnswer = error && !IsAnswered(error);
+      for (std::size_t i = 0; i < current.assignments.size(); ++i) queue.Settle(current, i, lostAnswer);
       s->TouchLocked(key, current.columns);
       QueueResendsLocked(*s, key, queue, current.row);
       if (queue.waiting.empty()) {
@@ -461,8 +478,8 @@ Platform::Task<> RunQueue(std::shared_ptr<State> s, RowKey key, PendingPatch cur
 void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& column, std::string member,
                 std::string literal) {
   RowKey key{std::string(row.TableAbbr()), row.PKey()};
-  PendingPatch patch{row.weak_from_this(), {Assignment{column, std::move(member), std::move(literal)}},
-                     {column.Name()}, {}, false};
+  PendingPatch patch{
+      row.weak_from_this(), {Assignment{column, std::move(member), std::move(literal)}}, {column.Name()}, {}, false};
   auto* dated = dynamic_cast<IDbDated*>(&row);
   // The stamp is taken and queued under one lock, so stamps reach the service in order.
   std::unique_lock stampLock(s->stampMutex, std::defer_lock);

@@ -2,6 +2,7 @@
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Core/Utf16.h"
 
 namespace Kelvora::Client::internal {
 
@@ -30,6 +31,11 @@ void ThrowRecordHasNoOldItem(const char* member) {
 void ThrowRecordHasNoStoredList() {
   throw Platform::InvalidOperationException(
       Platform::Format("Only {0} events have an associated {1}.", "SetList", "StoredList"));
+}
+
+void RequireUtf8Element(const std::optional<std::string>& value, const char* paramName) {
+  if (value && !Platform::IsValidUtf8(*value))
+    throw Platform::ArgumentException("The text is not valid UTF-8.", paramName);
 }
 
 void ThrowListIndexOutOfRange() {

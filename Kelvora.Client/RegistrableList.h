@@ -20,7 +20,9 @@
 // change; the exception reaches the caller and the change stays made.
 //
 // Element types: any copyable T with equality. Floats compare NaN equal to NaN; text lists use
-// std::optional<std::string> (a missing text equals only a missing text). A type that writes
+// std::optional<std::string> (a missing text equals only a missing text), and Add, Insert, Set
+// and SetItems refuse a text that is not valid UTF-8 with ArgumentException before changing
+// anything (every text list is an array column that travels as JSON text). A type that writes
 // its own SQL element text (ToSqlElementText(), e.g. a task's action item) reaches the row
 // events as ColumnValue::SqlLiteral; RegistrableListElement<T> may be specialised instead.
 //
@@ -53,6 +55,10 @@
 
 namespace Kelvora::Client {
 
+namespace internal {
+void RequireUtf8Element(const std::optional<std::string>& value, const char* paramName);
+}  // namespace internal
+
 // Element rules of a list: equality (no change when equal; Contains, IndexOf, Remove) and the
 // element's value in row events. Specialise for an element type that needs other rules.
 template <typename T>
@@ -63,6 +69,10 @@ struct RegistrableListElement {
     } else {
       return a == b;
     }
+  }
+  // Throws ArgumentException for an element the list must not take (invalid UTF-8 text).
+  static void Check(const T& value, const char* paramName) {
+    if constexpr (std::same_as<T, std::optional<std::string>>) internal::RequireUtf8Element(value, paramName);
   }
   static ColumnValue ToColumnValue(const T& value) {
     if constexpr (requires {
@@ -177,6 +187,7 @@ class RegistrableList final {
 
   // Appends `item`: Count, then Add (Index = the count before adding).
   void Add(T item) {
+    RegistrableListElement<T>::Check(item, "item");
     std::int32_t index;
     {
       std::lock_guard lock(lock_);
@@ -187,6 +198,7 @@ class RegistrableList final {
   }
   // Inserts before position `index` (0 to Count()): Count, then Insert.
   void Insert(std::int32_t index, T item) {
+    RegistrableListElement<T>::Check(item, "item");
     std::int32_t before;
     {
       std::lock_guard lock(lock_);
@@ -258,6 +270,7 @@ class RegistrableList final {
   // The indexer's setter: SetItem (OldItem = the replaced element), no Count; nothing when
   // `value` equals the element there.
   void Set(std::int32_t index, T value) {
+    RegistrableListElement<T>::Check(value, "value");
     T old;
     {
       std::lock_guard lock(lock_);
@@ -287,6 +300,7 @@ class RegistrableList final {
   requires std::convertible_to<std::ranges::range_reference_t<R>, T>
   void SetItems(R&& sequence) {
     std::vector<T> next = ToVector(std::forward<R>(sequence));  // outside the lock
+    for (const T& item : next) RegistrableListElement<T>::Check(item, "sequence");
     std::vector<T> content;
     std::int32_t before;
     {

@@ -95,13 +95,16 @@ std::string FifteenDigits(double value) {
                                     "obj");
 }
 
-// The element text of a number, boolean or self-encoded element; NULL for a missing one.
-std::string NumberElement(const ColumnValue& v, ChangedEventType type) {
+// The text of a number, boolean or self-encoded element; NULL for a missing one. Inside a
+// whole array (`inArray`) a non-finite float is typed, so the array is typed real[].
+std::string NumberElement(const ColumnValue& v, ChangedEventType type, bool inArray = false) {
   return std::visit(
       [&](const auto& x) -> std::string {
         using X = std::decay_t<decltype(x)>;
         if constexpr (std::same_as<X, std::monostate>) {
           return "NULL";
+        } else if constexpr (std::same_as<X, float>) {
+          return inArray ? ToSqlArrayElementString(x) : ToSqlString(x);
         } else if constexpr (SqlNumber<X>) {
           return ToSqlString(x);
         } else if constexpr (std::same_as<X, ColumnValue::SqlLiteral>) {
@@ -112,6 +115,8 @@ std::string NumberElement(const ColumnValue& v, ChangedEventType type) {
       },
       v.Value());
 }
+
+std::string ArrayNumberElement(const ColumnValue& v, ChangedEventType type) { return NumberElement(v, type, true); }
 
 std::string DateTimeElement(const ColumnValue& v, ChangedEventType type) {
   if (v.Holds<Platform::DateTime>()) return ToSqlString(v.Get<Platform::DateTime>());
@@ -143,9 +148,9 @@ std::string ColumnLiteral(const ColumnValue& obj, ChangedEventType type) {
   using K = ChangedEventType;
   switch (type) {
     case K::Array:
-      return WholeArray(obj, type, "'{}'", NumberElement);
+      return WholeArray(obj, type, "'{}'", ArrayNumberElement);
     case K::ArrayNullable:
-      return WholeArray(obj, type, "NULL", NumberElement);
+      return WholeArray(obj, type, "NULL", ArrayNumberElement);
     case K::DateTime:
       if (!obj.Holds<Platform::DateTime>()) ThrowTypeError(obj, type);
       return ToSqlString(obj.Get<Platform::DateTime>());
@@ -270,6 +275,12 @@ std::string ToSqlString(float value) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return Chars(buffer, result.ptr);
+}
+
+std::string ToSqlArrayElementString(float value) {
+  std::string text = ToSqlString(value);
+  if (!std::isfinite(value)) text += "::real";
+  return text;
 }
 
 std::string ToSqlString(Platform::DateTime date) { return Platform::Format("'{0:s}'", date.ToUniversalTime()); }

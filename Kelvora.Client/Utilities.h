@@ -10,7 +10,9 @@
 //
 // Text is dollar-quoted with a random tag that the text does not contain, so no text can end
 // its literal early; numbers are invariant decimal whatever the locale (non-finite floats are
-// the quoted 'NaN', 'Infinity', '-Infinity'); booleans True/False; missing values NULL.
+// the quoted 'NaN', 'Infinity', '-Infinity', typed ::real inside an array, where PostgreSQL
+// would otherwise type the array from its elements as text[] or fail beside integers); booleans
+// True/False; missing values NULL.
 // PostgreSQL cannot store U+0000 in text: such a text is refused with ArgumentException.
 // Thread rule: any thread; tag draws are serialised under one lock.
 #pragma once
@@ -117,6 +119,8 @@ TagSource SetTagSource(TagSource source);
 [[nodiscard]] std::string ToSqlString(std::int32_t value);
 [[nodiscard]] std::string ToSqlString(std::int64_t value);
 [[nodiscard]] std::string ToSqlString(float value);
+// A float as an element inside ARRAY[...]: as ToSqlString, non-finite values typed ('NaN'::real).
+[[nodiscard]] std::string ToSqlArrayElementString(float value);
 // "'yyyy-MM-ddTHH:mm:ss'" of the UTC time (unspecified counts as local); the fraction is dropped.
 [[nodiscard]] std::string ToSqlString(Platform::DateTime date);
 [[nodiscard]] std::string ToSqlStringOrNull(const std::optional<Platform::DateTime>& date);
@@ -139,11 +143,13 @@ template <SqlNumber T>
   return value ? ToSqlString(*value) : std::string("NULL");
 }
 
-// The element text of a number, a boolean or a self-encoding value.
+// The text of a number, a boolean or a self-encoding value as an element inside ARRAY[...].
 template <SqlElement T>
 [[nodiscard]] std::string ElementText(const T& value) {
   if constexpr (SqlSelfEncoded<T>) {
     return std::string(value.ToSqlElementText());
+  } else if constexpr (std::same_as<T, float>) {
+    return ToSqlArrayElementString(value);
   } else {
     return ToSqlString(value);
   }

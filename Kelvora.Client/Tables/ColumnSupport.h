@@ -20,6 +20,7 @@
 #include "Kelvora.Client/RegistrableList.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Utf16.h"
 
 namespace Kelvora::Client::Tables::ColumnSupport {
 
@@ -37,6 +38,15 @@ template <typename T>
                                     const std::optional<Platform::DateTime>& value) {
   if (!stored || !value) return stored.has_value() == value.has_value();
   return SameValue(*stored, *value);
+}
+
+// A text column's new value must be valid UTF-8 (it travels as JSON text): ArgumentException
+// "The text is not valid UTF-8." for "value" otherwise, before the setter changes anything.
+inline void RequireUtf8(std::string_view value) {
+  if (!Platform::IsValidUtf8(value)) throw Platform::ArgumentException("The text is not valid UTF-8.", "value");
+}
+inline void RequireUtf8(const std::optional<std::string>& value) {
+  if (value) RequireUtf8(std::string_view(*value));
 }
 
 // The elements of an array column; none when the row holds no list yet.

@@ -31,6 +31,15 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
   return cp;
 }
 
+bool IsValidUtf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t before = pos;
+    // Malformed input decodes as U+FFFD over one byte; a real U+FFFD takes three.
+    if (DecodeUtf8(s, pos) == U'\uFFFD' && pos - before == 1) return false;
+  }
+  return true;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

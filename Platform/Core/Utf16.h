@@ -23,6 +23,10 @@ namespace Platform {
 [[nodiscard]] std::u16string ToUtf16(std::string_view utf8);
 [[nodiscard]] std::string FromUtf16(std::u16string_view utf16);
 
+// Whether the text is well-formed UTF-8: no stray or truncated bytes, no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+[[nodiscard]] bool IsValidUtf8(std::string_view utf8);
+
 // Decodes one code point at `pos`, advancing it; malformed input yields U+FFFD and one byte.
 char32_t DecodeUtf8(std::string_view utf8, std::size_t& pos);
 void AppendUtf8(std::string& out, char32_t codePoint);

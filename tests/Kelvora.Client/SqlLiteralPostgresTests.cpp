@@ -188,5 +188,55 @@ TEST_F(SqlLiteralPostgres, ListConditionsMatchTheRightRows) {
   EXPECT_EQ(pg_->QueryValue("SELECT count(*) FROM people"), std::to_string(names.size()));
 }
 
+// A float array takes its type from its elements: quoted non-finite values alone would make it
+// text[], beside integers bigint[]. Each form the client sends loads into a real[] column.
+TEST_F(SqlLiteralPostgres, FloatArraysWithNonFiniteElementsLoadIntoRealArrays) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::vector<float> values;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {{nan}, "{NaN}"},
+      {{nan, 635182.0f}, "{NaN,635182}"},
+      {{635182.0f, nan}, "{635182,NaN}"},
+      {{inf, -inf}, "{Infinity,-Infinity}"},
+      {{1.5f, nan}, "{1.5,NaN}"},
+      {{nan, 1.5f, 2.0f}, "{NaN,1.5,2}"},
+      {{635182.0f}, "{635182}"},
+      {{1.5f, 2.0f}, "{1.5,2}"},
+      {{}, std::nullopt},
+  };
+  pg_->Execute("CREATE TABLE floats (id int, fa real[])");
+  int id = 0;
+  for (const auto& test : cases) {
+    ++id;
+    SCOPED_TRACE(id);
+    // The insert's tuple.
+    pg_->Execute("INSERT INTO floats VALUES (" + std::to_string(id) + "," + ToSqlStringOrNull(test.values) + ")");
+    const std::string select = "SELECT fa::text FROM floats WHERE id = " + std::to_string(id);
+    EXPECT_EQ(pg_->QueryValue(select), test.stored);
+    // A whole-column update.
+    pg_->Execute("UPDATE floats SET fa = NULL WHERE id = " + std::to_string(id));
+    const std::string whole =
+        CreateSqlString(ColumnValue::FromRange(test.values), ChangedEventType::ArrayNullable, false);
+    pg_->Execute("UPDATE floats SET fa = " + whole + " WHERE id = " + std::to_string(id));
+    EXPECT_EQ(pg_->QueryValue(select), test.stored);
+    // One element.
+    if (test.values.empty()) continue;
+    const std::string element = CreateSqlString(ColumnValue(test.values.back()), ChangedEventType::ArrayNullable, true);
+    pg_->Execute("UPDATE floats SET fa[1] = " + element + " WHERE id = " + std::to_string(id));
+    EXPECT_EQ(pg_->QueryValue("SELECT fa[1]::text FROM floats WHERE id = " + std::to_string(id)),
+              pg_->QueryValue("SELECT fa[" + std::to_string(test.values.size()) +
+                              "]::text FROM floats WHERE id = " + std::to_string(id)));
+  }
+  // The literals that worked before are unchanged.
+  EXPECT_EQ(ToSqlStringOrNull(std::vector<float>{1.5f, 635182.0f}), "ARRAY[1.5,635182]");
+  EXPECT_EQ(ToSqlStringOrNull(std::vector<float>{nan}), "ARRAY['NaN'::real]");
+  EXPECT_EQ(ToSqlString(nan), "'NaN'");
+  EXPECT_EQ(CreateSqlString(ColumnValue(-inf), ChangedEventType::ArrayNullable, true), "'-Infinity'");
+}
+
 }  // namespace
 }  // namespace Kelvora::Client

@@ -500,6 +500,7 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
       w << "  const ColumnValue oldValue(" + c.name + ");\n";
       w << "  " + c.name + " = number;\n";
     } else {
+      if (c.type == "text") w << "  ColumnSupport::RequireUtf8(value);\n";
       w << "  if (ColumnSupport::SameValue(" + c.name + ", value)) return;\n";
       w << "  const ColumnValue oldValue(" + c.name + ");\n";
       w << "  " + c.name + " = std::move(value);\n";

@@ -277,6 +277,10 @@ TEST_F(KelvoraClientRows, ChangesOfOneRowReachTheServiceInOrder) {
   ASSERT_TRUE(fake_->WaitForRequests(4));
   EXPECT_EQ(fake_->Request(3).Body, R"j({"count":"3"})j");
   fake_->Answer(3, 200);
+  // The failed update may still arrive late: the column's newest value goes once more.
+  ASSERT_TRUE(fake_->WaitForRequests(5));
+  EXPECT_EQ(fake_->Request(4).Body, R"j({"count":"3"})j");
+  fake_->Answer(4, 200);
   auto failures = Wait(client_.WaitUntilFinished());
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].Literal, "2");
