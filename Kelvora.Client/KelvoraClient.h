@@ -15,8 +15,9 @@
 // without (a time-out, a reset connection) may still reach the service after its successors, so
 // once the row has nothing newer queued for that column, the column's newest value is sent once
 // more (a whole value and the elements changed after it; a dated row's stamp once the row has
-// nothing queued). Left open: a request held on its way longer than that resend's whole exchange
-// still lands last.
+// nothing queued). A resend that fails so is sent again only once a newer value of its column
+// went out after it. Left open: a request held on its way longer than that resend's whole
+// exchange still lands last, with the older value.
 // A search or reload that refreshes a live row in place leaves alone every column that had an
 // update queued or in flight at any time between the search's send and its answer.
 // Inserts and e-mail requests are never sent twice: each goes out on a connection of its own, so
