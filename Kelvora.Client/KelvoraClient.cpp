@@ -660,12 +660,16 @@ Platform::Task<> RefreshColumnsAsync(std::shared_ptr<State> s, std::shared_ptr<D
     throw Platform::NotSupportedException(
         Platform::Format("Rows of the table {0} cannot be read from the service.", row->TableAbbr()));
   }
-  auto parts = co_await Utilities::ReleaseContext(SearchColumnsAsync(s, KeyQuery(*row), false, std::move(columns)));
-  if (parts.empty()) throw RowNotFound(type->Name());
-  nlohmann::json values = parts.front().Json();
+  auto body = ServiceRequests::ColumnSearch(KeyQuery(*row), false, columns);
+  const SearchAnswer found =
+      co_await Utilities::ReleaseContext(PostShared(s, std::string(KelvoraClient::SearchUri), std::move(body)));
+  const nlohmann::json answer = ParseArray(found.text);
+  if (answer.empty()) throw RowNotFound(type->Name());
+  nlohmann::json values = DbRowColumns(answer.front()).Json();
   std::unique_lock<std::recursive_mutex> applying;
   if (applyLock != nullptr) applying = std::unique_lock(*applyLock);
-  s->StripPending(*row, values);
+  s->StripPending(*row, values, found.mark->SentAt());
+  auto times = DbRow::TimesLock();
   type->Populate(values, *row);
 }
 

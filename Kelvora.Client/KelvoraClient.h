@@ -206,7 +206,8 @@ class KelvoraClient final {
   }
 
   // Reads `columns` of a live row from the service and refreshes them in place like every
-  // refresh: the columns whose update is queued or in flight keep their local value. No change
+  // refresh: the columns that had an update queued or in flight since the read was sent keep
+  // their local value. No change
   // events; the load time stays. With `applyLock`, the columns are written while it is held (the
   // lock under which the caller reads and changes them). Throws KeyNotFoundException when the
   // service no longer has the row, ArgumentException "Value cannot be an empty collection." for
