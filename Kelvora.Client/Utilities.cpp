@@ -95,16 +95,13 @@ std::string FifteenDigits(double value) {
                                     "obj");
 }
 
-// The text of a number, boolean or self-encoded element; NULL for a missing one. Inside a
-// whole array (`inArray`) a non-finite float is typed, so the array is typed real[].
-std::string NumberElement(const ColumnValue& v, ChangedEventType type, bool inArray = false) {
+// The element text of a number, boolean or self-encoded element; NULL for a missing one.
+std::string NumberElement(const ColumnValue& v, ChangedEventType type) {
   return std::visit(
       [&](const auto& x) -> std::string {
         using X = std::decay_t<decltype(x)>;
         if constexpr (std::same_as<X, std::monostate>) {
           return "NULL";
-        } else if constexpr (std::same_as<X, float>) {
-          return inArray ? ToSqlArrayElementString(x) : ToSqlString(x);
         } else if constexpr (SqlNumber<X>) {
           return ToSqlString(x);
         } else if constexpr (std::same_as<X, ColumnValue::SqlLiteral>) {
@@ -115,8 +112,6 @@ std::string NumberElement(const ColumnValue& v, ChangedEventType type, bool inAr
       },
       v.Value());
 }
-
-std::string ArrayNumberElement(const ColumnValue& v, ChangedEventType type) { return NumberElement(v, type, true); }
 
 std::string DateTimeElement(const ColumnValue& v, ChangedEventType type) {
   if (v.Holds<Platform::DateTime>()) return ToSqlString(v.Get<Platform::DateTime>());
@@ -136,6 +131,22 @@ std::string TextElement(const ColumnValue& v, ChangedEventType type) {
   ThrowTypeError(v, type);
 }
 
+// A whole number array; one holding floats has its non-finite elements typed where needed.
+std::string WholeNumberArray(const ColumnValue& obj, ChangedEventType type, std::string_view nullOrEmpty) {
+  if (obj.IsMissing()) return std::string(nullOrEmpty);
+  if (!obj.Holds<ColumnValue::Array>()) ThrowTypeError(obj, type);
+  const auto& items = obj.Get<ColumnValue::Array>();
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  bool floats = false;
+  for (const ColumnValue& item : items) {
+    floats = floats || item.Holds<float>();
+    texts.push_back(NumberElement(item, type));
+  }
+  if (!floats) return internal::ArrayToSqlString(texts, nullOrEmpty, [](const std::string& t) { return t; });
+  return internal::FloatArrayToSqlString(std::move(texts), nullOrEmpty);
+}
+
 template <typename F>
 std::string WholeArray(const ColumnValue& obj, ChangedEventType type, std::string_view nullOrEmpty, F element) {
   if (obj.IsMissing()) return std::string(nullOrEmpty);
@@ -148,9 +159,9 @@ std::string ColumnLiteral(const ColumnValue& obj, ChangedEventType type) {
   using K = ChangedEventType;
   switch (type) {
     case K::Array:
-      return WholeArray(obj, type, "'{}'", ArrayNumberElement);
+      return WholeNumberArray(obj, type, "'{}'");
     case K::ArrayNullable:
-      return WholeArray(obj, type, "NULL", ArrayNumberElement);
+      return WholeNumberArray(obj, type, "NULL");
     case K::DateTime:
       if (!obj.Holds<Platform::DateTime>()) ThrowTypeError(obj, type);
       return ToSqlString(obj.Get<Platform::DateTime>());
@@ -208,6 +219,28 @@ std::string ElementLiteral(const ColumnValue& obj, ChangedEventType type) {
 }
 
 }  // namespace
+
+namespace internal {
+
+void TypeNonFiniteFloats(std::vector<std::string>& texts) {
+  const auto nonFinite = [](const std::string& t) { return t == "'NaN'" || t == "'Infinity'" || t == "'-Infinity'"; };
+  bool any = false;
+  for (const auto& text : texts) {
+    if (text.find('.') != std::string::npos) return;  // a numeric[] array: 'NaN' reads as a number
+    any = any || nonFinite(text);
+  }
+  if (!any) return;
+  for (auto& text : texts) {
+    if (nonFinite(text)) text += "::real";
+  }
+}
+
+std::string FloatArrayToSqlString(std::vector<std::string> texts, std::string_view nullOrEmpty) {
+  TypeNonFiniteFloats(texts);
+  return ArrayToSqlString(texts, nullOrEmpty, [](const std::string& t) { return t; });
+}
+
+}  // namespace internal
 
 TagSource SetTagSource(TagSource source) { return TagDraws::Instance().Replace(std::move(source)); }
 
@@ -275,12 +308,6 @@ std::string ToSqlString(float value) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return Chars(buffer, result.ptr);
-}
-
-std::string ToSqlArrayElementString(float value) {
-  std::string text = ToSqlString(value);
-  if (!std::isfinite(value)) text += "::real";
-  return text;
 }
 
 std::string ToSqlString(Platform::DateTime date) { return Platform::Format("'{0:s}'", date.ToUniversalTime()); }

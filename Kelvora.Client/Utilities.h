@@ -10,9 +10,10 @@
 //
 // Text is dollar-quoted with a random tag that the text does not contain, so no text can end
 // its literal early; numbers are invariant decimal whatever the locale (non-finite floats are
-// the quoted 'NaN', 'Infinity', '-Infinity', typed ::real inside an array, where PostgreSQL
-// would otherwise type the array from its elements as text[] or fail beside integers); booleans
-// True/False; missing values NULL.
+// the quoted 'NaN', 'Infinity', '-Infinity'); booleans True/False; missing values NULL.
+// PostgreSQL types ARRAY[...] from its elements: quoted non-finite floats alone would make it
+// text[], beside integral values bigint[] (refused), so a float array without an element that
+// has a fraction types them ('NaN'::real); every other literal stays as it always was.
 // PostgreSQL cannot store U+0000 in text: such a text is refused with ArgumentException.
 // Thread rule: any thread; tag draws are serialised under one lock.
 #pragma once
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "Kelvora.Client/ChangedEventType.h"
 #include "Kelvora.Client/ColumnValue.h"
@@ -119,8 +121,6 @@ TagSource SetTagSource(TagSource source);
 [[nodiscard]] std::string ToSqlString(std::int32_t value);
 [[nodiscard]] std::string ToSqlString(std::int64_t value);
 [[nodiscard]] std::string ToSqlString(float value);
-// A float as an element inside ARRAY[...]: as ToSqlString, non-finite values typed ('NaN'::real).
-[[nodiscard]] std::string ToSqlArrayElementString(float value);
 // "'yyyy-MM-ddTHH:mm:ss'" of the UTC time (unspecified counts as local); the fraction is dropped.
 [[nodiscard]] std::string ToSqlString(Platform::DateTime date);
 [[nodiscard]] std::string ToSqlStringOrNull(const std::optional<Platform::DateTime>& date);
@@ -143,13 +143,11 @@ template <SqlNumber T>
   return value ? ToSqlString(*value) : std::string("NULL");
 }
 
-// The text of a number, a boolean or a self-encoding value as an element inside ARRAY[...].
+// The element text of a number, a boolean or a self-encoding value.
 template <SqlElement T>
 [[nodiscard]] std::string ElementText(const T& value) {
   if constexpr (SqlSelfEncoded<T>) {
     return std::string(value.ToSqlElementText());
-  } else if constexpr (std::same_as<T, float>) {
-    return ToSqlArrayElementString(value);
   } else {
     return ToSqlString(value);
   }
@@ -172,6 +170,11 @@ std::string ArrayToSqlString(const R& array, std::string_view nullOrEmpty, F val
   out.push_back(']');
   return out;
 }
+// The element texts of a float array, non-finite ones typed ::real where the array would
+// otherwise not be typed as numbers (no element with a fraction).
+void TypeNonFiniteFloats(std::vector<std::string>& texts);
+// "ARRAY[...]" of float element texts, typed as above; `nullOrEmpty` for no element.
+std::string FloatArrayToSqlString(std::vector<std::string> texts, std::string_view nullOrEmpty);
 template <SqlTextElement T>
 std::string_view TextOf(const T& s) {
   if constexpr (std::same_as<T, std::optional<std::string>>) {
@@ -189,8 +192,17 @@ template <RangeOf16To64 R>
 }
 // Numbers or self-encoding values; "NULL" for no element.
 template <ElementRange R>
-[[nodiscard]] std::string ToSqlStringOrNull(const R& collection) {
+requires(!std::same_as<std::ranges::range_value_t<R>, float>) [[nodiscard]] std::string
+    ToSqlStringOrNull(const R& collection) {
   return internal::ArrayToSqlString(collection, "NULL", [](const auto& v) { return ElementText(v); });
+}
+// Floats, non-finite ones typed where needed (see above); "NULL" for no element.
+template <ElementRange R>
+requires std::same_as < std::ranges::range_value_t<R>,
+float > [[nodiscard]] std::string ToSqlStringOrNull(const R& collection) {
+  std::vector<std::string> texts;
+  for (float v : collection) texts.push_back(ToSqlString(v));
+  return internal::FloatArrayToSqlString(std::move(texts), "NULL");
 }
 template <DateTimeRange R>
 [[nodiscard]] std::string ToSqlStringOrNull(const R& collection) {

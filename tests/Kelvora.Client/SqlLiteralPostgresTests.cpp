@@ -233,7 +233,8 @@ TEST_F(SqlLiteralPostgres, FloatArraysWithNonFiniteElementsLoadIntoRealArrays) {
   }
   // The literals that worked before are unchanged.
   EXPECT_EQ(ToSqlStringOrNull(std::vector<float>{1.5f, 635182.0f}), "ARRAY[1.5,635182]");
-  EXPECT_EQ(ToSqlStringOrNull(std::vector<float>{nan}), "ARRAY['NaN'::real]");
+  EXPECT_EQ(ToSqlStringOrNull(std::vector<float>{1.5f, nan}), "ARRAY[1.5,'NaN']");
+  EXPECT_EQ(ToSqlStringOrNull(std::vector<float>{nan, 635182.0f}), "ARRAY['NaN'::real,635182]");
   EXPECT_EQ(ToSqlString(nan), "'NaN'");
   EXPECT_EQ(CreateSqlString(ColumnValue(-inf), ChangedEventType::ArrayNullable, true), "'-Infinity'");
 }
