@@ -94,6 +94,7 @@ Level HalfLevel(const Level& source) {
 Texture::Texture(int width, int height) : width_(width), height_(height) {
   CheckSize(width, height);
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color32{});
+  ++version_;
 }
 
 void Texture::CheckBlock(int x, int y, int blockWidth, int blockHeight) const {
@@ -118,6 +119,7 @@ Color32 Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, Color32 color) {
   CheckBlock(x, y, 1, 1);
   pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+  ++version_;
 }
 
 void Texture::SetPixels32(std::vector<Color32> pixels) {
@@ -125,6 +127,7 @@ void Texture::SetPixels32(std::vector<Color32> pixels) {
     throw ArgumentException(Format("Expected {0} pixels but got {1}.", pixels_.size(), pixels.size()), "pixels");
   }
   pixels_ = std::move(pixels);
+  ++version_;
 }
 
 std::vector<Color32> Texture::GetPixels(int x, int y, int blockWidth, int blockHeight) const {
@@ -148,6 +151,7 @@ void Texture::SetPixels(int x, int y, int blockWidth, int blockHeight, std::span
     std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row) * blockWidth, blockWidth,
                 pixels_.begin() + static_cast<std::ptrdiff_t>(y + row) * width_ + x);
   }
+  ++version_;
 }
 
 std::shared_ptr<Texture> Texture::Crop(int x, int y, int blockWidth, int blockHeight) const {
@@ -202,6 +206,7 @@ void Texture::Scale(int width, int height, FilterMode mode) {
   width_ = width;
   height_ = height;
   pixels_ = std::move(out);
+  ++version_;
 }
 
 bool Texture::LoadImage(std::span<const std::uint8_t> bytes) {
@@ -227,6 +232,7 @@ bool Texture::LoadImage(std::span<const std::uint8_t> bytes) {
   width_ = image->width;
   height_ = image->height;
   pixels_ = std::move(image->pixels);
+  ++version_;
   return true;
 }
 

@@ -44,6 +44,9 @@ class Texture final {
   [[nodiscard]] int Width() const noexcept { return width_; }
   [[nodiscard]] int Height() const noexcept { return height_; }
   [[nodiscard]] const std::string& Name() const noexcept { return name_; }
+  // Counts the changes to the pixels or the size, so a drawer can tell a changed picture from
+  // the one it already has.
+  [[nodiscard]] std::uint64_t Version() const noexcept { return version_; }
   void SetName(std::string name) { name_ = std::move(name); }
   [[nodiscard]] FilterMode GetFilterMode() const noexcept { return filterMode_; }
   void SetFilterMode(FilterMode mode) noexcept { filterMode_ = mode; }
@@ -85,6 +88,7 @@ class Texture final {
   std::vector<Color32> pixels_;
   std::string name_;
   FilterMode filterMode_ = FilterMode::Bilinear;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace Platform

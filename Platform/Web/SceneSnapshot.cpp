@@ -1,20 +1,25 @@
 #include "Platform/Web/SceneSnapshot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/CanvasGroup.h"
+#include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Platform/Media/Texture.h"
 
 namespace Platform {
 
@@ -32,19 +37,141 @@ std::string Css(Color c) {
   return text;
 }
 
+double Fraction(float v) { return std::round(std::clamp(static_cast<double>(Clean(v)), 0.0, 1.0) * 10000) / 10000; }
+
+// A "#RGB", "#RRGGBB" or "#RRGGBBAA" colour as CSS, or nothing for anything else.
+std::optional<std::string> HexColour(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  if (value.empty() || value[0] != '#') return std::nullopt;
+  value.remove_prefix(1);
+  if (!std::all_of(value.begin(), value.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  auto hex = [&](std::size_t at, std::size_t n) {
+    int v = std::stoi(std::string(value.substr(at, n)), nullptr, 16);
+    return n == 1 ? v * 17 : v;
+  };
+  Color c;
+  if (value.size() == 3)
+    c = {hex(0, 1) / 255.0f, hex(1, 1) / 255.0f, hex(2, 1) / 255.0f, 1};
+  else if (value.size() == 6 || value.size() == 8)
+    c = {hex(0, 2) / 255.0f, hex(2, 2) / 255.0f, hex(4, 2) / 255.0f, value.size() == 8 ? hex(6, 2) / 255.0f : 1.0f};
+  else
+    return std::nullopt;
+  return Css(c);
+}
+
+// The styles of a rich text over the engine's own lines: the source is read tag by tag as the
+// text layout reads it (<b>, <i>, <size=N>, <size=N%>, and here <color=#hex> too; every other
+// tag is dropped), and its characters are laid onto the lines in order. Characters a line
+// break took (the spaces at a wrap) are skipped. Null when nothing is styled.
+nlohmann::json StyledLines(const Text& text, const std::string& lines, float scale) {
+  struct Piece {
+    char c;
+    bool bold, italic;
+    float size;
+    std::string colour;  // empty: the text's own
+  };
+  std::vector<Piece> pieces;
+  std::vector<float> sizes{text.FontSize()};
+  std::vector<std::string> colours;
+  int bold = 0, italic = 0;
+  bool styled = false;
+  const std::string& source = text.GetText();
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '<') {
+      auto end = source.find('>', i + 1);
+      std::string_view inside =
+          end == std::string::npos ? std::string_view() : std::string_view(source).substr(i + 1, end - i - 1);
+      bool tag = !inside.empty() && inside.find('<') == std::string_view::npos &&
+                 (std::isalpha(static_cast<unsigned char>(inside[0])) || inside[0] == '/' || inside[0] == '#');
+      if (tag) {
+        styled = true;
+        if (inside == "b")
+          ++bold;
+        else if (inside == "/b")
+          bold = std::max(0, bold - 1);
+        else if (inside == "i")
+          ++italic;
+        else if (inside == "/i")
+          italic = std::max(0, italic - 1);
+        else if (inside.starts_with("size=")) {
+          std::string value(inside.substr(5));
+          char* rest = nullptr;
+          float n = std::strtof(value.c_str(), &rest);
+          if (rest != value.c_str() && std::isfinite(n) && n > 0)
+            sizes.push_back(*rest == '%' ? text.FontSize() * n / 100 : n);
+          else
+            sizes.push_back(sizes.back());
+        } else if (inside == "/size") {
+          if (sizes.size() > 1) sizes.pop_back();
+        } else if (inside.starts_with("color=")) {
+          auto colour = HexColour(inside.substr(6));
+          colours.push_back(colour ? *colour : (colours.empty() ? std::string() : colours.back()));
+        } else if (inside == "/color") {
+          if (!colours.empty()) colours.pop_back();
+        }
+        i = end;
+        continue;
+      }
+    }
+    pieces.push_back({source[i], bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back()});
+  }
+  if (!styled) return nullptr;
+  nlohmann::json out = nlohmann::json::array();
+  std::size_t at = 0;
+  std::size_t start = 0;
+  while (start <= lines.size()) {
+    auto stop = lines.find('\n', start);
+    if (stop == std::string::npos) stop = lines.size();
+    nlohmann::json runs = nlohmann::json::array();
+    for (std::size_t k = start; k < stop; ++k) {
+      while (at < pieces.size() && pieces[at].c != lines[k]) ++at;
+      if (at >= pieces.size()) return nullptr;  // the lines do not come from this text
+      const Piece& p = pieces[at++];
+      nlohmann::json colour = p.colour.empty() ? nlohmann::json() : nlohmann::json(p.colour);
+      if (!runs.empty()) {
+        auto& last = runs.back();
+        if (last[1] == p.bold && last[2] == p.italic && last[3] == Round(p.size * scale) && last[4] == colour) {
+          last[0] = last[0].get<std::string>() + p.c;
+          continue;
+        }
+      }
+      runs.push_back({std::string(1, p.c), p.bold, p.italic, Round(p.size * scale), colour});
+    }
+    out.push_back(std::move(runs));
+    start = stop + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string SceneSnapshot::IdOf(const std::shared_ptr<Component>& component) {
-  for (auto it = ids_.begin(); it != ids_.end();) it = it->second.component.expired() ? ids_.erase(it) : std::next(it);
-  auto& entry = ids_[component.get()];
-  if (entry.id.empty() || entry.component.lock() != component) {
-    entry.component = component;
-    entry.id = "e" + std::to_string(++next_);
+std::string SceneSnapshot::IdOf(const std::shared_ptr<void>& object, char prefix) {
+  auto& entry = ids_[object.get()];
+  if (entry.id.empty() || entry.object.lock() != object) {
+    entry.object = object;
+    entry.id = prefix + std::to_string(++next_);
   }
   return entry.id;
 }
 
+std::string SceneSnapshot::TextureKey(const std::shared_ptr<Texture>& texture) {
+  std::string key = IdOf(texture, 't') + "." + std::to_string(texture->Version());
+  if (std::none_of(textures_.begin(), textures_.end(), [&](const auto& seen) { return seen.first == key; }))
+    textures_.emplace_back(key, texture);
+  return key;
+}
+
+std::shared_ptr<Component> SceneSnapshot::Find(const std::string& id) const {
+  for (const auto& [address, entry] : ids_)
+    if (entry.id == id && id.starts_with("e")) return std::static_pointer_cast<Component>(entry.object.lock());
+  return nullptr;
+}
+
 nlohmann::json SceneSnapshot::Take() {
+  for (auto it = ids_.begin(); it != ids_.end();) it = it->second.object.expired() ? ids_.erase(it) : std::next(it);
+  textures_.clear();
   nlohmann::json elements = nlohmann::json::object();
   struct Root {
     std::shared_ptr<GameObject> object;
@@ -105,11 +232,38 @@ nlohmann::json SceneSnapshot::Take() {
           e["fs"] = Round(text->FontSize() * scale);
           e["lh"] = Round(TextLayout::LineHeight(text->FontSize()) * text->LineSpacing() * scale);
           e["c"] = Css(text->GetColor());
-          elements[IdOf(component)] = std::move(e);
-        } else if (std::dynamic_pointer_cast<Image>(component) || std::dynamic_pointer_cast<RawImage>(component)) {
+          if (text->RichText() && text->GetText().find('<') != std::string::npos)
+            if (auto runs = StyledLines(*text, e["t"], scale); !runs.is_null()) e["r"] = std::move(runs);
+          elements[IdOf(component, 'e')] = std::move(e);
+        } else if (auto image = std::dynamic_pointer_cast<Image>(component)) {
           auto e = base("box");
-          e["c"] = Css(std::static_pointer_cast<Graphic>(component)->GetColor());
-          elements[IdOf(component)] = std::move(e);
+          e["c"] = Css(image->GetColor());
+          if (const auto& sprite = image->GetSprite(); sprite && sprite->GetTexture()) {
+            const auto& texture = sprite->GetTexture();
+            const auto& r = sprite->GetRect();
+            const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+            e["tex"] = TextureKey(texture);
+            // Sprite rectangles count from the lower left; the page counts from the top left.
+            if (r.X != 0 || r.Y != 0 || r.Width != tw || r.Height != th)
+              e["uv"] = {Fraction(r.X / tw), Fraction(1 - (r.Y + r.Height) / th), Fraction((r.X + r.Width) / tw),
+                         Fraction(1 - r.Y / th)};
+          }
+          elements[IdOf(component, 'e')] = std::move(e);
+        } else if (auto raw = std::dynamic_pointer_cast<RawImage>(component)) {
+          auto e = base("box");
+          e["c"] = Css(raw->GetColor());
+          if (raw->GetTexture()) e["tex"] = TextureKey(raw->GetTexture());
+          elements[IdOf(component, 'e')] = std::move(e);
+        } else if (auto dropdown = std::dynamic_pointer_cast<Dropdown>(component)) {
+          auto e = base("dropdown");
+          nlohmann::json options = nlohmann::json::array();
+          for (const auto& option : dropdown->Options()) options.push_back(option.Text);
+          e["o"] = std::move(options);
+          e["v"] = dropdown->Value();
+          e["open"] = dropdown->IsExpanded();
+          const auto& caption = dropdown->CaptionText();
+          e["fs"] = Round((caption ? caption->FontSize() : 36) * scale);
+          elements[IdOf(component, 'e')] = std::move(e);
         } else if (component == field) {
           auto e = base("input");
           e["v"] = field->Text();
@@ -117,7 +271,8 @@ nlohmann::json SceneSnapshot::Take() {
           e["pw"] = field->GetInputType() == InputType::Password;
           const auto& shown = field->TextComponent();
           e["fs"] = Round((shown ? shown->FontSize() : 36) * scale);
-          elements[IdOf(component)] = std::move(e);
+          e["kb"] = field->Keyboard() != nullptr && field->Keyboard()->Active();
+          elements[IdOf(component, 'e')] = std::move(e);
         }
       }
     }

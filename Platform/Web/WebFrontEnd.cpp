@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,15 +14,22 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/Layout.h"
+#include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/ScrollRect.h"
+#include "Platform/Engine/UI/Slider.h"
 #include "Platform/Engine/UI/TextLayout.h"
+#include "Platform/Media/Texture.h"
 #include "Platform/Web/SceneSnapshot.h"
 #include "Platform/Web/internal/Page.h"
 
@@ -39,6 +47,14 @@ std::string RandomToken() {
     token += hex[b & 15];
   }
   return token;
+}
+
+// Sets a slider from where the pointer is along it (left is its minimum).
+void Slide(Slider& slider, Vector2 point) {
+  auto rect = slider.GetComponent<RectTransform>();
+  if (!rect) return;
+  Rect screen = rect->ScreenRect();
+  if (screen.Width > 0) slider.SetNormalizedValue(std::clamp((point.X - screen.X) / screen.Width, 0.0f, 1.0f));
 }
 
 bool SameSecret(const std::string& a, const std::string& b) {
@@ -73,7 +89,12 @@ struct WebFrontEnd::State {
   std::int64_t textSeq = 0;       // the page's number of the last text applied (main thread)
   std::int64_t textSeqShown = 0;  // the one the pages were told
 
-  SceneSnapshot snapshot;  // main thread only
+  // The pictures the pages show, as PNG, by "id.version" (a new version is a new key, so the
+  // page may cache each one for good).
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> pictures;
+
+  SceneSnapshot snapshot;             // main thread only
+  std::weak_ptr<GameObject> pressed;  // what the last press reached (main thread)
 
   // Token, origin and host of this page, or 403.
   bool Allowed(const httplib::Request& request, httplib::Response& response) const {
@@ -109,14 +130,33 @@ void WebFrontEnd::Start() {
   auto& server = state->server;
   server.Get("/", [state](const httplib::Request& req, httplib::Response& res) {
     if (!state->Allowed(req, res)) return;
-    res.set_header("Content-Security-Policy",
-                   "default-src 'self'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; font-src 'self'");
+    res.set_header(
+        "Content-Security-Policy",
+        "default-src 'self'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; font-src 'self'; img-src 'self'");
     res.set_header("Cache-Control", "no-store");
     res.set_content(internal::WebPage(), "text/html; charset=utf-8");
   });
   server.Get("/font.ttf", [state](const httplib::Request& req, httplib::Response& res) {
     if (!state->Allowed(req, res)) return;
-    res.set_content(ReadFile(TextLayout::FontPath(false, false)), "font/ttf");
+    const std::string style = req.get_param_value("style");
+    res.set_content(
+        ReadFile(TextLayout::FontPath(style.find('b') != std::string::npos, style.find('i') != std::string::npos)),
+        "font/ttf");
+  });
+  server.Get("/texture", [state](const httplib::Request& req, httplib::Response& res) {
+    if (!state->Allowed(req, res)) return;
+    std::shared_ptr<const std::string> png;
+    {
+      std::lock_guard lock(state->mutex);
+      auto it = state->pictures.find(req.get_param_value("id"));
+      if (it != state->pictures.end()) png = it->second;
+    }
+    if (!png) {
+      res.status = 404;
+      return;
+    }
+    res.set_header("Cache-Control", "private, max-age=31536000, immutable");
+    res.set_content(*png, "image/png");
   });
   server.Get("/events", [state](const httplib::Request& req, httplib::Response& res) {
     if (!state->Allowed(req, res)) return;
@@ -198,8 +238,31 @@ void WebFrontEnd::BeforeFrame() {
     const std::string type = message["type"].get<std::string>();
     Vector2 point{number(message, "x"), number(message, "y")};
     if (type == "click") {
-      EventSystem::ClickAt(point);
+      auto hit = EventSystem::ClickAt(point);
       Input::InjectMouseButtonDown(0);
+      state_->pressed = hit;
+      if (auto slider = hit ? hit->GetComponentInParent<Slider>() : nullptr) Slide(*slider, point);
+    } else if (type == "drag") {
+      // A drag moves the slider it began on, or scrolls the scroll view it began in, by the
+      // pointer's movement.
+      auto from = state_->pressed.lock();
+      if (!from) continue;
+      if (auto slider = from->GetComponentInParent<Slider>()) {
+        Slide(*slider, point);
+      } else if (auto scroll = from->GetComponentInParent<ScrollRect>()) {
+        float sensitivity = scroll->ScrollSensitivity() > 0 ? scroll->ScrollSensitivity() : 1;
+        PointerEventData data;
+        data.Position = point;
+        data.ScrollDelta = {-number(message, "dx") / sensitivity, number(message, "dy") / sensitivity};
+        EventSystem::Scroll(*scroll->Owner(), data);
+      }
+    } else if (type == "option") {
+      auto dropdown = std::dynamic_pointer_cast<Dropdown>(state_->snapshot.Find(message.value("id", "")));
+      auto index = message.find("index");
+      if (dropdown && dropdown->IsExpanded() && index != message.end() && index->is_number_integer() &&
+          index->get<std::int64_t>() >= 0 &&
+          index->get<std::int64_t>() < static_cast<std::int64_t>(dropdown->Options().size()))
+        dropdown->ChooseOption(static_cast<int>(index->get<std::int64_t>()));
     } else if (type == "wheel") {
       if (auto target = Layout::HitTest(point)) {
         PointerEventData data;
@@ -237,7 +300,20 @@ void WebFrontEnd::BeforeFrame() {
 std::size_t WebFrontEnd::AfterFrame() {
   auto next = state_->snapshot.Take();
   Vector2 screen = Layout::ScreenSize();
+  // The pictures this frame shows: the ones already encoded are kept, new versions encoded.
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> pictures;
+  {
+    std::lock_guard lock(state_->mutex);
+    for (const auto& [key, texture] : state_->snapshot.Textures())
+      if (auto it = state_->pictures.find(key); it != state_->pictures.end()) pictures.emplace(key, it->second);
+  }
+  for (const auto& [key, texture] : state_->snapshot.Textures()) {
+    if (pictures.contains(key)) continue;
+    auto png = texture->EncodeToPNG();
+    pictures.emplace(key, std::make_shared<const std::string>(png.begin(), png.end()));
+  }
   std::lock_guard lock(state_->mutex);
+  state_->pictures = std::move(pictures);
   nlohmann::json message = nlohmann::json::object();
   auto changes = SceneSnapshot::Diff(state_->shown, next);
   if (!changes.empty()) message["elements"] = std::move(changes);

@@ -8,11 +8,14 @@ const char* WebPage() {
   return R"PAGE(<!doctype html>
 <html><head><meta charset="utf-8"><title>Kelvora</title>
 <style>
-@font-face { font-family: "UI"; src: url("font.ttf?token=TOKEN") format("truetype"); }
 html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
 #screen { position: absolute; left: 0; top: 0; transform-origin: 0 0; overflow: hidden; background: #fff;
           font-family: "UI", sans-serif; }
 .el { position: absolute; box-sizing: border-box; white-space: pre; overflow: visible; }
+.options { position: absolute; left: 0; top: 100%; width: 100%; background: #fff; border: 1px solid #888;
+           box-sizing: border-box; pointer-events: auto; }
+.option { padding: 0 8px; white-space: pre; }
+.option.chosen { background: #ddd; }
 input.el { border: none; outline: none; padding: 0 4px; background: transparent; font-family: inherit; }
 </style></head>
 <body><div id="screen"></div>
@@ -22,8 +25,14 @@ const token = new URLSearchParams(location.search).get("token") || "";
 const screenDiv = document.getElementById("screen");
 const shown = new Map();  // id -> { node, props }
 let screenSize = [1080, 1920], scale = 1;
-document.querySelector("style").textContent =
-    document.querySelector("style").textContent.replace("TOKEN", encodeURIComponent(token));
+// The service's own font files (the ones the engine measures with), one per style.
+for (const [style, weight, italic] of [["", "normal", false], ["b", "bold", false], ["i", "normal", true],
+                                       ["bi", "bold", true]]) {
+  const face = new FontFace("UI", 'url("font.ttf?style=' + style + "&token=" + encodeURIComponent(token) + '")',
+                            { weight, style: italic ? "italic" : "normal" });
+  document.fonts.add(face);
+  if (style === "") face.load().catch(() => {});
+}
 
 function fit() {
   scale = Math.min(innerWidth / screenSize[0], innerHeight / screenSize[1]);
@@ -56,6 +65,67 @@ function pointOf(event) {
   return { x: (event.clientX - box.left) / scale, y: (event.clientY - box.top) / scale };
 }
 
+// A picture: the engine's texture (fetched by its id and version, so a changed picture is a new
+// address and an unchanged one comes from the cache), tinted by the colour, cut to the
+// sprite's part of it ("uv") and keeping the picture's own transparency.
+function drawBox(node, p) {
+  const s = node.style;
+  const tex = typeof p.tex === "string" && /^t[0-9]+\.[0-9]+$/.test(p.tex) ? p.tex : null;
+  if (!tex) {
+    s.background = p.c; s.backgroundImage = ""; s.maskImage = ""; s.webkitMaskImage = "";
+    return;
+  }
+  const url = 'url("texture?token=' + encodeURIComponent(token) + "&id=" + tex + '")';
+  const uv = Array.isArray(p.uv) && p.uv.length === 4 ? p.uv.map(Number) : [0, 0, 1, 1];
+  const uw = Math.max(uv[2] - uv[0], 1e-4), vh = Math.max(uv[3] - uv[1], 1e-4);
+  const size = (p.w / uw) + "px " + (p.h / vh) + "px";
+  const position = (-uv[0] * p.w / uw) + "px " + (-uv[1] * p.h / vh) + "px";
+  const rgba = /^rgba\(([0-9]+),([0-9]+),([0-9]+),([0-9.]+)\)$/.exec(p.c) || [0, 255, 255, 255, 1];
+  s.background = "";
+  s.backgroundColor = "rgb(" + rgba[1] + "," + rgba[2] + "," + rgba[3] + ")";
+  s.backgroundImage = url; s.backgroundBlendMode = "multiply";
+  s.backgroundSize = size; s.backgroundPosition = position; s.backgroundRepeat = "no-repeat";
+  s.maskImage = url; s.maskSize = size; s.maskPosition = position; s.maskRepeat = "no-repeat";
+  s.webkitMaskImage = url; s.webkitMaskSize = size; s.webkitMaskPosition = position; s.webkitMaskRepeat = "no-repeat";
+  s.opacity = String(p.a * Number(rgba[4]));
+}
+// A text: plain, or per line the styled runs of a rich text, as text nodes only.
+function drawText(node, p) {
+  if (!Array.isArray(p.r)) { node.textContent = p.t; return; }
+  node.textContent = "";
+  p.r.forEach((runs, i) => {
+    if (i > 0) node.appendChild(document.createTextNode("\n"));
+    for (const run of runs) {
+      const span = document.createElement("span");
+      span.textContent = String(run[0]);
+      if (run[1]) span.style.fontWeight = "bold";
+      if (run[2]) span.style.fontStyle = "italic";
+      if (typeof run[3] === "number") span.style.fontSize = run[3] + "px";
+      if (typeof run[4] === "string") span.style.color = run[4];
+      node.appendChild(span);
+    }
+  });
+}
+// A dropdown's own option list, below it while the engine has it open.
+function drawOptions(id, node, p) {
+  node.textContent = "";
+  if (!p.open) return;
+  const list = document.createElement("div");
+  list.className = "options";
+  (p.o || []).forEach((text, index) => {
+    const option = document.createElement("div");
+    option.className = "option" + (index === p.v ? " chosen" : "");
+    option.textContent = String(text);
+    option.style.fontSize = p.fs + "px";
+    option.addEventListener("mousedown", ev => {
+      ev.preventDefault(); ev.stopPropagation();
+      send({ type: "option", id, index });
+    });
+    list.appendChild(option);
+  });
+  node.appendChild(list);
+}
+
 function remove(id) {
   const e = shown.get(id);
   if (e) e.node.remove();
@@ -83,20 +153,27 @@ function apply(id, changes) {
       ? "inset(" + (p.clip[1] - p.y) + "px " + (p.x + p.w - p.clip[0] - p.clip[2]) + "px " +
         (p.y + p.h - p.clip[1] - p.clip[3]) + "px " + (p.clip[0] - p.x) + "px)"
       : "";
-  if (p.k === "box") s.background = p.c;
+  if (p.k === "box") drawBox(e.node, p);
   if (p.k === "text") {
-    e.node.textContent = p.t;
+    drawText(e.node, p);
     s.color = p.c; s.fontSize = p.fs + "px"; s.lineHeight = p.lh + "px";
     s.pointerEvents = "none";
   }
+  if (p.k === "dropdown") {
+    drawOptions(id, e.node, p);
+    if (p.open) s.zIndex = "1000000";  // the open list draws over everything
+  }
   if (p.k === "input") {
     e.node.type = p.pw ? "password" : "text";
+    // The field asks for the on-screen keyboard: the page's own input shows the device's.
+    e.node.inputMode = p.kb ? "text" : "none";
+    e.node.dataset.keyboard = p.kb ? "requested" : "";
     s.fontSize = p.fs + "px";
     if (appliedText >= sentText && e.node.value !== p.v) e.node.value = p.v;
     if (p.f && document.activeElement !== e.node) e.node.focus();
     if (!p.f && document.activeElement === e.node) e.node.blur();
   }
-  if (p.k !== "text") s.pointerEvents = "none";
+  s.pointerEvents = "none";  // the page's own pointer handlers send the pointer to the engine
   if (p.k === "input" && p.f) s.pointerEvents = "auto";
 }
 
@@ -113,11 +190,21 @@ events.onmessage = ev => {
   window.kelvoraFrames = (window.kelvoraFrames || 0) + 1;
 };
 
+let dragFrom = null;
 screenDiv.addEventListener("mousedown", ev => {
   if (ev.target.tagName === "INPUT") return;  // the focused field handles its own pointer
   ev.preventDefault();
-  send(Object.assign({ type: "click" }, pointOf(ev)));
+  dragFrom = pointOf(ev);
+  send(Object.assign({ type: "click" }, dragFrom));
 });
+// A drag moves the slider it began on or scrolls the scroll view it began in.
+addEventListener("mousemove", ev => {
+  if (!dragFrom || !(ev.buttons & 1)) { dragFrom = null; return; }
+  const at = pointOf(ev);
+  send({ type: "drag", x: at.x, y: at.y, dx: at.x - dragFrom.x, dy: at.y - dragFrom.y });
+  dragFrom = at;
+});
+addEventListener("mouseup", () => { dragFrom = null; });
 screenDiv.addEventListener("wheel", ev => {
   ev.preventDefault();
   send(Object.assign({ type: "wheel", dx: 0, dy: ev.deltaY < 0 ? 1 : -1 }, pointOf(ev)));

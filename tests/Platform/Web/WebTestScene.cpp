@@ -1,7 +1,10 @@
-// The scene the browser tests drive: a status line, a Save button, a Name field and a list of
-// 20 rows in a scroll view, on a 480 x 800 screen, served by the web front end. It prints
-// "RECTS {json}" (screen rectangles) and "ADDRESS url", then one line per event the engine saw
-// ("CLICK n", "END_EDIT text", "SCROLL y", "BACK"), and runs until its standard input closes.
+// The scene the browser tests drive: a status line, a Save button, two pictures (a raw image
+// and a part of a texture as a sprite), a Name field, a list of 20 rows in a scroll view, a
+// rich text, a toggle, a slider and a dropdown, on a 480 x 800 screen, served by the web front
+// end, behaving like a phone (the field asks for the on-screen keyboard). It prints "RECTS
+// {json}" (screen rectangles) and "ADDRESS url", then one line per event the engine saw
+// ("CLICK n", "END_EDIT text", "SCROLL y", "BACK", "TOGGLE on", "SLIDER value", "DROPDOWN
+// index"), and runs until its standard input closes.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,14 +20,19 @@
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/ContentSizeFitter.h"
+#include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/LayoutElement.h"
 #include "Platform/Engine/UI/LayoutGroup.h"
+#include "Platform/Engine/UI/OnScreenKeyboard.h"
+#include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
+#include "Platform/Engine/UI/Slider.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Platform/Engine/UI/Toggle.h"
 #include "Platform/Services/Fakes/FakeDisplay.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Web/WebFrontEnd.h"
@@ -73,6 +81,7 @@ class BackKey final : public Component {
 int main() {
   auto& engine = Engine::Instance();  // records this thread as the main thread
   Log::SetEcho(false);
+  OnScreenKeyboard::SetSupported(true);
   auto display = std::make_shared<FakeDisplay>();
   display->SetSize(480, 800);
   ServiceLocator::SetDisplay(display);
@@ -99,6 +108,17 @@ int main() {
     status->SetText("Clicked " + std::to_string(++clicks));
     Say("CLICK " + std::to_string(clicks));
   });
+
+  // A raw image: green over blue (texture rows count from the bottom).
+  auto picture = TopLeft("Picture", canvas, {260, 100}, {80, 80});
+  auto pictureTexture = std::make_shared<Texture>(2, 2);
+  pictureTexture->SetPixels32({{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}});
+  picture->Owner()->AddComponent<RawImage>()->SetTexture(pictureTexture);
+  // A sprite over the third of four colours: cyan.
+  auto icon = TopLeft("Icon", canvas, {360, 100}, {80, 80});
+  auto strip = std::make_shared<Texture>(4, 1);
+  strip->SetPixels32({{255, 0, 0, 255}, {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}});
+  icon->Owner()->AddComponent<Image>()->SetSprite(Sprite::Create(strip, {2, 0, 1, 1}));
 
   auto name = TopLeft("Name", canvas, {40, 220}, {400, 60});
   name->Owner()->AddComponent<Image>()->SetColor({0.9f, 0.9f, 0.9f, 1});
@@ -136,6 +156,39 @@ int main() {
       scroll->OnValueChanged().Subscribe([&](Vector2 position) { Say("SCROLL " + std::to_string(position.Y)); });
   canvas->AddComponent<BackKey>()->status = status;
 
+  auto rich = TopLeft("Rich", canvas, {20, 640}, {260, 50})->Owner()->AddComponent<Text>();
+  rich->SetFontSize(26);
+  rich->SetColor({0, 0, 0, 1});
+  rich->SetText("<b>Bold</b> <i>it</i> <color=#00aa00>green</color> <size=150%>big</size>");
+
+  auto toggleRect = TopLeft("Toggle", canvas, {20, 700}, {40, 40});
+  toggleRect->Owner()->AddComponent<Image>()->SetColor({0.7f, 0.7f, 0.7f, 1});
+  auto check = Place("Check", toggleRect->Owner(), {0, 0}, {1, 1}, {8, -8}, {-16, -16})->Owner()->AddComponent<Image>();
+  check->SetColor({0, 0, 0, 1});
+  check->SetRaycastTarget(false);
+  auto toggle = toggleRect->Owner()->AddComponent<Toggle>();
+  toggle->SetCheckGraphic(check);
+  toggle->SetIsOnWithoutNotify(false);
+  auto toggled =
+      toggle->OnValueChanged().Subscribe([&](bool on) { Say(std::string("TOGGLE ") + (on ? "on" : "off")); });
+
+  auto sliderRect = TopLeft("Slider", canvas, {80, 700}, {200, 40});
+  sliderRect->Owner()->AddComponent<Image>()->SetColor({0.5f, 0.5f, 0.9f, 1});
+  auto slider = sliderRect->Owner()->AddComponent<Slider>();
+  auto slid = slider->OnValueChanged().Subscribe([&](float value) { Say("SLIDER " + std::to_string(value)); });
+
+  auto choiceRect = TopLeft("Choice", canvas, {300, 640}, {160, 40});
+  choiceRect->Owner()->AddComponent<Image>()->SetColor({0.9f, 0.9f, 0.7f, 1});
+  auto caption = Fill("Caption", choiceRect->Owner())->Owner()->AddComponent<Text>();
+  caption->SetFontSize(26);
+  caption->SetColor({0, 0, 0, 1});
+  caption->SetRaycastTarget(false);
+  auto choice = choiceRect->Owner()->AddComponent<Dropdown>();
+  choice->SetCaptionText(caption);
+  choice->AddOptions({"Red", "Green", "Blue"});
+  choice->RefreshShownValue();
+  auto chosen = choice->OnValueChanged().Subscribe([&](int index) { Say("DROPDOWN " + std::to_string(index)); });
+
   WebFrontEnd web;
   web.Start();
   const double frame = 1.0 / 60;
@@ -145,6 +198,12 @@ int main() {
                                 {"label", Json(label->ScreenRect())},
                                 {"name", Json(name->ScreenRect())},
                                 {"list", Json(list->ScreenRect())},
+                                {"picture", Json(picture->ScreenRect())},
+                                {"icon", Json(icon->ScreenRect())},
+                                {"rich", Json(rich->GetComponent<RectTransform>()->ScreenRect())},
+                                {"toggle", Json(toggleRect->ScreenRect())},
+                                {"slider", Json(sliderRect->ScreenRect())},
+                                {"choice", Json(choiceRect->ScreenRect())},
                                 {"status", Json(status->GetComponent<RectTransform>()->ScreenRect())}}
                      .dump());
   Say("ADDRESS " + web.Address());

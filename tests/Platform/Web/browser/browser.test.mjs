@@ -24,6 +24,16 @@ function line(prefix, timeoutMs = 15000) {
   });
 }
 
+// Resolves with the first line starting with prefix printed after the first `mark` lines.
+function lineAfter(mark, prefix, timeoutMs = 15000) {
+  const seen = lines.slice(mark).find(l => l.startsWith(prefix));
+  if (seen) return Promise.resolve(seen);
+  return new Promise((resolve, reject) => {
+    waiters.push({ prefix, resolve });
+    setTimeout(() => reject(new Error(`the scene never printed "${prefix}" again`)), timeoutMs).unref();
+  });
+}
+
 // The RGBA pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced).
 function decodePng(buffer) {
   let offset = 8, width = 0, height = 0, channels = 4;
@@ -128,11 +138,14 @@ test("typing into the input field reaches the field, its limit and its end-edit"
   const c = center(rects.name);
   await page.mouse.click(c.x, c.y);
   await until(() => document.activeElement && document.activeElement.tagName === "INPUT");
+  // The focused field asks for the on-screen keyboard; the page's input asks the device for it.
+  await until(() => document.activeElement.dataset.keyboard === "requested" && document.activeElement.inputMode === "text");
   await page.keyboard.type("Ada Lovelace of London");
   await page.keyboard.press("Enter");
   // The engine's character limit (12) holds.
   assert.equal(await line("END_EDIT "), "END_EDIT Ada Lovelace");
   await until(() => [...document.querySelectorAll("div.el")].some(e => e.textContent === "Name: Ada Lovelace"));
+  await until(() => [...document.querySelectorAll("input.el")].every(e => e.dataset.keyboard !== "requested"));
 });
 
 test("the wheel scrolls the scroll view", async () => {
@@ -152,4 +165,109 @@ test("Escape goes back, and a reloaded page shows the same state", async () => {
   await page.reload();
   await until(() => [...document.querySelectorAll("div.el")].some(e => e.textContent === "Back pressed"));
   assert.equal(await shownText(), shown);
+});
+
+const isColour = (want) => ([r, g, b]) => want.every((v, i) => Math.abs(v - [r, g, b][i]) < 50);
+const row0Top = () => page.evaluate(() => [...document.querySelectorAll("div.el")].find(e => e.textContent === "Row 0").style.top);
+
+test("pictures draw their textures: a raw image the right way up, a sprite's part of its texture", async () => {
+  await until(() => [...document.querySelectorAll("div.el")].filter(e => e.style.backgroundImage.includes("texture?")).length === 2);
+  const url = await page.evaluate(() => [...document.querySelectorAll("div.el")].find(e => e.style.backgroundImage.includes("texture?")).style.backgroundImage);
+  const path = url.slice(url.indexOf("texture?"), url.lastIndexOf('"'));
+  const origin = address.slice(0, address.indexOf("?"));
+  const png = await fetch(origin + path);
+  assert.equal(png.status, 200);
+  assert.equal(png.headers.get("content-type"), "image/png");
+  assert.equal((await fetch(origin + path.replace(/token=[^&]*/, "token=0"))).status, 403);
+  // Wait until the browser has drawn the pictures, then look at the pixels.
+  await page.waitForFunction(() => document.fonts.ready.then(() => true));
+  const [x, y, w, h] = rects.picture;
+  let shot;
+  for (let tries = 0; tries < 50; ++tries) {
+    shot = decodePng(await page.screenshot());
+    if (isColour([0, 255, 0])(shot.at(Math.round(x + w / 2), Math.round(y + h / 4)))) break;
+  }
+  assert.ok(isColour([0, 255, 0])(shot.at(Math.round(x + w / 2), Math.round(y + h / 4))), "green on top");
+  assert.ok(isColour([0, 0, 255])(shot.at(Math.round(x + w / 2), Math.round(y + h * 3 / 4))), "blue below");
+  const icon = center(rects.icon);
+  assert.ok(isColour([0, 255, 255])(shot.at(Math.round(icon.x), Math.round(icon.y))), "the sprite shows cyan only");
+  assert.ok(isColour([0, 255, 255])(shot.at(Math.round(rects.icon[0] + 4), Math.round(icon.y))), "cyan at its left edge");
+});
+
+test("rich text draws its bold, italic, size and colour runs in the served fonts", async () => {
+  const runs = await page.evaluate(() => [...document.querySelectorAll("div.el span")].map(s =>
+      [s.textContent, s.style.fontWeight, s.style.fontStyle, s.style.fontSize, s.style.color]));
+  const run = text => runs.find(r => r[0] === text);
+  assert.equal(run("Bold")[1], "bold");
+  assert.equal(run("it")[2], "italic");
+  assert.equal(run("green")[4], "rgb(0, 170, 0)");
+  assert.equal(run("big")[3], "39px");
+  // The regular, bold and italic faces the page uses come from the service's own font files.
+  const faces = await page.evaluate(async () => {
+    await document.fonts.ready;
+    return [...document.fonts].filter(f => f.status === "loaded").map(f => f.weight + " " + f.style).sort();
+  });
+  assert.deepEqual(faces, ["bold normal", "normal italic", "normal normal"]);
+  const shot = decodePng(await page.screenshot());
+  const [x, y, w, h] = rects.rich;
+  let green = 0;
+  for (let py = Math.ceil(y); py < y + h; ++py)
+    for (let px = Math.ceil(x); px < x + w; ++px) {
+      const [r, g, b] = shot.at(px, py);
+      if (g > 110 && r < 90 && b < 90) ++green;
+    }
+  assert.ok(green > 10, `green text inside the rich text's rectangle (${green} pixels)`);
+});
+
+test("a toggle switches and shows its check; a slider follows a click and a drag", async () => {
+  const t = center(rects.toggle);
+  await page.mouse.click(t.x, t.y);
+  assert.equal(await line("TOGGLE "), "TOGGLE on");
+  let shot;
+  for (let tries = 0; tries < 50; ++tries) {
+    shot = decodePng(await page.screenshot());
+    if (isColour([0, 0, 0])(shot.at(Math.round(t.x), Math.round(t.y)))) break;
+  }
+  assert.ok(isColour([0, 0, 0])(shot.at(Math.round(t.x), Math.round(t.y))), "the check shows");
+
+  const [x, y, w, h] = rects.slider;
+  const mark = lines.length;
+  await page.mouse.click(x + w * 0.75, y + h / 2);
+  const first = Number((await lineAfter(mark, "SLIDER ")).slice(7));
+  assert.ok(Math.abs(first - 0.75) < 0.02, `clicked to ${first}`);
+  const again = lines.length;
+  await page.mouse.move(x + w * 0.75, y + h / 2);
+  await page.mouse.down();
+  await page.mouse.move(x + w * 0.25, y + h / 2, { steps: 5 });
+  await page.mouse.up();
+  await until(() => true);
+  for (let tries = 0; tries < 100; ++tries) {
+    const last = lines.slice(again).filter(l => l.startsWith("SLIDER ")).pop();
+    if (last && Math.abs(Number(last.slice(7)) - 0.25) < 0.02) return;
+    await lineAfter(lines.length, "SLIDER ", 2000).catch(() => {});
+  }
+  assert.fail("the drag did not bring the slider to 0.25");
+});
+
+test("a dropdown opens the engine's own option list and a choice in it reaches the engine", async () => {
+  const c = center(rects.choice);
+  await page.mouse.click(c.x, c.y);
+  await until(() => document.querySelectorAll(".option").length === 3);
+  const box = await page.evaluate(() => { const r = [...document.querySelectorAll(".option")][2].getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; });
+  await page.mouse.click(box[0] + box[2] / 2, box[1] + box[3] / 2);
+  assert.equal(await line("DROPDOWN "), "DROPDOWN 2");
+  await until(() => document.querySelectorAll(".option").length === 0 &&
+                    [...document.querySelectorAll("div.el")].some(e => e.textContent === "Blue"));
+});
+
+test("a drag scrolls the scroll view", async () => {
+  const c = center(rects.list);
+  const before = await row0Top();
+  const mark = lines.length;
+  await page.mouse.move(c.x, c.y);
+  await page.mouse.down();
+  await page.mouse.move(c.x, c.y - 100, { steps: 5 });
+  await page.mouse.up();
+  await lineAfter(mark, "SCROLL ");
+  await until(top => [...document.querySelectorAll("div.el")].find(e => e.textContent === "Row 0").style.top !== top, before);
 });
