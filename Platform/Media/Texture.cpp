@@ -94,7 +94,6 @@ Level HalfLevel(const Level& source) {
 Texture::Texture(int width, int height) : width_(width), height_(height) {
   CheckSize(width, height);
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color32{});
-  ++version_;
 }
 
 void Texture::CheckBlock(int x, int y, int blockWidth, int blockHeight) const {
@@ -167,6 +166,7 @@ void Texture::Reinitialize(int width, int height) {
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color32{});
+  ++version_;
 }
 
 void Texture::Scale(int width, int height, FilterMode mode) {

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,33 @@ TEST(TexturePixels, BlocksAndBoundsFollowTheLowerLeftOrigin) {
   EXPECT_THROW(texture.SetPixels(0, 0, 2, 2, block), Platform::ArgumentException);
   EXPECT_THROW(texture.SetPixels32({Red}), Platform::ArgumentException);
   EXPECT_THROW(Texture(0, 5), Platform::ArgumentOutOfRangeException);
+}
+
+// Every change to the pixels or the size counts as a new version; reading does not.
+TEST(TextureVersion, EveryChangeOfPixelsOrSizeCountsReadingDoesNot) {
+  Texture texture(2, 2);
+  auto version = texture.Version();
+  std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"SetPixel",
+       [&] {
+         texture.SetPixel(0, 0, {1, 2, 3, 4});
+       }},
+      {"SetPixels32", [&] { texture.SetPixels32(std::vector<Color32>(4)); }},
+      {"SetPixels", [&] { texture.SetPixels(0, 0, 1, 1, std::vector<Color32>(1)); }},
+      {"Scale", [&] { texture.Scale(4, 4); }},
+      {"Reinitialize", [&] { texture.Reinitialize(2, 2); }},
+      {"LoadImage", [&] { ASSERT_TRUE(texture.LoadImage(Texture(3, 3).EncodeToPNG())); }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    EXPECT_GT(texture.Version(), version) << name;
+    version = texture.Version();
+  }
+  (void)texture.GetPixels32();
+  (void)texture.EncodeToPNG();
+  (void)texture.Crop(0, 0, 1, 1);
+  EXPECT_FALSE(texture.LoadImage(std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(texture.Version(), version);
 }
 
 TEST(TextureScale, ModesResampleAsExpected) {

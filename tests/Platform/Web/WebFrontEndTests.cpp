@@ -8,10 +8,13 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Canvas.h"
+#include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Platform/Media/Texture.h"
 #include "Platform/Testing/EngineTest.h"
 #include "Platform/Web/SceneSnapshot.h"
 #include "Platform/Web/WebFrontEnd.h"
@@ -104,6 +107,90 @@ TEST_F(WebFrontEndTest, RequestsNeedTheTokenAndThePagesOwnOriginAndInputReachesT
   web.BeforeFrame();
   driver.Step();
   EXPECT_EQ(events.Events(), std::vector<std::string>{"click"});
+  web.Stop();
+}
+
+// The element of a snapshot whose property key has the value.
+nlohmann::json ElementWith(const nlohmann::json& snapshot, const char* key, const nlohmann::json& value) {
+  for (const auto& [id, element] : snapshot.items())
+    if (element.contains(key) && element[key] == value) return element;
+  return nullptr;
+}
+
+TEST_F(WebFrontEndTest, PicturesAreServedAsPngByVersionAndRichTextAndDropdownsCarryTheirParts) {
+  auto texture = std::make_shared<Texture>(4, 2);
+  label->Owner()->AddComponent<RawImage>()->SetTexture(texture);
+  label->SetText("<b>Save</b> <color=#0a0>all</color> <size=50%>now</size> <color=red>x</color>");
+  auto choice = GameObject::Create("Choice", button->Owner());
+  choice->AddComponent<RectTransform>();
+  auto dropdown = choice->AddComponent<Dropdown>();
+  dropdown->AddOptions(std::vector<std::string>{"One", "Two"});
+  driver.Step();
+
+  WebFrontEnd web;
+  web.Start();
+  SceneSnapshot snapshot;
+  auto shown = snapshot.Take();
+  auto picture = ElementWith(shown, "k", "box");
+  for (const auto& [id, element] : shown.items())
+    if (element.contains("tex")) picture = element;
+  ASSERT_TRUE(picture.contains("tex"));
+  const std::string key = picture["tex"];
+  EXPECT_FALSE(picture.contains("uv"));  // a raw image shows its whole texture
+  texture->SetPixel(0, 0, {255, 0, 0, 255});
+  auto after = snapshot.Take();
+  std::string changed;
+  for (const auto& [id, element] : after.items())
+    if (element.contains("tex")) changed = element["tex"];
+  EXPECT_NE(changed, key);  // a changed picture is a new address
+  EXPECT_EQ(changed.substr(0, changed.find('.')), key.substr(0, key.find('.')));
+
+  // Rich text: runs per line with bold, colour (hex only) and size; the plain lines stay.
+  auto text = ElementWith(after, "k", "text");
+  EXPECT_EQ(text["t"], "Save all now x");
+  EXPECT_EQ(text["r"], (nlohmann::json::array({nlohmann::json::array({
+                           {"Save", true, false, 36, nullptr},
+                           {" ", false, false, 36, nullptr},
+                           {"all", false, false, 36, "rgba(0,170,0,1)"},
+                           {" ", false, false, 36, nullptr},
+                           {"now", false, false, 18, nullptr},
+                           {" x", false, false, 36, nullptr},
+                       })})));
+  auto list = ElementWith(after, "k", "dropdown");
+  EXPECT_EQ(list["o"], (nlohmann::json{"One", "Two"}));
+  EXPECT_EQ(list["open"], false);
+
+  // The server has the frame's pictures, by key, with the token only.
+  web.AfterFrame();
+  httplib::Client client("127.0.0.1", web.Port());
+  std::string current;
+  const auto latest = snapshot.Take();
+  for (const auto& [id, element] : latest.items())
+    if (element.contains("tex")) current = element["tex"];
+  auto png = client.Get("/texture?token=" + web.Token() + "&id=" + current);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 200);
+  Texture decoded(1, 1);
+  ASSERT_TRUE(decoded.LoadImage(std::vector<std::uint8_t>(png->body.begin(), png->body.end())));
+  EXPECT_EQ(decoded.Width(), 4);
+  EXPECT_EQ(decoded.GetPixel(0, 0).r, 255);
+  EXPECT_EQ(client.Get("/texture?id=" + current)->status, 403);
+  EXPECT_EQ(client.Get("/texture?token=" + web.Token() + "&id=" + key)->status, 404);  // an old version
+
+  // An option chosen in the page reaches the dropdown only while its list is open.
+  std::string id;
+  for (const auto& [elementId, element] : latest.items())
+    if (element["k"] == "dropdown") id = elementId;
+  const std::string choose = R"({"type":"option","id":")" + id + R"(","index":1})";
+  client.Post("/input?token=" + web.Token(), choose, "application/json");
+  web.BeforeFrame();
+  EXPECT_EQ(dropdown->Value(), 0);
+  dropdown->Show();
+  client.Post("/input?token=" + web.Token(), choose, "application/json");
+  client.Post("/input?token=" + web.Token(), R"({"type":"option","id":")" + id + R"(","index":7})", "application/json");
+  web.BeforeFrame();
+  EXPECT_EQ(dropdown->Value(), 1);
+  EXPECT_FALSE(dropdown->IsExpanded());
   web.Stop();
 }
 
