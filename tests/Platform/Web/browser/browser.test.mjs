@@ -168,6 +168,16 @@ test("Escape goes back, and a reloaded page shows the same state", async () => {
 });
 
 const isColour = (want) => ([r, g, b]) => want.every((v, i) => Math.abs(v - [r, g, b][i]) < 50);
+// A screenshot once the pixel at (x, y) passes check (the browser draws a fetched picture or a
+// change a moment after the page has it), or the last one taken.
+async function shotWhen(x, y, check) {
+  let shot;
+  for (let tries = 0; tries < 50; ++tries) {
+    shot = decodePng(await page.screenshot());
+    if (check(shot.at(Math.round(x), Math.round(y)))) break;
+  }
+  return shot;
+}
 const row0Top = () => page.evaluate(() => [...document.querySelectorAll("div.el")].find(e => e.textContent === "Row 0").style.top);
 
 test("pictures draw their textures: a raw image the right way up, a sprite's part of its texture", async () => {
@@ -182,11 +192,7 @@ test("pictures draw their textures: a raw image the right way up, a sprite's par
   // Wait until the browser has drawn the pictures, then look at the pixels.
   await page.waitForFunction(() => document.fonts.ready.then(() => true));
   const [x, y, w, h] = rects.picture;
-  let shot;
-  for (let tries = 0; tries < 50; ++tries) {
-    shot = decodePng(await page.screenshot());
-    if (isColour([0, 255, 0])(shot.at(Math.round(x + w / 2), Math.round(y + h / 4)))) break;
-  }
+  const shot = await shotWhen(x + w / 2, y + h / 4, isColour([0, 255, 0]));
   assert.ok(isColour([0, 255, 0])(shot.at(Math.round(x + w / 2), Math.round(y + h / 4))), "green on top");
   assert.ok(isColour([0, 0, 255])(shot.at(Math.round(x + w / 2), Math.round(y + h * 3 / 4))), "blue below");
   const icon = center(rects.icon);
@@ -223,11 +229,7 @@ test("a toggle switches and shows its check; a slider follows a click and a drag
   const t = center(rects.toggle);
   await page.mouse.click(t.x, t.y);
   assert.equal(await line("TOGGLE "), "TOGGLE on");
-  let shot;
-  for (let tries = 0; tries < 50; ++tries) {
-    shot = decodePng(await page.screenshot());
-    if (isColour([0, 0, 0])(shot.at(Math.round(t.x), Math.round(t.y)))) break;
-  }
+  const shot = await shotWhen(t.x, t.y, isColour([0, 0, 0]));
   assert.ok(isColour([0, 0, 0])(shot.at(Math.round(t.x), Math.round(t.y))), "the check shows");
 
   const [x, y, w, h] = rects.slider;
@@ -240,7 +242,6 @@ test("a toggle switches and shows its check; a slider follows a click and a drag
   await page.mouse.down();
   await page.mouse.move(x + w * 0.25, y + h / 2, { steps: 5 });
   await page.mouse.up();
-  await until(() => true);
   for (let tries = 0; tries < 100; ++tries) {
     const last = lines.slice(again).filter(l => l.startsWith("SLIDER ")).pop();
     if (last && Math.abs(Number(last.slice(7)) - 0.25) < 0.02) return;
