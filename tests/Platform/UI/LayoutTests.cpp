@@ -357,6 +357,43 @@ TEST_F(UILayout, ScrollViewMovesItsContentWithinRangeAndClipsIt) {
   EXPECT_EQ(list.content->ScreenRect().Y, view.Y);
 }
 
+// The pass keeps what it read about a rectangle (its layout components, its children) without owning
+// any of it: a scroll view whose viewport is its own rectangle, or a parent's, is freed with its object.
+TEST_F(UILayout, DestroyedScrollViewsAreFreedWhateverTheirViewport) {
+  enum class Viewport { Unset, OwnRect, Child, ParentOfView };
+  for (auto which : {Viewport::Unset, Viewport::OwnRect, Viewport::Child, Viewport::ParentOfView}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    std::weak_ptr<ScrollRect> scroll;
+    std::weak_ptr<RectTransform> rect, content, holder;
+    {
+      auto outer = screen.Add("Holder", screen.canvas, {.size = {400, 600}});
+      auto area = screen.Add("Area", outer, {{0, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 0}});
+      auto inner = screen.Add("Inner", area, {{0, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 0}});
+      auto moved = screen.Add("Content", inner, {.size = {800, 900}});
+      moved->Owner()->AddComponent<LayoutElement>();
+      auto view = area->Owner()->AddComponent<ScrollRect>();
+      view->SetContent(moved);
+      if (which == Viewport::OwnRect) view->SetViewport(area);
+      if (which == Viewport::Child) view->SetViewport(inner);
+      if (which == Viewport::ParentOfView) view->SetViewport(outer);
+      driver.Step();
+      view->SetVerticalNormalizedPosition(0);
+      driver.Step();
+      EXPECT_NEAR(moved->ScreenRect().YMax(), area->ScreenRect().YMax(), 0.01);  // at the bottom
+      scroll = view;
+      rect = area;
+      content = moved;
+      holder = outer;
+      Destroy(*outer->Owner());
+    }
+    driver.Step();
+    EXPECT_TRUE(scroll.expired());
+    EXPECT_TRUE(rect.expired());
+    EXPECT_TRUE(content.expired());
+    EXPECT_TRUE(holder.expired());
+  }
+}
+
 TEST_F(UILayout, ClickAtAPointHitsTheTopmostTarget) {
   auto button = screen.Add("Button", screen.canvas, {.position = {100, -200}, .size = {300, 80}});
   button->Owner()->AddComponent<Image>();

@@ -96,7 +96,8 @@ class Round {
   void LayOutTop(RectTransform& top) {
     auto& state = Refs(top);
     state.scale = 1;
-    if (state.canvas && state.canvas->Enabled() && state.canvas->GetRenderMode() != RenderMode::WorldSpace) {
+    auto canvas = state.canvas.lock();
+    if (canvas && canvas->Enabled() && canvas->GetRenderMode() != RenderMode::WorldSpace) {
       float scale = ScaleFactor(state);
       state.scale = scale;
       Vector2 size{screen_.X / scale, screen_.Y / scale};
@@ -150,7 +151,7 @@ class Round {
 
   float ScaleFactor(const RectLayoutState& state) {
     float scale = 1;
-    const auto& scaler = state.scaler;
+    auto scaler = state.scaler.lock();
     if (scaler && scaler->Enabled()) {
       switch (scaler->UiScaleMode()) {
         case ScaleMode::ConstantPixelSize:
@@ -239,29 +240,29 @@ class Round {
                  (state.inputsKnown[axis] && !state.dirty && !state.dirtyBelow && state.visitRound != id_);
     if (fresh) return {state.min[axis], state.preferred[axis], state.flexible[axis]};
     Pick min, preferred, flexible;
-    if (state.group && state.group->Enabled()) {
-      Inputs g = GroupInputs(rect, state, axis);
+    if (auto group = state.group.lock(); group && group->Enabled()) {
+      Inputs g = GroupInputs(rect, state, *group, axis);
       min.Offer(g.min, 0);
       preferred.Offer(g.preferred, 0);
       flexible.Offer(g.flexible, 0);
     }
-    if (state.text && state.text->Enabled()) {
+    if (auto text = state.text.lock(); text && text->Enabled()) {
       min.Offer(0, 0);
       if (axis == 0) {
-        preferred.Offer(state.text->PreferredWidth(), 0);
-      } else if (auto fixed = state.text->FixedPreferredHeight()) {  // a height set on the model wins
+        preferred.Offer(text->PreferredWidth(), 0);
+      } else if (auto fixed = text->FixedPreferredHeight()) {  // a height set on the model wins
         preferred.Offer(*fixed, 0);
       } else {
-        preferred.Offer(state.text->Measure(Clean(state.laidSize.X)).Height, 0);
+        preferred.Offer(text->Measure(Clean(state.laidSize.X)).Height, 0);
       }
     }
-    if (state.image && state.image->Enabled() && state.image->GetSprite()) {
-      const auto& r = state.image->GetSprite()->GetRect();
+    if (auto image = state.image.lock(); image && image->Enabled() && image->GetSprite()) {
+      const auto& r = image->GetSprite()->GetRect();
       min.Offer(0, 0);
       preferred.Offer(axis == 0 ? r.Width : r.Height, 0);
     }
-    if (state.element && state.element->Enabled()) {
-      const auto& e = *state.element;
+    if (auto element = state.element.lock(); element && element->Enabled()) {
+      const auto& e = *element;
       min.Offer(axis == 0 ? e.MinWidth() : e.MinHeight(), 1);
       preferred.Offer(axis == 0 ? e.PreferredWidth() : e.PreferredHeight(), 1);
       flexible.Offer(axis == 0 ? e.FlexibleWidth() : e.FlexibleHeight(), 1);
@@ -278,18 +279,28 @@ class Round {
     return in;
   }
 
-  // The children a group arranges: active, with a rectangle, not ignoring layout.
-  std::vector<RectTransform*> LayoutChildren(const RectLayoutState& state) {
+  // The children of a rectangle that are still there and active; their objects keep them alive
+  // for the round (the pass destroys nothing).
+  static std::vector<RectTransform*> ActiveChildren(const RectLayoutState& state) {
     std::vector<RectTransform*> out;
     out.reserve(state.children.size());
-    for (const auto& child : state.children) {
-      if (!child->Exists()) continue;
+    for (const auto& weak : state.children) {
+      auto child = weak.lock();
+      if (!child || !child->Exists()) continue;
       auto owner = child->Owner();
       if (!owner || !owner->ActiveSelf()) continue;
-      auto& childState = Refs(*child);
-      if (childState.element && childState.element->Enabled() && childState.element->IgnoreLayout()) continue;
       out.push_back(child.get());
     }
+    return out;
+  }
+
+  // The children a group arranges: active, with a rectangle, not ignoring layout.
+  std::vector<RectTransform*> LayoutChildren(const RectLayoutState& state) {
+    auto out = ActiveChildren(state);
+    std::erase_if(out, [&](RectTransform* child) {
+      auto element = Refs(*child).element.lock();
+      return element && element->Enabled() && element->IgnoreLayout();
+    });
     return out;
   }
 
@@ -330,8 +341,7 @@ class Round {
 
   static bool Vertical(const LayoutGroup& g) { return dynamic_cast<const VerticalLayoutGroup*>(&g) != nullptr; }
 
-  Inputs GroupInputs(RectTransform& rect, RectLayoutState& state, int axis) {
-    const LayoutGroup& g = *state.group;
+  Inputs GroupInputs(RectTransform& rect, RectLayoutState& state, const LayoutGroup& g, int axis) {
     auto children = LayoutChildren(state);
     if (auto* grid = dynamic_cast<const GridLayoutGroup*>(&g)) return GridInputs(*grid, rect, state, children, axis);
     float padding = PaddingOf(g, axis);
@@ -360,8 +370,7 @@ class Round {
 
   // --- arranging ---
 
-  void Arrange(RectTransform& rect, RectLayoutState& state, int axis, Vector2 size) {
-    const LayoutGroup& g = *state.group;
+  void Arrange(RectTransform& rect, RectLayoutState& state, const LayoutGroup& g, int axis, Vector2 size) {
     auto children = LayoutChildren(state);
     if (auto* grid = dynamic_cast<const GridLayoutGroup*>(&g)) {
       ArrangeGrid(*grid, state, children, axis, size);
@@ -519,11 +528,12 @@ class Round {
 
   void ApplyFitter(RectTransform& rect, RectLayoutState& state, int axis, Vector2 parentSize,
                    const RectLayoutState* parent) {
-    if (!state.fitter || !state.fitter->Enabled()) return;
-    FitMode mode = axis == 0 ? state.fitter->HorizontalFit() : state.fitter->VerticalFit();
+    auto fitter = state.fitter.lock();
+    if (!fitter || !fitter->Enabled()) return;
+    FitMode mode = axis == 0 ? fitter->HorizontalFit() : fitter->VerticalFit();
     if (mode == FitMode::Unconstrained) return;
-    if (parent && parent->group && parent->group->Enabled()) {
-      const auto& g = *parent->group;
+    if (auto group = parent ? parent->group.lock() : nullptr; group && group->Enabled()) {
+      const auto& g = *group;
       bool controls = dynamic_cast<const GridLayoutGroup*>(&g) != nullptr ||
                       (axis == 0 ? g.ChildControlWidth() : g.ChildControlHeight());
       if (controls)
@@ -536,10 +546,11 @@ class Round {
   }
 
   void ApplyAspect(RectTransform& rect, RectLayoutState& state, int axis, Vector2 parentSize) {
-    if (!state.aspect || !state.aspect->Enabled()) return;
-    AspectMode mode = state.aspect->GetAspectMode();
+    auto aspect = state.aspect.lock();
+    if (!aspect || !aspect->Enabled()) return;
+    AspectMode mode = aspect->GetAspectMode();
     if (mode == AspectMode::None) return;
-    float ratio = state.aspect->AspectRatio();
+    float ratio = aspect->AspectRatio();
     if (!Finite(ratio) || ratio <= 0) {
       WarnOnce(state.warnedAspect,
                Format("{0}: the aspect ratio {1} cannot be kept; the rectangle is left as it is.", rect.Path(), ratio));
@@ -596,12 +607,9 @@ class Round {
       }
     }
     Axis(state.laidSize, axis) = length;
-    if (axis == 1 && state.scroll && state.scroll->Enabled()) scrolls_.push_back(&rect);
-    if (state.group && state.group->Enabled()) Arrange(rect, state, axis, size);
-    for (const auto& child : state.children) {
-      if (!child->Exists()) continue;
-      auto owner = child->Owner();
-      if (!owner || !owner->ActiveSelf()) continue;
+    if (auto scroll = state.scroll.lock(); axis == 1 && scroll && scroll->Enabled()) scrolls_.push_back(&rect);
+    if (auto group = state.group.lock(); group && group->Enabled()) Arrange(rect, state, *group, axis, size);
+    for (auto* child : ActiveChildren(state)) {
       auto& childState = LayoutAccess::State(*child);
       float childLength = Axis(SizeIn(*child, size), axis);
       bool sizeMoved = !childState.laidOut || Axis(childState.laidSize, axis) != childLength;
@@ -613,24 +621,25 @@ class Round {
   // A scroll view moves its content so that the normalised position shows: 1 = the content's
   // top (left for 0) at the viewport's, 0 = its bottom (right for 1) at the viewport's.
   void PlaceContent(RectTransform& rect) {
-    auto& state = LayoutAccess::State(rect);
-    auto content = state.scroll->Content();
+    auto scroll = LayoutAccess::State(rect).scroll.lock();
+    if (!scroll) return;
+    auto content = scroll->Content();
     if (!content || !content->Exists()) return;
-    auto viewport = state.scroll->Viewport() ? state.scroll->Viewport()
-                                             : std::static_pointer_cast<RectTransform>(rect.shared_from_this());
+    auto viewport =
+        scroll->Viewport() ? scroll->Viewport() : std::static_pointer_cast<RectTransform>(rect.shared_from_this());
     auto contentParent = ParentRectOf(*content);
     if (!contentParent || !viewport->Exists()) return;
     Vector2 contentSize = content->Size(), viewSize = viewport->Size(), parentSize = contentParent->Size();
     Vector2 room = contentSize - viewSize;
     Rect view = viewport->CanvasRect(), parentBox = contentParent->CanvasRect();
-    Vector2 position = state.scroll->NormalizedPosition();
+    Vector2 position = scroll->NormalizedPosition();
     Vector2& anchored = LayoutAccess::AnchoredPosition(*content);
-    if (state.scroll->Horizontal()) {
+    if (scroll->Horizontal()) {
       float left = (view.X - parentBox.X) - std::max(room.X, 0.0f) * position.X;
       float current = parentSize.X * content->AnchorMin().X + content->OffsetMin().X;
       if (Finite(left - current)) anchored.X += left - current;
     }
-    if (state.scroll->Vertical()) {
+    if (scroll->Vertical()) {
       // y up inside the parent: the viewport's top edge, measured from the parent's bottom
       float viewTop = parentBox.Height - (view.Y - parentBox.Y);
       float top = viewTop + std::max(room.Y, 0.0f) * (1 - position.Y);

@@ -31,19 +31,21 @@ struct RectLayoutState {
   bool laidOut = false;     // the pass has seen it once
   Vector2 laidSize;         // its size when the pass last saw it
 
-  // The components and children that matter to layout, read again when dirty.
+  // The components and children that matter to layout, read again when dirty. Their objects own
+  // them and the rectangle owns this state, so these are weak: a strong one would keep a destroyed
+  // object alive (a scroll view whose viewport is its own rectangle would own itself).
   bool refsKnown = false;
   std::uint64_t refsRound = 0;
-  std::shared_ptr<LayoutGroup> group;
-  std::shared_ptr<LayoutElement> element;
-  std::shared_ptr<Text> text;
-  std::shared_ptr<Image> image;
-  std::shared_ptr<ContentSizeFitter> fitter;
-  std::shared_ptr<AspectRatioFitter> aspect;
-  std::shared_ptr<ScrollRect> scroll;
-  std::shared_ptr<Canvas> canvas;
-  std::shared_ptr<CanvasScaler> scaler;
-  std::vector<std::shared_ptr<RectTransform>> children;
+  std::weak_ptr<LayoutGroup> group;
+  std::weak_ptr<LayoutElement> element;
+  std::weak_ptr<Text> text;
+  std::weak_ptr<Image> image;
+  std::weak_ptr<ContentSizeFitter> fitter;
+  std::weak_ptr<AspectRatioFitter> aspect;
+  std::weak_ptr<ScrollRect> scroll;
+  std::weak_ptr<Canvas> canvas;
+  std::weak_ptr<CanvasScaler> scaler;
+  std::vector<std::weak_ptr<RectTransform>> children;
 
   // Minimum, preferred and flexible size per axis, and when they were computed.
   float min[2] = {0, 0}, preferred[2] = {0, 0}, flexible[2] = {0, 0};
