@@ -128,6 +128,7 @@ std::shared_ptr<GameObject> BuildImageCropPopup() {
   content->AddComponent<Platform::RawImage>();
   content->AddComponent<Platform::AspectRatioFitter>()->SetAspectMode(Platform::AspectMode::EnvelopeParent);
   view->SetContent(content->GetComponent<RectTransform>());
+  view->SetViewport(area->GetComponent<RectTransform>());
   auto zoom = AnchoredChild("Zoom", frame.root, {0.1f, 0.15f}, {0.9f, 0.25f})->AddComponent<Platform::Slider>();
   zoom->SetMinValue(1);
   zoom->SetMaxValue(3);
