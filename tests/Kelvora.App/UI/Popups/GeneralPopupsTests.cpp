@@ -84,6 +84,11 @@ TEST_F(GeneralPopups, CropCutsTheFramedSquareInsideThePicture) {
                                {e.Width - 1, e.Height - 1},
                                std::pair{e.Width / 2, e.Height / 3}})
       EXPECT_EQ(delivered->GetPixel(x, y), picture->GetPixel(e.X + x, e.Y + y)) << x << "," << y;
+    // Closed, the popup is freed with its scroll view, whose viewport is its own rectangle.
+    std::weak_ptr<Platform::ScrollRect> cropArea = popup->CropArea();
+    popup.reset();
+    driver.Step();
+    EXPECT_TRUE(cropArea.expired());
   }
 }
 
