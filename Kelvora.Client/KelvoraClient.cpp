@@ -262,23 +262,24 @@ struct KelvoraClient::State {
     }
   }
 
-  // Removes from a service answer the columns of `row` that had an update queued or in flight
-  // at any time since the search was sent (`sentAt`), so that an in-place refresh keeps the
-  // newer local value.
-  void StripPending(const DbRow& row, nlohmann::json& answer, std::uint64_t sentAt) {
-    if (!answer.is_object()) return;
+  // The columns of `row` that had an update queued or in flight at any time since the search
+  // was sent (`sentAt`): an in-place refresh leaves them alone, so that it keeps the newer local
+  // value.
+  std::vector<std::string> PendingColumns(const DbRow& row, std::uint64_t sentAt) {
+    std::vector<std::string> pending;
     const RowKey key{std::string(row.TableAbbr()), row.PKey()};
     std::lock_guard lock(queuesMutex);
     if (const auto found = queues.find(key); found != queues.end()) {
       for (const auto& [column, count] : found->second.pendingColumns) {
-        if (count > 0) answer.erase(column);
+        if (count > 0) pending.push_back(column);
       }
     }
     if (const auto found = touched.find(key); found != touched.end()) {
       for (const auto& [column, at] : found->second) {
-        if (at > sentAt) answer.erase(column);
+        if (at > sentAt) pending.push_back(column);
       }
     }
+    return pending;
   }
 
   void ReportFailure(const PendingPatch& patch, std::exception_ptr error) {
@@ -520,12 +521,10 @@ void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& 
 
 Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_ptr<State> s, const RowType* type,
                                                                     WhereQueryPtr query, bool excludeInactive) {
-  const SearchAnswer found = co_await Utilities::ReleaseContext(
+  SearchAnswer found = co_await Utilities::ReleaseContext(
       GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), query, excludeInactive));
-  const nlohmann::json answer = ParseArray(found.text);
-  std::vector<std::shared_ptr<DbRow>> fresh;
-  fresh.reserve(answer.size());
-  for (const auto& item : answer) fresh.push_back(type->Read(item));
+  // Every row is read before any is registered: a faulty answer changes nothing.
+  std::vector<DecodedRow> fresh = type->ReadAnswer(found.text);
 
   auto pinned = s->Pin();
   const Platform::DateTime loadTime = s->Now();  // one load time for the whole answer
@@ -533,24 +532,22 @@ Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_
   result.reserve(fresh.size());
   if (auto cache = s->FindCache(type->Type())) {
     std::lock_guard lock(cache->SyncRoot());
-    for (auto& row : fresh) {
-      if (auto cached = cache->TryGetValue(row->PKey())) {
-        nlohmann::json values = nlohmann::json::object();
-        type->Write(*row, values);
-        s->StripPending(*cached, values, found.mark->SentAt());
+    for (auto& decoded : fresh) {
+      if (auto cached = cache->TryGetValue(decoded.row->PKey())) {
+        const auto keep = s->PendingColumns(*cached, found.mark->SentAt());
         auto times = DbRow::TimesLock();
-        type->Populate(values, *cached);
+        type->Refill(decoded, *cached, keep);
         result.push_back(std::move(cached));
       } else {
-        RegisterRow(*s, *pinned.client, row, false, loadTime);
-        cache->Add(row);
-        result.push_back(std::move(row));
+        RegisterRow(*s, *pinned.client, decoded.row, false, loadTime);
+        cache->Add(decoded.row);
+        result.push_back(std::move(decoded.row));
       }
     }
   } else {
-    for (auto& row : fresh) {
-      RegisterRow(*s, *pinned.client, row, false, loadTime);
-      result.push_back(std::move(row));
+    for (auto& decoded : fresh) {
+      RegisterRow(*s, *pinned.client, decoded.row, false, loadTime);
+      result.push_back(std::move(decoded.row));
     }
   }
   co_return result;
@@ -639,14 +636,14 @@ Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
     throw Platform::NotSupportedException(
         Platform::Format("Rows of the table {0} cannot be read from the service.", row->TableAbbr()));
   }
-  const SearchAnswer found =
+  SearchAnswer found =
       co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), rowQuery, false));
-  nlohmann::json answer = ParseArray(found.text);
+  const std::vector<DecodedRow> answer = type->ReadAnswer(found.text);
   if (answer.empty()) throw RowNotFound(className);
-  s->StripPending(*row, answer.front(), found.mark->SentAt());
+  const auto keep = s->PendingColumns(*row, found.mark->SentAt());
   {
     auto times = DbRow::TimesLock();
-    type->Populate(answer.front(), *row);
+    type->Refill(answer.front(), *row, keep);
   }
   row->SetDbTimestamp(s->Now());
 }
@@ -668,7 +665,9 @@ Platform::Task<> RefreshColumnsAsync(std::shared_ptr<State> s, std::shared_ptr<D
   nlohmann::json values = DbRowColumns(answer.front()).Json();
   std::unique_lock<std::recursive_mutex> applying;
   if (applyLock != nullptr) applying = std::unique_lock(*applyLock);
-  s->StripPending(*row, values, found.mark->SentAt());
+  if (values.is_object()) {
+    for (const auto& column : s->PendingColumns(*row, found.mark->SentAt())) values.erase(column);
+  }
   auto times = DbRow::TimesLock();
   type->Populate(values, *row);
 }

@@ -2,7 +2,11 @@
 
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
+
+#include "Kelvora.Client/JsonConverters/WireJson.h"
+#include "Platform/Core/Exceptions.h"
 
 #if __has_include("Kelvora.Client/Tables/AllTables.h")
 #include "Kelvora.Client/Tables/AllTables.h"
@@ -44,6 +48,63 @@ const RowType& RowType::Add(RowType type) {
   auto [at, added] = registry.types.try_emplace(type.Type(), nullptr);
   if (added) at->second = std::make_unique<RowType>(std::move(type));
   return *at->second;
+}
+
+namespace {
+
+// A text that the JSON library refuses, as the readers' FormatException.
+nlohmann::json ParseTree(const RowType& type, std::string_view text) {
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    JsonConverters::ThrowRowFault(type.Name(), {}, e.what());
+  }
+}
+
+template <typename F>
+auto AsRowFault(const RowType& type, F&& f) {
+  try {
+    return f();
+  } catch (const Platform::FormatException& e) {
+    JsonConverters::ThrowRowFault(type.Name(), {}, e.Message());
+  } catch (const nlohmann::json::exception& e) {
+    JsonConverters::ThrowRowFault(type.Name(), {}, e.what());
+  }
+}
+
+}  // namespace
+
+std::vector<DecodedRow> RowType::TreeReadAnswer(const RowType& type, std::string& text) {
+  const nlohmann::json answer = ParseTree(type, text);
+  if (!answer.is_array()) JsonConverters::ThrowRowFault(type.Name(), {}, "The answer is not a JSON array.");
+  std::vector<DecodedRow> rows;
+  rows.reserve(answer.size());
+  for (const auto& item : answer) {
+    rows.push_back(DecodedRow{
+        AsRowFault(type, [&] { return type.Read(item); }), {}, std::make_shared<const nlohmann::json>(item)});
+  }
+  return rows;
+}
+
+std::shared_ptr<DbRow> RowType::TreeReadText(const RowType& type, std::string_view text) {
+  const nlohmann::json item = ParseTree(type, text);
+  return AsRowFault(type, [&] { return type.Read(item); });
+}
+
+void RowType::TreeRefill(const DecodedRow& fresh, DbRow& row, std::span<const std::string> keepLocal) {
+  const RowType* type = Find(typeid(row));
+  if (type == nullptr || !fresh.members) return;
+  nlohmann::json values = *fresh.members;
+  if (values.is_object()) {
+    for (const auto& name : keepLocal) values.erase(name);
+  }
+  type->Populate(values, row);
+}
+
+void RowType::TreeWriteText(const RowType& type, const DbRow& row, std::string& out) {
+  nlohmann::json values = nlohmann::json::object();
+  type.Write(row, values);
+  out += values.dump();
 }
 
 const RowType* RowType::Find(std::type_index type) {

@@ -1,17 +1,24 @@
-// Decoding and registering a search answer of 10,000 member-role rows (the widest table) into
-// live rows, against parsing the same bytes with nlohmann-json alone, in one run. Prints rows
-// per second of each and the ratio (register time / parse time).
+// Search answers of member-role rows (the widest table) at 1,000, 10,000 and 100,000 rows, in
+// one run: the simdjson parse of the answer's bytes alone, the creation of the same rows in
+// memory alone, decoding and registering them through the client, and writing the rows as JSON
+// text, against the JSON tree and its dump (the former writer) as the writer's baseline.
+// Prints the ratios at the end: decode + register against parse + creation, the peak memory
+// growth while decoding against the answer's size, the writer's speed-up over the tree, and the
+// cost per row at 100,000 rows against that at 1,000.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Async/SyncWait.h"
-#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -20,61 +27,206 @@ using Kelvora::Client::DbStatusMasterKeys;
 using Kelvora::Client::HttpRequest;
 using Kelvora::Client::HttpResponse;
 using Kelvora::Client::KelvoraClient;
+using Kelvora::Client::RowType;
 using Kelvora::Client::Tables::DbMemberRoleMaster;
 
-constexpr int kRows = 10'000;
+constexpr int kSizes[] = {1'000, 10'000, 100'000};
 
-const std::string& Answer() {
-  static const std::string text = [] {
-    nlohmann::json rows = nlohmann::json::array();
-    for (int i = 0; i < kRows; ++i) {
-      auto role = DbRow::Create<DbMemberRoleMaster>(DbStatusMasterKeys::Active);
-      role->SetMemberRoleID(100 * (i + 1));
-      role->SetFirstName("First " + std::to_string(i));
-      role->SetLastName("Last name with some length " + std::to_string(i));
-      role->SetEmail("member" + std::to_string(i) + "@example.org");
-      role->SetPermissionsID(i + 1);
-      nlohmann::json row = nlohmann::json::object();
-      role->WriteJson(row);
-      rows.push_back(std::move(row));
+// The same values for every way a row is made.
+std::shared_ptr<DbMemberRoleMaster> MakeRow(int i) {
+  auto role = DbRow::Create<DbMemberRoleMaster>(DbStatusMasterKeys::Active);
+  role->SetMemberRoleID(100 * (i + 1));
+  role->SetFirstName("First " + std::to_string(i));
+  role->SetLastName("Last name with some length " + std::to_string(i));
+  role->SetEmail("member" + std::to_string(i) + "@example.org");
+  role->SetPermissionsID(i + 1);
+  return role;
+}
+
+// The answer of `rows` rows: the rows' JSON objects in an array.
+const std::string& Answer(int rows) {
+  static std::map<int, std::string> answers;
+  auto& text = answers[rows];
+  if (text.empty()) {
+    text = "[";
+    for (int i = 0; i < rows; ++i) {
+      if (i) text += ',';
+      MakeRow(i)->WriteText(text);
     }
-    return rows.dump();
-  }();
+    text += ']';
+  }
   return text;
 }
 
 // Answers every search at once with the prepared text.
 class FixedTransport final : public Kelvora::Client::HttpTransport {
  public:
+  explicit FixedTransport(int rows) : rows_(rows) {}
   Platform::Task<HttpResponse> SendAsync(HttpRequest) override {
-    return Platform::Task<HttpResponse>::FromResult(HttpResponse{200, Answer()});
+    return Platform::Task<HttpResponse>::FromResult(HttpResponse{200, Answer(rows_)});
   }
+
+ private:
+  int rows_;
 };
 
-void ParseOnly(benchmark::State& state) {
-  const std::string& text = Answer();
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
-  state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+void RowsCounter(benchmark::State& state) {
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void SimdjsonParse(benchmark::State& state) {
+  const simdjson::padded_string text(Answer(static_cast<int>(state.range(0))));
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element root;
+    if (parser.parse(text).get(root)) state.SkipWithError("not JSON");
+    benchmark::DoNotOptimize(root);
+  }
+  RowsCounter(state);
+}
+
+void CreateRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<DbMemberRoleMaster>> made;
+    made.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) made.push_back(MakeRow(i));
+    benchmark::DoNotOptimize(made);
+  }
+  RowsCounter(state);
 }
 
 void DecodeAndRegister(benchmark::State& state) {
-  (void)Answer();
+  const int rows = static_cast<int>(state.range(0));
+  (void)Answer(rows);
   for (auto _ : state) {
-    KelvoraClient client(std::make_shared<FixedTransport>());
-    auto rows = Platform::SyncWait(client.SearchRows<DbMemberRoleMaster>(nullptr, false), std::chrono::seconds(60));
-    if (rows.size() != kRows) state.SkipWithError("wrong row count");
-    benchmark::DoNotOptimize(rows);
+    KelvoraClient client(std::make_shared<FixedTransport>(rows));
+    auto found = Platform::SyncWait(client.SearchRows<DbMemberRoleMaster>(nullptr, false), std::chrono::seconds(120));
+    if (found.size() != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(found);
   }
-  state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
+  RowsCounter(state);
 }
 
-BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DecodeAndRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+std::vector<std::shared_ptr<DbMemberRoleMaster>> RowsToWrite(int rows) {
+  std::vector<std::shared_ptr<DbMemberRoleMaster>> made;
+  for (int i = 0; i < rows; ++i) made.push_back(MakeRow(i));
+  return made;
+}
+
+void WriteText(benchmark::State& state) {
+  const auto rows = RowsToWrite(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::string text = "[";
+    for (const auto& row : rows) {
+      if (text.size() > 1) text += ',';
+      row->WriteText(text);
+    }
+    text += ']';
+    benchmark::DoNotOptimize(text);
+  }
+  RowsCounter(state);
+}
+
+void TreeAndDump(benchmark::State& state) {
+  const auto rows = RowsToWrite(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& row : rows) {
+      nlohmann::json object = nlohmann::json::object();
+      row->WriteJson(object);
+      array.push_back(std::move(object));
+    }
+    std::string text = array.dump();
+    benchmark::DoNotOptimize(text);
+  }
+  RowsCounter(state);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int rows : kSizes) b->Arg(rows);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(SimdjsonParse)->Apply(Sizes);
+BENCHMARK(CreateRows)->Apply(Sizes);
+BENCHMARK(DecodeAndRegister)->Apply(Sizes);
+BENCHMARK(WriteText)->Apply(Sizes);
+BENCHMARK(TreeAndDump)->Apply(Sizes);
+
+// The process's resident set and its peak, in bytes (0 when /proc does not tell).
+long long ProcStatus(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size())) * 1024;
+  }
+  return 0;
+}
+
+// The peak memory growth of one decode + register of `rows` rows, over the resident set before.
+long long PeakGrowth(int rows) {
+  (void)Answer(rows);
+  const long long before = ProcStatus("VmRSS:");
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";  // resets the peak to the present resident set
+  }
+  {
+    KelvoraClient client(std::make_shared<FixedTransport>(rows));
+    auto found = Platform::SyncWait(client.SearchRows<DbMemberRoleMaster>(nullptr, false), std::chrono::seconds(120));
+    benchmark::DoNotOptimize(found);
+  }
+  return ProcStatus("VmHWM:") - before;
+}
+
+// The console report, plus the ratios at the end.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (int rows : kSizes) {
+      const double parse = Time("SimdjsonParse", rows);
+      const double create = Time("CreateRows", rows);
+      const double decode = Time("DecodeAndRegister", rows);
+      const double write = Time("WriteText", rows);
+      const double tree = Time("TreeAndDump", rows);
+      if (parse <= 0 || create <= 0 || decode <= 0 || write <= 0 || tree <= 0) continue;
+      std::printf("%7d rows (%.1f MB): decode+register / (parse + creation) %.2f; writer %.1fx faster than tree+dump\n",
+                  rows, static_cast<double>(Answer(rows).size()) / 1e6, decode / (parse + create), tree / write);
+    }
+    const double small = Time("DecodeAndRegister", kSizes[0]) / kSizes[0];
+    const double large = Time("DecodeAndRegister", kSizes[2]) / kSizes[2];
+    if (small > 0 && large > 0) {
+      std::printf("decode+register per row at %d rows / at %d rows: %.2f\n", kSizes[2], kSizes[0], large / small);
+    }
+  }
+
+ private:
+  double Time(const std::string& name, int rows) const {
+    const auto found = times_.find(name + "/" + std::to_string(rows) + "/real_time");
+    return found == times_.end() ? 0 : found->second;
+  }
+  std::map<std::string, double> times_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return Bench::RunWithRatio(argc, argv, "ParseOnly", "DecodeAndRegister", [](double parse, double reg) {
-    std::printf("decode+register / parse alone: %.2f (%d rows)\n", reg / parse, kRows);
-  });
+  benchmark::Initialize(&argc, argv);
+  for (int rows : kSizes) {
+    const long long growth = PeakGrowth(rows);
+    const auto size = static_cast<double>(Answer(rows).size());
+    std::printf("%7d rows: answer %.1f MB, peak memory growth during decode+register %.1f MB (%.2fx the answer)\n",
+                rows, size / 1e6, static_cast<double>(growth) / 1e6, static_cast<double>(growth) / size);
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
 }

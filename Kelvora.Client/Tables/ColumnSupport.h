@@ -5,6 +5,8 @@
 //   if (ColumnSupport::SameValue(city, value)) return;        // the setter rule
 //   Utilities::ToSqlStringOrNull(ColumnSupport::Items(sphereList));
 //   ColumnSupport::RequireObject(json);                        // FormatException otherwise
+//   ColumnSupport::ReadTree(json, "DbMemberEmails", *this);    // a tree through the wire reader
+//   ColumnSupport::CopyColumn(city, from.city);                // a refill of a live row's column
 //
 // Any thread; no state.
 #pragma once
@@ -13,10 +15,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Kelvora.Client/JsonConverters/ActionItemConverter.h"
 #include "Kelvora.Client/JsonConverters/JsonValue.h"
+#include "Kelvora.Client/JsonConverters/WireJson.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
@@ -65,6 +69,32 @@ template <typename T>
 // A row's JSON must be an object; anything else throws FormatException "A row must be a JSON object.".
 inline void RequireObject(const nlohmann::json& json) {
   if (!json.is_object()) throw Platform::FormatException("A row must be a JSON object.");
+}
+
+// Fills the columns present in a JSON tree through the row's wire reader, so a tree and the
+// text of an answer are read by the same rules.
+template <typename T>
+void ReadTree(const nlohmann::json& json, std::string_view table, T& row) {
+  RequireObject(json);
+  const std::string text = json.dump();
+  JsonConverters::ReadRowText(text, table, [&](JsonConverters::WireValue& object) {
+    (void)JsonConverters::ReadRowObject(object, T::WireColumns(), &JsonConverters::ReadColumnOf<T>, &row);
+  });
+}
+
+// A column of a fresh row copied into the same column of a live one, without events.
+template <typename T>
+void CopyColumn(T& to, const T& from) {
+  to = from;
+}
+// A list column: the live row's list refilled in place (its wiring stays), or a copy of the list.
+template <typename T>
+void CopyColumn(std::shared_ptr<RegistrableList<T>>& to, const std::shared_ptr<RegistrableList<T>>& from) {
+  if (to) {
+    to->Populate(from ? from->Snapshot() : std::vector<T>());
+  } else {
+    to = CopyList(from);
+  }
 }
 
 }  // namespace Kelvora::Client::Tables::ColumnSupport

@@ -7,6 +7,7 @@
 // The build runs it; its output lives in the build tree only. A file whose text did not change
 // is not rewritten, so an unchanged table does not recompile. Any fact of the schema that the
 // generator does not understand stops it with a message naming the table and the column.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -278,6 +279,7 @@ std::string GenerateHeader(const Table& t) {
   w << "#include \"Kelvora.Client/ColumnInfo.h\"\n";
   w << "#include \"Kelvora.Client/" + t.base + ".h\"\n";
   w << "#include \"Kelvora.Client/DbStatusMasterKeys.h\"\n";
+  w << "#include \"Kelvora.Client/JsonConverters/WireJson.h\"\n";
   w << "#include \"Kelvora.Client/PermissionsFlags.h\"\n";
   if (t.dated) w << "#include \"Kelvora.Client/IDbDated.h\"\n";
   if (named) w << "#include \"Kelvora.Client/IDbNamed.h\"\n";
@@ -399,6 +401,13 @@ std::string GenerateHeader(const Table& t) {
        "  // unknown members are skipped); writing gives every column.\n";
   w << "  void ReadJson(const nlohmann::json& json);\n";
   w << "  void WriteJson(nlohmann::json& json) const;\n";
+  w << "\n  // Straight from and into JSON text (WireJson.h): the member names, one column read by its\n"
+       "  // index, columns of another row of this table copied without events (lists refilled in\n"
+       "  // place), and the row's JSON text, the same text as WriteJson's dump.\n";
+  w << "  [[nodiscard]] static const JsonConverters::WireLayout& WireColumns();\n";
+  w << "  void ReadWireColumn(std::size_t index, JsonConverters::WireValue& value);\n";
+  w << "  void CopyColumns(const " + base + "& from, const JsonConverters::ColumnMask& columns);\n";
+  w << "  void WriteText(std::string& out) const;\n";
 
   w << "\n protected:\n";
   w << "  explicit " + base + "(Passkey) {}\n";
@@ -432,6 +441,51 @@ std::string DefaultExpression(const Column& c, const std::string& where) {
   Fail(where + ": unknown default " + d.dump());
 }
 
+// The column indexes in byte order of the column names (the order of the JSON library's objects).
+std::vector<std::size_t> SortedColumns(const Table& t) {
+  std::vector<std::size_t> order(t.columns.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return t.columns[a].name < t.columns[b].name; });
+  return order;
+}
+
+// The wire reader and writer of a table: member names, column reads by index, column copies
+// and the JSON text.
+void GenerateWire(Writer& w, const Table& t) {
+  const std::string base = t.cls + "Base";
+  const auto sorted = SortedColumns(t);
+  w << "\nconst JsonConverters::WireLayout& " + base + "::WireColumns() {\n";
+  w << "  static constexpr std::string_view names[] = {";
+  for (std::size_t i = 0; i < t.columns.size(); ++i) w << (i ? ", \"" : "\"") + t.columns[i].name + "\"";
+  w << "};\n  static constexpr std::uint8_t sorted[] = {";
+  for (std::size_t i = 0; i < sorted.size(); ++i) w << (i ? ", " : "") + std::to_string(sorted[i]);
+  w << "};\n  static const JsonConverters::WireLayout layout{names, sorted};\n  return layout;\n}\n";
+
+  w << "\nvoid " + base + "::ReadWireColumn(std::size_t index, JsonConverters::WireValue& value) {\n";
+  w << "  switch (index) {\n";
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    w << "    case " + std::to_string(i) + ":\n      JsonConverters::ReadWire(value, " + t.columns[i].name +
+             ");\n      break;\n";
+  }
+  w << "    default:\n      break;\n  }\n}\n";
+
+  w << "\nvoid " + base + "::CopyColumns(const " + base + "& from, const JsonConverters::ColumnMask& columns) {\n";
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    const std::string& name = t.columns[i].name;
+    w << "  if (columns.test(" + std::to_string(i) + ")) ColumnSupport::CopyColumn(" + name + ", from." + name + ");\n";
+  }
+  w << "}\n";
+
+  w << "\nvoid " + base + "::WriteText(std::string& out) const {\n";
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const std::string& name = t.columns[sorted[i]].name;
+    w << "  JsonConverters::WriteName(out, \"" + name + "\", " + (i ? "false" : "true") + ");\n";
+    w << "  JsonConverters::WriteWire(out, " + name + ");\n";
+  }
+  w << "  out += '}';\n}\n";
+}
+
 std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
   Writer w;
   const std::string base = t.cls + "Base";
@@ -442,6 +496,7 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
   w << "#include \"Kelvora.Client/Tables/ColumnSupport.h\"\n";
   w << "#include \"Kelvora.Client/JsonConverters/JsonValue.h\"\n";
   w << "#include \"Kelvora.Client/JsonConverters/RegistrableListConverter.h\"\n";
+  w << "#include \"Kelvora.Client/JsonConverters/WireJson.h\"\n";
   w << "#include \"Kelvora.Client/Utilities.h\"\n";
   w << "#include \"Platform/Core/Format.h\"\n";
   if (child) {
@@ -539,14 +594,13 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
   }
 
   // JSON.
-  w << "\nvoid " + base + "::ReadJson(const nlohmann::json& json) {\n";
-  w << "  ColumnSupport::RequireObject(json);\n";
-  for (const auto& c : t.columns) w << "  JsonConverters::ReadMember(json, \"" + c.name + "\", " + c.name + ");\n";
-  w << "}\n";
+  w << "\nvoid " + base + "::ReadJson(const nlohmann::json& json) { ColumnSupport::ReadTree(json, \"" + t.cls +
+           "\", *this); }\n";
   w << "\nvoid " + base + "::WriteJson(nlohmann::json& json) const {\n";
   for (const auto& c : t.columns) w << "  JsonConverters::WriteMember(json, \"" + c.name + "\", " + c.name + ");\n";
   w << "}\n";
 
+  GenerateWire(w, t);
   w << "\n}  // namespace Kelvora::Client::Tables\n";
   return w.Text();
 }
@@ -562,6 +616,11 @@ void CheckTable(const Table& t) {
     if (c.tuple == "DEFAULT" && !(c.key && t.serial)) Fail(where + ": DEFAULT only for a serial key");
     if (c.tuple != "DEFAULT") ++placeholders;
     if (!members.insert(c.name).second) Fail(where + ": column listed twice");
+    if (c.name.empty() || !std::all_of(c.name.begin(), c.name.end(), [](char ch) {
+          return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+        })) {
+      Fail(where + ": a column name must be letters, digits and underscores");
+    }
   }
   // The tuple: "(" then DEFAULT for a serial key, then {0}, {1}, ... one per further column.
   std::string expected = "(";
@@ -573,6 +632,7 @@ void CheckTable(const Table& t) {
   expected += ")";
   if (expected != t.tuple) Fail(t.cls + ": tuple " + t.tuple + " does not match its columns, expected " + expected);
   if (placeholders == 0) Fail(t.cls + ": empty tuple");
+  if (t.columns.size() > 128) Fail(t.cls + ": more than 128 columns");
   if (t.Implements("IDescribed")) {
     for (const char* name : {"shortDesc", "longDesc"}) {
       const Column* c = t.Find(name);
