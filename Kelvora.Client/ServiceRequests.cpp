@@ -7,6 +7,7 @@
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/DbRow.h"
 #include "Kelvora.Client/DbStatusMasterKeys.h"
+#include "Kelvora.Client/JsonConverters/WireJson.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Core/Format.h"
 
@@ -34,8 +35,15 @@ WhereQueryPtr WithStatusConditions(const WhereQueryPtr& query, const std::vector
 }  // namespace
 
 HttpRequest Insert(std::string_view tableAbbr, const Core::NewRowInfo& info) {
-  nlohmann::ordered_json body = info;
-  return Make(Post, Platform::Format("{0}/{1}", DatabaseUri, tableAbbr), body.dump(), true);
+  // Written straight: the row's tuple can be long, and the text is the same as the record's dump.
+  std::string body;
+  body.reserve(info.rowString.size() + 32);
+  JsonConverters::WriteName(body, "rowString", true);
+  JsonConverters::WriteWire(body, info.rowString);
+  JsonConverters::WriteName(body, "serial", false);
+  JsonConverters::WriteWire(body, info.serial);
+  body += '}';
+  return Make(Post, Platform::Format("{0}/{1}", DatabaseUri, tableAbbr), std::move(body), true);
 }
 
 std::string ElementColumnName(std::string_view columnName, std::int32_t index) {

@@ -153,8 +153,17 @@ struct Element<float> {
     const std::string_view token = Token(v);
     const od::json_type type = TypeOf(v);
     if (type == od::json_type::number) {
+      // Integer text as its integer first (so "-0" is 0, as the tree reads it), then any number.
       double d = 0;
-      Check(v.get_double().get(d), token, "Single");
+      std::int64_t i = 0;
+      std::uint64_t u = 0;
+      if (!v.get_int64().get(i)) {
+        d = static_cast<double>(i);
+      } else if (!v.get_uint64().get(u)) {
+        d = static_cast<double>(u);
+      } else {
+        Check(v.get_double().get(d), token, "Single");
+      }
       if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())) {
         return static_cast<float>(d);
       }

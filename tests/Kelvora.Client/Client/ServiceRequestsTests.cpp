@@ -2,6 +2,8 @@
 // status conditions of searches.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/ServiceRequests.h"
 #include "Kelvora.Client/Utilities.h"
@@ -32,6 +34,9 @@ TEST(KelvoraClientRequests, InsertBody) {
                 R"j({"rowString":"(DEFAULT,4201,1)","serial":true})j");
   ExpectRequest(ServiceRequests::Insert("sm4", Core::NewRowInfo("(2,1)", false)), "POST", "database/sm4",
                 R"j({"rowString":"(2,1)","serial":false})j");
+  // A tuple with quotes, a line break, a backslash, control and non-ASCII text: the record's own dump.
+  const Core::NewRowInfo info("(1,'a \"b\" \\ c\nd\x01 K\xc3\xb6ln')", false);
+  EXPECT_EQ(ServiceRequests::Insert("ma", info).Body, nlohmann::ordered_json(info).dump());
 }
 
 TEST(KelvoraClientRequests, ColumnPatchBodies) {

@@ -9,6 +9,7 @@
 
 #include "FakeTransport.h"
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Core/Exceptions.h"
@@ -87,7 +88,7 @@ TEST_F(WireAnswers, ARefillInPlaceKeepsColumnsWhoseUpdateIsOnItsWay) {
   EXPECT_EQ(again[0], live[0]) << "the cached row is refilled in place";
   EXPECT_EQ(live[0]->Email(), "local");
   EXPECT_EQ(live[0]->Num(), 9);
-  EXPECT_EQ(live[0]->MyEmailNote(), "n");
+  EXPECT_THAT(RowType::Of<DbMemberEmails>().WriteText(*live[0]), ::testing::HasSubstr(R"("myEmailNote":"n")"));
   EXPECT_EQ(live[0]->ParentID(), 1) << "a member the answer lacks keeps its value";
 
   fake_->AnswerAll(200);

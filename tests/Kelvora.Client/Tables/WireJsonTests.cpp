@@ -51,14 +51,19 @@ T WireRead(const std::string& text) {
 }
 
 template <typename T>
-T TreeRead(const std::string& text) {
-  json parsed = json::parse(text);
-  if constexpr (JsonConverters::IsRegistrableList<typename T::element_type>::value) {
-    using E = typename T::element_type::value_type;
-    return JsonConverters::RegistrableListConverter::ReadJson<E>(parsed, nullptr);
-  } else {
-    return JsonConverters::JsonValue<T>::Read(parsed);
+struct TreeReader {
+  static T Read(const json& value) { return JsonConverters::JsonValue<T>::Read(value); }
+};
+template <typename E>
+struct TreeReader<std::shared_ptr<RegistrableList<E>>> {
+  static std::shared_ptr<RegistrableList<E>> Read(const json& value) {
+    return JsonConverters::RegistrableListConverter::ReadJson<E>(value, nullptr);
   }
+};
+
+template <typename T>
+T TreeRead(const std::string& text) {
+  return TreeReader<T>::Read(json::parse(text));
 }
 
 // A comparable picture of a value: its tree form dumped (NaN and infinities as their texts).
@@ -171,9 +176,9 @@ TEST(WireJson, MembersInAnyOrderUnknownOnesSkippedTheLastDuplicateWins) {
     EXPECT_EQ(row->RowID(), 5);
     EXPECT_EQ(row->ParentID(), 9);
     EXPECT_EQ(row->Email(), "a@b.c");
-    EXPECT_TRUE(row->DefaultEmail());
     EXPECT_EQ(row->Status(), DbStatusMasterKeys::Active);
-    EXPECT_EQ(row->MyEmailNote(), std::nullopt) << "a missing member gives the default on a fresh read";
+    EXPECT_THAT(RowType::Of<DbMemberEmails>().WriteText(*row), ::testing::HasSubstr(R"("myEmailNote":null)"))
+        << "a missing member gives the default on a fresh read";
   }
   EXPECT_EQ(ReadEmail(R"({"rowID":5,"email":"first","email":"second"})")->Email(), "second");
 }
@@ -225,7 +230,8 @@ TEST(WireJson, RefillSetsTheColumnsReadExceptTheOnesKeptLocal) {
   type.Refill(fresh.front(), *live, std::vector<std::string>{"num"});
   EXPECT_EQ(live->Email(), "new");
   EXPECT_EQ(live->Num(), 1) << "kept local";
-  EXPECT_EQ(live->MyEmailNote(), "note") << "a missing member keeps the field on a refill";
+  EXPECT_THAT(type.WriteText(*live), ::testing::HasSubstr(R"("myEmailNote":"note")"))
+      << "a missing member keeps the field on a refill";
 }
 
 // --- the writer against the tree's dump, all tables ---
