@@ -109,6 +109,18 @@ void DecodeAndRegister(benchmark::State& state) {
   RowsCounter(state);
 }
 
+// The rows read from the answer alone, without a client (nothing registered).
+void DecodeOnly(benchmark::State& state) {
+  const std::string& answer = Answer(static_cast<int>(state.range(0)));
+  const RowType& type = RowType::Of<DbMemberRoleMaster>();
+  for (auto _ : state) {
+    std::string text = answer;
+    auto rows = type.ReadAnswer(text);
+    benchmark::DoNotOptimize(rows);
+  }
+  RowsCounter(state);
+}
+
 std::vector<std::shared_ptr<DbMemberRoleMaster>> RowsToWrite(int rows) {
   std::vector<std::shared_ptr<DbMemberRoleMaster>> made;
   for (int i = 0; i < rows; ++i) made.push_back(MakeRow(i));
@@ -151,6 +163,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(SimdjsonParse)->Apply(Sizes);
 BENCHMARK(CreateRows)->Apply(Sizes);
+BENCHMARK(DecodeOnly)->Apply(Sizes);
 BENCHMARK(DecodeAndRegister)->Apply(Sizes);
 BENCHMARK(WriteText)->Apply(Sizes);
 BENCHMARK(TreeAndDump)->Apply(Sizes);
@@ -218,8 +231,11 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool focused = false;  // a filtered run (for a profile) measures no peaks
+  for (int i = 1; i < argc; ++i) focused = focused || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
   benchmark::Initialize(&argc, argv);
   for (int rows : kSizes) {
+    if (focused) break;
     const long long growth = PeakGrowth(rows);
     const auto size = static_cast<double>(Answer(rows).size());
     std::printf("%7d rows: answer %.1f MB, peak memory growth during decode+register %.1f MB (%.2fx the answer)\n",

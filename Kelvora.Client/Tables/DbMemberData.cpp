@@ -48,4 +48,16 @@ void DbMemberData::WriteJsonForCache(nlohmann::json& json, std::int64_t signedIn
   }
 }
 
+std::string DbMemberData::WriteTextForCache(std::int64_t signedInMember) const {
+  JsonConverters::ColumnMask secrets;
+  if (member != signedInMember) {
+    for (const char* name : {"passwordHash", "temporaryPassword"}) {
+      secrets.set(static_cast<std::size_t>(WireColumns().Find(name)));
+    }
+  }
+  std::string out;
+  WriteText(out, secrets);
+  return out;
+}
+
 }  // namespace Kelvora::Client::Tables

@@ -9,7 +9,7 @@
 //   auto roles = DbMemberData::GetRoleQuery(42, ConditionOp::Equal);   // mrm.memberRoleID / 100 = 42
 //
 // passwordHash and temporaryPassword hold verifiers (PasswordVerifier), never a password; they
-// are never logged or put in an error text, and WriteJsonForCache leaves them out of the saved
+// are never logged or put in an error text, and WriteJsonForCache (WriteTextForCache) leaves them out of the saved
 // form of another member's account. Rows are held as std::shared_ptr. Not locked: setters raise
 // their events on the calling thread; SetPassword and CheckPassword hash (slow) on the caller's.
 #pragma once
@@ -57,6 +57,8 @@ class DbMemberData final : public DbMemberDataBase {
   // The saved form for a local cache: every column, but when this account is not the one of
   // `signedInMember`, without the two verifiers (written as null).
   void WriteJsonForCache(nlohmann::json& json, std::int64_t signedInMember) const;
+  // The same saved form as JSON text (the text WriteJsonForCache's object dumps to).
+  [[nodiscard]] std::string WriteTextForCache(std::int64_t signedInMember) const;
 
  private:
   static ConditionPtr GetRoleQuery(std::string right, ConditionOp oper, std::string_view rightTable);

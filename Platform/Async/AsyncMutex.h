@@ -12,7 +12,7 @@
 // waits still pending when it is destroyed are abandoned.
 #pragma once
 
-#include <deque>
+#include <list>
 #include <mutex>
 
 #include "Platform/Async/Task.h"
@@ -64,7 +64,8 @@ class AsyncMutex final {
 
   mutable std::mutex mutex_;
   bool locked_ = false;
-  std::deque<TaskCompletionSource<Lock>> waiters_;
+  // A list, not a deque: an idle mutex (most of them: one per child list) holds no allocation.
+  std::list<TaskCompletionSource<Lock>> waiters_;
 };
 
 }  // namespace Platform

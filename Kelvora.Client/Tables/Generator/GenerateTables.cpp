@@ -407,7 +407,8 @@ std::string GenerateHeader(const Table& t) {
   w << "  [[nodiscard]] static const JsonConverters::WireLayout& WireColumns();\n";
   w << "  void ReadWireColumn(std::size_t index, JsonConverters::WireValue& value);\n";
   w << "  void CopyColumns(const " + base + "& from, const JsonConverters::ColumnMask& columns);\n";
-  w << "  void WriteText(std::string& out) const;\n";
+  w << "  // `asNull`: columns written as null (secrets left out of a saved form).\n";
+  w << "  void WriteText(std::string& out, const JsonConverters::ColumnMask& asNull = {}) const;\n";
 
   w << "\n protected:\n";
   w << "  explicit " + base + "(Passkey) {}\n";
@@ -477,11 +478,12 @@ void GenerateWire(Writer& w, const Table& t) {
   }
   w << "}\n";
 
-  w << "\nvoid " + base + "::WriteText(std::string& out) const {\n";
+  w << "\nvoid " + base + "::WriteText(std::string& out, const JsonConverters::ColumnMask& asNull) const {\n";
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const std::string& name = t.columns[sorted[i]].name;
     w << "  JsonConverters::WriteName(out, \"" + name + "\", " + (i ? "false" : "true") + ");\n";
-    w << "  JsonConverters::WriteWire(out, " + name + ");\n";
+    w << "  if (asNull.test(" + std::to_string(sorted[i]) + ")) {\n    out += \"null\";\n  } else {\n";
+    w << "    JsonConverters::WriteWire(out, " + name + ");\n  }\n";
   }
   w << "  out += '}';\n}\n";
 }

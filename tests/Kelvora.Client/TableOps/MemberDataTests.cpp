@@ -254,6 +254,9 @@ TEST(MemberAccountRows, CacheFormLeavesOutAnotherMembersVerifiers) {
   EXPECT_EQ(other["member"], 42);
   EXPECT_EQ(other["roleQuantity"], 2);
   EXPECT_EQ(other.dump().find(hash.substr(20)), std::string::npos);
+  // The text form is the same saved form, byte for byte.
+  EXPECT_EQ(account->WriteTextForCache(42), own.dump());
+  EXPECT_EQ(account->WriteTextForCache(43), other.dump());
   // The row itself keeps its verifiers.
   EXPECT_TRUE(account->CheckPassword("pw"));
 }
