@@ -19,6 +19,7 @@
 #include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Async/SyncWait.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -194,46 +195,38 @@ long long PeakGrowth(int rows) {
   return ProcStatus("VmHWM:") - before;
 }
 
-// The console report, plus the ratios at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
+// The ratios at the end of the report, from the runs' real times in seconds.
+void PrintRatios(const std::map<std::string, double>& seconds) {
+  const auto time = [&](const std::string& name, int rows) {
+    const auto found = seconds.find(name + "/" + std::to_string(rows) + "/real_time");
+    return found == seconds.end() ? 0.0 : found->second;
+  };
+  for (int rows : kSizes) {
+    const double parse = time("SimdjsonParse", rows);
+    const double create = time("CreateRows", rows);
+    const double decode = time("DecodeOnly", rows);
+    const double registered = time("DecodeAndRegister", rows);
+    const double write = time("WriteText", rows);
+    const double tree = time("TreeAndDump", rows);
+    if (parse <= 0 || create <= 0 || decode <= 0 || registered <= 0 || write <= 0 || tree <= 0) continue;
+    std::printf(
+        "%7d rows (%.1f MB): against parse + creation: decode %.2f, decode+register %.2f; writer %.1fx faster than "
+        "tree+dump\n",
+        rows, static_cast<double>(Answer(rows).size()) / 1e6, decode / (parse + create), registered / (parse + create),
+        tree / write);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (int rows : kSizes) {
-      const double parse = Time("SimdjsonParse", rows);
-      const double create = Time("CreateRows", rows);
-      const double decode = Time("DecodeAndRegister", rows);
-      const double write = Time("WriteText", rows);
-      const double tree = Time("TreeAndDump", rows);
-      if (parse <= 0 || create <= 0 || decode <= 0 || write <= 0 || tree <= 0) continue;
-      std::printf("%7d rows (%.1f MB): decode+register / (parse + creation) %.2f; writer %.1fx faster than tree+dump\n",
-                  rows, static_cast<double>(Answer(rows).size()) / 1e6, decode / (parse + create), tree / write);
-    }
-    const double small = Time("DecodeAndRegister", kSizes[0]) / kSizes[0];
-    const double large = Time("DecodeAndRegister", kSizes[2]) / kSizes[2];
-    if (small > 0 && large > 0) {
-      std::printf("decode+register per row at %d rows / at %d rows: %.2f\n", kSizes[2], kSizes[0], large / small);
-    }
+  const double small = time("DecodeAndRegister", kSizes[0]) / kSizes[0];
+  const double large = time("DecodeAndRegister", kSizes[2]) / kSizes[2];
+  if (small > 0 && large > 0) {
+    std::printf("decode+register per row at %d rows / at %d rows: %.2f\n", kSizes[2], kSizes[0], large / small);
   }
-
- private:
-  double Time(const std::string& name, int rows) const {
-    const auto found = times_.find(name + "/" + std::to_string(rows) + "/real_time");
-    return found == times_.end() ? 0 : found->second;
-  }
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool focused = false;  // a filtered run (for a profile) measures no peaks
   for (int i = 1; i < argc; ++i) focused = focused || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
-  benchmark::Initialize(&argc, argv);
   for (int rows : kSizes) {
     if (focused) break;
     const long long growth = PeakGrowth(rows);
@@ -241,8 +234,5 @@ int main(int argc, char** argv) {
     std::printf("%7d rows: answer %.1f MB, peak memory growth during decode+register %.1f MB (%.2fx the answer)\n",
                 rows, size / 1e6, static_cast<double>(growth) / 1e6, static_cast<double>(growth) / size);
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return Bench::RunWithTimes(argc, argv, PrintRatios);
 }

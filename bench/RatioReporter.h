@@ -7,7 +7,9 @@
 //     });
 //   }
 //
-// The times given to the printer are real times per iteration in seconds.
+// The times given to the printer are real times per iteration in seconds. RunWithTimes gives the
+// printer every run's time instead, by its full name ("Parse/1000/real_time"), for programs that
+// compare several pairs.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -26,14 +28,23 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   RatioReporter(std::string baseline, std::string measured, Printer printer)
       : baseline_(std::move(baseline)), measured_(std::move(measured)), printer_(std::move(printer)) {}
 
+  using TimesPrinter = std::function<void(const std::map<std::string, double>& secondsByName)>;
+  explicit RatioReporter(TimesPrinter printer) : timesPrinter_(std::move(printer)) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      seconds_[run.run_name.function_name] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const auto& run : runs) {
+      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      seconds_[run.run_name.function_name] = seconds;
+      byName_[run.benchmark_name()] = seconds;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (timesPrinter_) {
+      timesPrinter_(byName_);
+      return;
+    }
     auto baseline = seconds_.find(baseline_), measured = seconds_.find(measured_);
     if (baseline != seconds_.end() && measured != seconds_.end() && baseline->second > 0)
       printer_(baseline->second, measured->second);
@@ -42,13 +53,23 @@ class RatioReporter final : public benchmark::ConsoleReporter {
  private:
   std::string baseline_, measured_;
   Printer printer_;
+  TimesPrinter timesPrinter_;
   std::map<std::string, double> seconds_;
+  std::map<std::string, double> byName_;
 };
 
 inline int RunWithRatio(int argc, char** argv, std::string baseline, std::string measured,
                         RatioReporter::Printer printer) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(std::move(baseline), std::move(measured), std::move(printer));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+inline int RunWithTimes(int argc, char** argv, RatioReporter::TimesPrinter printer) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter(std::move(printer));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
