@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AllTableTypesGTest.h"
 #include "Kelvora.Client/Tables/AllTables.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/TypeName.h"
@@ -13,13 +14,6 @@ namespace {
 
 using nlohmann::json;
 using Testing::SchemaTable;
-
-template <typename List>
-struct ToGTest;
-template <typename... T>
-struct ToGTest<TableTypeList<T...>> {
-  using Types = ::testing::Types<T...>;
-};
 
 template <typename T>
 class TableShape : public ::testing::Test {
@@ -42,8 +36,7 @@ class TableShape : public ::testing::Test {
   Testing::TagPin pin_;
 };
 
-using AllTables = ToGTest<AllTableTypes>::Types;
-TYPED_TEST_SUITE(TableShape, AllTables);
+TYPED_TEST_SUITE(TableShape, Testing::AllTableGTestTypes);
 
 TYPED_TEST(TableShape, KeyAbbreviationAndStatusColumnFollowTheSchema) {
   const json& table = this->Table();

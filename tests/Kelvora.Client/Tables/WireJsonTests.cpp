@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "AllTableTypesGTest.h"
 #include "Kelvora.Client/JsonConverters/ActionItemConverter.h"
 #include "Kelvora.Client/JsonConverters/JsonValue.h"
 #include "Kelvora.Client/JsonConverters/RegistrableListConverter.h"
@@ -236,13 +237,6 @@ TEST(WireJson, RefillSetsTheColumnsReadExceptTheOnesKeptLocal) {
 
 // --- the writer against the tree's dump, all tables ---
 
-template <typename List>
-struct ToGTest;
-template <typename... T>
-struct ToGTest<TableTypeList<T...>> {
-  using Types = ::testing::Types<T...>;
-};
-
 template <typename T>
 class WireWriter : public ::testing::Test {
  protected:
@@ -260,8 +254,7 @@ class WireWriter : public ::testing::Test {
   Testing::TagPin pin_;
 };
 
-using AllTables = ToGTest<AllTableTypes>::Types;
-TYPED_TEST_SUITE(WireWriter, AllTables);
+TYPED_TEST_SUITE(WireWriter, Testing::AllTableGTestTypes);
 
 TYPED_TEST(WireWriter, WritesTheTreesTextByteForByteAndReadsItBack) {
   const json& table = Testing::SchemaTable(Platform::TypeName<TypeParam>());
