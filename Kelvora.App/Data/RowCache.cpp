@@ -1,8 +1,11 @@
 #include "Kelvora.App/Data/RowCache.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "Kelvora.App/Settings.h"
+#include "Kelvora.Client/JsonConverters/WireMembers.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Core/RuntimeTypeName.h"
@@ -111,12 +114,12 @@ void RowCacheBase::CleanExpired(bool saveIfChanged) {
   if (saveIfChanged) Save();
 }
 
-// Rows go through the table's own JSON writer and reader (RowType), one row at a time.
+// Rows go through the table's own JSON writer and reader (RowType), one row at a time; the writer
+// writes straight into the file's text.
 std::string RowCacheBase::WriteEntries() const {
   std::lock_guard lock(mutex_);
   std::string text = "[";
   text.reserve(entries_.size() * 256);
-  nlohmann::json row = nlohmann::json::object();
   for (const auto& [key, entry] : entries_) {
     if (text.size() > 1) text += ',';
     const auto access = entry.LastAccess();
@@ -125,32 +128,38 @@ std::string RowCacheBase::WriteEntries() const {
     text += R"(,"lastAccess":)";
     text += FileFormat<Platform::DateTime>::Write(access);
     text += R"(,"row":)";
-    row = nlohmann::json::object();
-    rowType_.Write(*entry.Peek(), row);
-    text += row.dump();
+    rowType_.WriteText(*entry.Peek(), text);  // straight into the text, the bytes of the row's JSON dump
     text += '}';
   }
   text += ']';
   return text;
 }
 
+// Read straight from the text: each entry's members, its row through the table's own reader.
 void RowCacheBase::ReadEntries(std::string_view json) {
-  auto value = nlohmann::json::parse(json, nullptr, false);
-  if (value.is_discarded() || !value.is_array()) throw NotACache();
+  std::string text(json);
   std::lock_guard lock(mutex_);
-  for (auto& item : value) {
-    if (!item.is_object() || item.size() != 3) throw NotACache();
-    const auto key = item.find("key");
-    const auto stamp = item.find("lastAccess");
-    const auto row = item.find("row");
-    if (key == item.end() || !key->is_number_integer() || stamp == item.end() || row == item.end() || !row->is_object())
-      throw NotACache();
-    const auto lastAccess = FileFormat<Platform::DateTime>::FromJson(*stamp);
-    auto read = rowType_.Read(*row);
-    if (read->PKey() != key->get<std::int64_t>()) throw NotACache();
-    if (!entries_.try_emplace(key->get<std::int64_t>(), DatedValue(std::move(read), lastAccess)).second)
-      throw NotACache();
-  }
+  Client::JsonConverters::ReadRowArray(text, rowType_.Name(), [&](Client::JsonConverters::WireValue& item) {
+    std::optional<std::int64_t> key;
+    std::optional<Platform::DateTime> lastAccess;
+    std::shared_ptr<Client::DbRow> read;
+    int members = 0;
+    Client::JsonConverters::ReadMembers(item, [&](std::string_view name, Client::JsonConverters::WireValue& value) {
+      ++members;
+      if (name == "key") {
+        Client::JsonConverters::ReadWire(value, key.emplace());
+      } else if (name == "lastAccess") {
+        const auto stamp = nlohmann::json::parse(Client::JsonConverters::RawJson(value), nullptr, false);
+        if (stamp.is_discarded()) throw NotACache();
+        lastAccess = FileFormat<Platform::DateTime>::FromJson(stamp);
+      } else if (name == "row") {
+        read = rowType_.ReadText(Client::JsonConverters::RawJson(value));
+      }
+    });
+    if (members != 3 || !key || !lastAccess || !read) throw NotACache();
+    if (read->PKey() != *key) throw NotACache();
+    if (!entries_.try_emplace(*key, DatedValue(std::move(read), *lastAccess)).second) throw NotACache();
+  });
 }
 
 }  // namespace Kelvora::App::Data

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,7 @@
 
 #include "Kelvora.Client/JsonConverters/ActionItemConverter.h"
 #include "Kelvora.Client/JsonConverters/JsonValue.h"
+#include "Kelvora.Client/JsonConverters/WireMembers.h"
 #include "Kelvora.Client/PermissionsFlags.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/ActionItem.h"
@@ -31,18 +33,20 @@ struct MemberFault {
   std::string detail;
 };
 
-// Each thread reads with its own parser (its buffers are kept for the next answer); a read that
-// starts while the thread's parser is busy (a row hook reading JSON) takes a parser of its own.
+// Each thread reads with its own parsers (their buffers are kept for the next text): one for the
+// outer text and one for a text read inside it (a cache entry's row); a deeper read takes a parser
+// of its own.
 class ParserLease {
  public:
   ParserLease() {
-    Slot& slot = TheSlot();
-    if (!slot.busy) {
-      slot.busy = true;
-      slot_ = &slot;
-    } else {
-      own_ = std::make_unique<od::parser>();
+    for (Slot& slot : TheSlots()) {
+      if (!slot.busy) {
+        slot.busy = true;
+        slot_ = &slot;
+        return;
+      }
     }
+    own_ = std::make_unique<od::parser>();
   }
   ~ParserLease() {
     if (slot_ != nullptr) slot_->busy = false;
@@ -57,9 +61,9 @@ class ParserLease {
     od::parser parser;
     bool busy = false;
   };
-  static Slot& TheSlot() {
-    thread_local Slot slot;
-    return slot;
+  static std::array<Slot, 2>& TheSlots() {
+    thread_local std::array<Slot, 2> slots;
+    return slots;
   }
   Slot* slot_ = nullptr;
   std::unique_ptr<od::parser> own_;
@@ -547,6 +551,40 @@ ColumnMask ReadRowObject(WireValue& object, const WireLayout& layout, ColumnRead
     present.set(static_cast<std::size_t>(index));
   }
   return present;
+}
+
+void ReadMembers(WireValue& object, FunctionRef<void(std::string_view name, WireValue& value)> onMember) {
+  od::object members;
+  if (auto error = V(object).get_object().get(members)) {
+    if (error == simdjson::INCORRECT_TYPE) internal::ThrowConversion(Token(V(object)), "an object");
+    ThrowSyntax(error);
+  }
+  for (auto field : members) {
+    std::string_view name;
+    if (auto error = field.unescaped_key().get(name)) ThrowSyntax(error);
+    od::value value;
+    if (auto error = field.value().get(value)) ThrowSyntax(error);
+    WireValue wire(&value);
+    onMember(name, wire);
+  }
+}
+
+std::string_view RawJson(WireValue& value) {
+  od::value& v = V(value);
+  std::string_view text;
+  const od::json_type type = TypeOf(v);
+  if (type == od::json_type::object) {
+    od::object object;
+    if (auto error = v.get_object().get(object)) ThrowSyntax(error);
+    if (auto error = object.raw_json().get(text)) ThrowSyntax(error);
+  } else if (type == od::json_type::array) {
+    od::array array;
+    if (auto error = v.get_array().get(array)) ThrowSyntax(error);
+    if (auto error = array.raw_json().get(text)) ThrowSyntax(error);
+  } else {
+    text = Token(v);
+  }
+  return text;
 }
 
 template <typename T>
