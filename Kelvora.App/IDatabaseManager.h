@@ -3,11 +3,20 @@
 // rule: as each operation says.
 #pragma once
 
+#include <memory>
+
+namespace Kelvora::Client {
+class KelvoraClient;
+}
+
 namespace Kelvora::App {
 
 class IDatabaseManager {
  public:
   virtual ~IDatabaseManager() = default;
+
+  // The app's one database client (null before the manager made it). Any thread.
+  [[nodiscard]] virtual std::shared_ptr<::Kelvora::Client::KelvoraClient> Client() const = 0;
 
  protected:
   IDatabaseManager() = default;

@@ -1,6 +1,7 @@
 // ShellTest: the fixture of the app-shell tests: a fresh engine, every platform service faked
-// (AppTest), a fresh AppManager in the Screens slot and a fake in every manager slot, all reset
-// per test. Later shell tests extend the fakes with what their managers must answer.
+// (AppTest), a fresh AppManager in the Screens slot, the templates of all popups and a popup
+// manager over them in the Popups slot, and a fake in every other manager slot, all reset per
+// test. Later shell tests extend the fakes with what their managers must answer.
 //
 //   class Header : public Kelvora::App::Testing::ShellTest {};
 //   TEST_F(Header, ...) { emails->sent ...; AppManager::Screens()->CurrentScreen(); }
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/PopupManager.h"
+#include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
@@ -94,7 +97,12 @@ class FakeEmailManager final : public IEmailManager {
   std::vector<std::string> errorReports_;
 };
 
-struct FakeDatabaseManager final : IDatabaseManager {};
+// The database client to wait for (none: nothing to wait for).
+struct FakeDatabaseManager final : IDatabaseManager {
+  [[nodiscard]] std::shared_ptr<Client::KelvoraClient> Client() const override { return client; }
+
+  std::shared_ptr<Client::KelvoraClient> client;
+};
 // The signed-in role (none: nobody), or a failure that reading it throws.
 struct FakeMemberManager final : IMemberManager {
   [[nodiscard]] bool SignedIn() const override {
@@ -120,6 +128,9 @@ class ShellTest : public AppTest {
   ShellTest() {
     AppManager::Reset();
     AppManager::SetScreens(screens);
+    UI::Popups::RegisterPopupTemplates();
+    popupManager = std::make_shared<AppManager::PopupManager>();
+    AppManager::SetPopups(popupManager);
     AppManager::SetEmails(emails);
     AppManager::SetDatabase(database);
     AppManager::SetMembers(members);
@@ -130,6 +141,7 @@ class ShellTest : public AppTest {
   ~ShellTest() override { AppManager::Reset(); }
 
   std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
+  std::shared_ptr<AppManager::PopupManager> popupManager;
   std::shared_ptr<FakeEmailManager> emails = std::make_shared<FakeEmailManager>();
   std::shared_ptr<FakeDatabaseManager> database = std::make_shared<FakeDatabaseManager>();
   std::shared_ptr<FakeMemberManager> members = std::make_shared<FakeMemberManager>();

@@ -8,10 +8,18 @@
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/Popups/ConfirmPopupScript.h"
 #include "Kelvora.App/UI/Popups/DatePickerPopupScript.h"
+#include "Kelvora.App/UI/Popups/DescPopupScript.h"
+#include "Kelvora.App/UI/Popups/DocumentPopupScript.h"
 #include "Kelvora.App/UI/Popups/ImageCropPopupScript.h"
 #include "Kelvora.App/UI/Popups/LoadingPopupScript.h"
+#include "Kelvora.App/UI/Popups/MenuPopupScript.h"
 #include "Kelvora.App/UI/Popups/MessagePopupScript.h"
 #include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
+#include "Kelvora.App/UI/Popups/PermissionsPopupScript.h"
+#include "Kelvora.App/UI/Popups/PhotoViewPopupScript.h"
+#include "Kelvora.App/UI/Popups/PickRolePopupScript.h"
+#include "Kelvora.App/UI/Popups/RoleDescPopupScript.h"
+#include "Kelvora.App/UI/Popups/TaskPopupScript.h"
 #include "Kelvora.App/UI/Popups/UploadPopupScript.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Templates.h"
@@ -149,6 +157,19 @@ std::shared_ptr<GameObject> BuildUploadPopup() {
   return frame.root;
 }
 
+// The one-object template of a popup whose content its own subsystem adds: the root and the script.
+template <typename T>
+std::shared_ptr<GameObject> BuildBarePopup(const char* name) {
+  auto root = Root(name);
+  root->AddComponent<T>();
+  return root;
+}
+
+void RegisterMissing(const std::string& name, Platform::Templates::Builder build) {
+  const std::string path = "Popups/" + name;
+  if (!Platform::Templates::Contains(path)) Platform::Templates::Register(path, std::move(build));
+}
+
 }  // namespace
 
 void RegisterGeneralPopupTemplates() {
@@ -158,10 +179,26 @@ void RegisterGeneralPopupTemplates() {
       {"DatePickerPopup", &BuildDatePickerPopup}, {"ImageCropPopup", &BuildImageCropPopup},
       {"UploadPopup", &BuildUploadPopup},
   };
-  for (const auto& [name, build] : templates) {
-    const std::string path = std::string("Popups/") + name;
-    if (!Platform::Templates::Contains(path)) Platform::Templates::Register(path, build);
-  }
+  for (const auto& [name, build] : templates) RegisterMissing(name, build);
+}
+
+void RegisterContentPopupTemplates() {
+  const std::pair<const char*, std::shared_ptr<GameObject> (*)(const char*)> templates[] = {
+      {"DescPopup", &BuildBarePopup<DescPopupScript>},
+      {"DocumentPopup", &BuildBarePopup<DocumentPopupScript>},
+      {"MenuPopup", &BuildBarePopup<MenuPopupScript>},
+      {"PermissionsPopup", &BuildBarePopup<PermissionsPopupScript>},
+      {"PhotoViewPopup", &BuildBarePopup<PhotoViewPopupScript>},
+      {"PickRolePopup", &BuildBarePopup<PickRolePopupScript>},
+      {"RoleDescPopup", &BuildBarePopup<RoleDescPopupScript>},
+      {"TaskPopup", &BuildBarePopup<TaskPopupScript>},
+  };
+  for (const auto& [name, build] : templates) RegisterMissing(name, [name, build] { return build(name); });
+}
+
+void RegisterPopupTemplates() {
+  RegisterGeneralPopupTemplates();
+  RegisterContentPopupTemplates();
 }
 
 }  // namespace Kelvora::App::UI::Popups

@@ -8,6 +8,10 @@
 //   ImageCropPopup      ImageCropPopupScript      Close, Title, Feedback, CropArea/Content, Zoom, Crop
 //   UploadPopup         UploadPopupScript         Close, Title, Feedback, Image, Confirm
 //
+// and the one-object templates of the popups that their own widgets fill in later (the root,
+// its RectTransform, Canvas and script): DescPopup, DocumentPopup, MenuPopup, PermissionsPopup,
+// PhotoViewPopup, PickRolePopup, RoleDescPopup, TaskPopup.
+//
 // Each root carries a RectTransform filling the screen, a Canvas and its script; the buttons'
 // clicks and the zoom slider are bound to the script as persistent listeners (the close button
 // is wired by PopupScript::Initialize). The zoom runs from 1 to 3.
@@ -22,5 +26,9 @@ namespace Kelvora::App::UI::Popups {
 
 // Registers every general popup's template not yet registered.
 void RegisterGeneralPopupTemplates();
+// Registers every one-object template not yet registered.
+void RegisterContentPopupTemplates();
+// Both: the templates of all fifteen popups.
+void RegisterPopupTemplates();
 
 }  // namespace Kelvora::App::UI::Popups
