@@ -53,11 +53,11 @@ std::pair<std::string, std::type_index> Entry() {
 
 // Every popup type the manager can show, by template name.
 std::map<std::string, std::type_index> PopupTypes() {
-  return {Entry<ConfirmPopupScript>(),      Entry<DatePickerPopupScript>(),  Entry<DescPopupScript>(),
-          Entry<DocumentPopupScript>(),     Entry<ImageCropPopupScript>(),   Entry<LoadingPopupScript>(),
-          Entry<MenuPopupScript>(),         Entry<MessagePopupScript>(),     Entry<NotificationPopupScript>(),
-          Entry<PermissionsPopupScript>(),  Entry<PhotoViewPopupScript>(),   Entry<PickRolePopupScript>(),
-          Entry<RoleDescPopupScript>(),     Entry<TaskPopupScript>(),        Entry<UploadPopupScript>()};
+  return {Entry<ConfirmPopupScript>(),     Entry<DatePickerPopupScript>(), Entry<DescPopupScript>(),
+          Entry<DocumentPopupScript>(),    Entry<ImageCropPopupScript>(),  Entry<LoadingPopupScript>(),
+          Entry<MenuPopupScript>(),        Entry<MessagePopupScript>(),    Entry<NotificationPopupScript>(),
+          Entry<PermissionsPopupScript>(), Entry<PhotoViewPopupScript>(),  Entry<PickRolePopupScript>(),
+          Entry<RoleDescPopupScript>(),    Entry<TaskPopupScript>(),       Entry<UploadPopupScript>()};
 }
 
 std::optional<std::int64_t> ParseDecimal(const std::string& text) {
@@ -233,7 +233,8 @@ void AppManager::PopupManager::NativePicker::Initialize(PopupManager& popupManag
 
 void AppManager::PopupManager::NativePicker::ItemPicked(const std::string& message) {
   const auto value = ParseDecimal(message);
-  if (!value) Platform::Log::Warning(Platform::Format("The picker answered \"{0}\", which is not a whole number.", message));
+  if (!value)
+    Platform::Log::Warning(Platform::Format("The picker answered \"{0}\", which is not a whole number.", message));
   Answer(value);
 }
 

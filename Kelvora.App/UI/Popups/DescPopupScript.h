@@ -27,8 +27,8 @@ class DescPopupScript : public PopupScript {
   DescPopupScript() = default;
   DescPopupScript(const DescPopupScript& other) : PopupScript(other) {}
 
-  bool Initialize(const std::string& title, const std::string& extraInfo,
-                  std::shared_ptr<Client::IDescribed> described, EditRights edit) {
+  bool Initialize(const std::string& title, const std::string& extraInfo, std::shared_ptr<Client::IDescribed> described,
+                  EditRights edit) {
     title_ = title;
     extraInfo_ = extraInfo;
     described_ = std::move(described);

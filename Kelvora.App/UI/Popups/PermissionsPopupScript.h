@@ -1,7 +1,6 @@
-// PermissionsPopupScript: the titled popup that edits one permission set's flags with a row of check boxes. Its content and
-// operations come with the widgets that open it; for now the popup manager knows its type and
-// its one-object template.
-// Thread rule: main thread only. Ownership: a component.
+// PermissionsPopupScript: the titled popup that edits one permission set's flags with a row of check boxes. Its content
+// and operations come with the widgets that open it; for now the popup manager knows its type and its one-object
+// template. Thread rule: main thread only. Ownership: a component.
 #pragma once
 
 #include <memory>

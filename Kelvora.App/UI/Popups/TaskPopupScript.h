@@ -1,7 +1,6 @@
-// TaskPopupScript: the titled popup that lists a project's deliverables with their tasks and answers the task tapped. Its content and
-// operations come with the widgets that open it; for now the popup manager knows its type and
-// its one-object template.
-// Thread rule: main thread only. Ownership: a component.
+// TaskPopupScript: the titled popup that lists a project's deliverables with their tasks and answers the task tapped.
+// Its content and operations come with the widgets that open it; for now the popup manager knows its type and its
+// one-object template. Thread rule: main thread only. Ownership: a component.
 #pragma once
 
 #include <memory>
