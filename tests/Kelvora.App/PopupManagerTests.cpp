@@ -34,6 +34,7 @@
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/Templates.h"
+#include "Platform/Testing/ZonePin.h"
 #include "tests/Kelvora.App/ShellTest.h"
 #include "tests/Kelvora.Client/Client/FakeTransport.h"
 
@@ -55,27 +56,7 @@ using ::testing::IsEmpty;
 
 using PopupManager = AppManager::PopupManager;
 
-// Pins the process's zone for one test and restores it afterwards.
-class ZonePin {
- public:
-  explicit ZonePin(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZonePin() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ZonePin(const ZonePin&) = delete;
-  ZonePin& operator=(const ZonePin&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
+using Platform::Testing::ZonePin;
 
 struct Described final : Client::IDescribed {
   const std::optional<std::string>& ShortDesc() const override { return shortDesc; }

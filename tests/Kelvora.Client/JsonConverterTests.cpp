@@ -16,6 +16,7 @@
 #include "Kelvora.Client/JsonConverters/RegistrableListConverter.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Platform/Core/Exceptions.h"
+#include "Platform/Testing/ZonePin.h"
 
 namespace Kelvora::Client::JsonConverters {
 namespace {
@@ -177,33 +178,12 @@ TEST(JsonConverters, DurationsReadBothForms) {
   EXPECT_EQ(JsonValue<TimeSpan>::Read(ToJson<json>(-span)), -span);
 }
 
-// Pins the process's zone for one test.
-class PinnedZone {
- public:
-  explicit PinnedZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~PinnedZone() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(JsonConverters, DateTimesKeepTheirInstantUnderPinnedZones) {
   using Platform::DateTime;
   using Platform::DateTimeKind;
   for (const char* zone : {"America/New_York", "Asia/Kolkata"}) {
     SCOPED_TRACE(zone);
-    PinnedZone pinned(zone);
+    Platform::Testing::ZonePin pinned(zone);
     const DateTime local(2026, 7, 4, 15, 4, 5, 250, DateTimeKind::Local);
     const json written = ToJson<json>(local);
     EXPECT_EQ(written.get<std::string>().back(), 'Z');  // written as UTC

@@ -1,13 +1,13 @@
-#include "Platform/Core/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Testing/ZonePin.h"
 
 namespace {
 
@@ -15,30 +15,18 @@ using Platform::DateTime;
 using Platform::DateTimeKind;
 using Platform::TimeSpan;
 
-// Pins the process's zone for one test and restores it afterwards.
-class ZonePin {
- public:
-  explicit ZonePin(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZonePin() {
-    if (old_) setenv("TZ", old_->c_str(), 1); else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using Platform::Testing::ZonePin;
 
 TEST(DateTime, InvariantFormats) {
   DateTime t(2026, 12, 25, 15, 4, 5, 250);
-  struct Case { const char* format; const char* text; };
-  for (auto [format, text] : {Case{"G", "12/25/2026 3:04:05 PM"}, Case{"g", "12/25/2026 3:04 PM"},
-                              Case{"d", "12/25/2026"}, Case{"D", "Friday, December 25, 2026"},
-                              Case{"t", "3:04 PM"}, Case{"T", "3:04:05 PM"}, Case{"s", "2026-12-25T15:04:05"},
-                              Case{"o", "2026-12-25T15:04:05.2500000"}}) {
+  struct Case {
+    const char* format;
+    const char* text;
+  };
+  for (auto [format, text] :
+       {Case{"G", "12/25/2026 3:04:05 PM"}, Case{"g", "12/25/2026 3:04 PM"}, Case{"d", "12/25/2026"},
+        Case{"D", "Friday, December 25, 2026"}, Case{"t", "3:04 PM"}, Case{"T", "3:04:05 PM"},
+        Case{"s", "2026-12-25T15:04:05"}, Case{"o", "2026-12-25T15:04:05.2500000"}}) {
     EXPECT_EQ(t.ToString(format), text) << format;
   }
   EXPECT_EQ(DateTime(2026, 1, 2, 0, 7, 0).ToString("G"), "1/2/2026 12:07:00 AM");
@@ -67,8 +55,8 @@ TEST(DateTime, KindRules) {
   DateTime utc(2026, 7, 1, 12, 0, 0, DateTimeKind::Utc);
   DateTime local = utc.ToLocalTime();
   EXPECT_EQ(local.Kind(), DateTimeKind::Local);
-  EXPECT_EQ(local.Hour(), 8);  // daylight time, UTC-4
-  EXPECT_EQ(local.ToLocalTime(), local);          // already local: unchanged
+  EXPECT_EQ(local.Hour(), 8);             // daylight time, UTC-4
+  EXPECT_EQ(local.ToLocalTime(), local);  // already local: unchanged
   EXPECT_EQ(utc.ToUniversalTime().Kind(), DateTimeKind::Utc);
   DateTime unspecified(2026, 7, 1, 12, 0, 0);
   EXPECT_EQ(unspecified.ToUniversalTime().Hour(), 16);  // unspecified counts as local here
@@ -79,9 +67,12 @@ TEST(DateTime, KindRules) {
 }
 
 TEST(DateTime, LocalUtcLocalIdentityInPinnedZones) {
-  struct Case { const char* zone; int winterOffsetMinutes; };
-  for (auto [zone, winterOffset] : {Case{"America/New_York", -300}, Case{"Asia/Kolkata", 330},
-                                    Case{"America/St_Johns", -210}, Case{"UTC", 0}}) {
+  struct Case {
+    const char* zone;
+    int winterOffsetMinutes;
+  };
+  for (auto [zone, winterOffset] :
+       {Case{"America/New_York", -300}, Case{"Asia/Kolkata", 330}, Case{"America/St_Johns", -210}, Case{"UTC", 0}}) {
     ZonePin pin(zone);
     DateTime winter(2026, 1, 15, 9, 45, 30, 123, DateTimeKind::Local);
     EXPECT_EQ(DateTime::LocalUtcOffset(winter.ToUniversalTime()).TotalMinutes(), winterOffset) << zone;
@@ -96,7 +87,10 @@ TEST(DateTime, LocalUtcLocalIdentityInPinnedZones) {
 
 TEST(DateTime, ParsesServiceTextZoneLessAsUtc) {
   ZonePin pin("Asia/Kolkata");
-  struct Case { const char* text; DateTime expected; };
+  struct Case {
+    const char* text;
+    DateTime expected;
+  };
   for (const auto& [text, expected] : {
            Case{"2026-12-25T15:04:05", DateTime(2026, 12, 25, 15, 4, 5)},
            Case{"2026-12-25 15:04:05.25", DateTime(2026, 12, 25, 15, 4, 5, 250)},
@@ -119,9 +113,9 @@ TEST(DateTime, ParsesServiceTextZoneLessAsUtc) {
 }
 
 TEST(DateTime, MalformedTextIsAFormatException) {
-  for (const char* text : {"", "2026", "2026-13-01", "2026-02-30", "2026-12-25T25:00:00", "2026-12-25X10:00",
-                           "2026-12-25T10:00:00+", "2026-12-25T10:00:00 junk", "13/1/2026", "12/25/2026 13:00 PM",
-                           "yesterday"}) {
+  for (const char* text :
+       {"", "2026", "2026-13-01", "2026-02-30", "2026-12-25T25:00:00", "2026-12-25X10:00", "2026-12-25T10:00:00+",
+        "2026-12-25T10:00:00 junk", "13/1/2026", "12/25/2026 13:00 PM", "yesterday"}) {
     EXPECT_FALSE(DateTime::TryParse(text).has_value()) << text;
     try {
       (void)DateTime::Parse(text);
@@ -133,10 +127,14 @@ TEST(DateTime, MalformedTextIsAFormatException) {
 }
 
 TEST(TimeSpan, ConstantFormRoundTrips) {
-  struct Case { TimeSpan span; const char* text; };
-  for (const auto& [span, text] : {Case{TimeSpan(0, 30, 0), "00:30:00"}, Case{TimeSpan(1, 2, 3, 4, 500), "1.02:03:04.5000000"},
-                                   Case{-TimeSpan(0, 0, 5), "-00:00:05"}, Case{TimeSpan(1), "00:00:00.0000001"},
-                                   Case{TimeSpan(36, 0, 0), "1.12:00:00"}}) {
+  struct Case {
+    TimeSpan span;
+    const char* text;
+  };
+  for (const auto& [span, text] :
+       {Case{TimeSpan(0, 30, 0), "00:30:00"}, Case{TimeSpan(1, 2, 3, 4, 500), "1.02:03:04.5000000"},
+        Case{-TimeSpan(0, 0, 5), "-00:00:05"}, Case{TimeSpan(1), "00:00:00.0000001"},
+        Case{TimeSpan(36, 0, 0), "1.12:00:00"}}) {
     EXPECT_EQ(span.ToString(), text);
     EXPECT_EQ(TimeSpan::Parse(text), span) << text;
   }
