@@ -1,10 +1,26 @@
 #include "Kelvora.App/AppManager.h"
 
+#include <functional>
 #include <mutex>
 #include <string_view>
 
+#include "Kelvora.App/AppManagerUpdater.h"
+#include "Kelvora.App/FileUtils.h"
+#include "Kelvora.App/PopupManager.h"
+#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/UI/Popups/MessagePopupScript.h"
+#include "Kelvora.App/UI/ScreenHeaderScript.h"
+#include "Kelvora.App/Utilities.h"
+#include "Kelvora.Client/HttpTransport.h"
+#include "Kelvora.Client/Tables/CatalogueFormat.h"
+#include "Platform/Async/Async.h"
+#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/Engine/SceneManager.h"
+#include "Platform/Services/ServiceLocator.h"
 
 namespace Kelvora::App {
 namespace {
@@ -19,6 +35,7 @@ struct Slots {
   std::shared_ptr<IPhotoManager> photos;
   std::shared_ptr<ISphereManager> spheres;
   std::shared_ptr<IProjectManager> projects;
+  std::shared_ptr<IManagerFactory> factory;
 };
 
 Slots& TheSlots() {
@@ -61,7 +78,157 @@ constexpr std::string_view kPhotos = "photo manager";
 constexpr std::string_view kSpheres = "sphere manager";
 constexpr std::string_view kProjects = "project manager";
 
+// A failure of a start-up step that means the service cannot be reached right now: no answer
+// at all, or a server-side status.
+bool IsOutage(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const Client::HttpRequestException& e) {
+    return !e.StatusCode() || (*e.StatusCode() >= 500 && *e.StatusCode() <= 599);
+  } catch (...) {
+    return false;
+  }
+}
+
+// Runs one start-up step; after an outage tells the user and, once the message is closed, runs
+// the step again. Any other failure goes to the caller.
+Platform::Task<> RunStartStep(const std::function<Platform::Task<>()>& step) {
+  while (true) {
+    std::exception_ptr failure;
+    try {
+      co_await step();
+      co_return;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!IsOutage(failure)) std::rethrow_exception(failure);
+    Platform::Log::Warning("The service cannot be reached; the start-up step waits for the user to try again.");
+    Platform::TaskCompletionSource<void> closed;
+    AppManager::Popups()->Show<UI::Popups::MessagePopupScript>()->Initialize(
+        "Service Unavailable", "The Kelvora service cannot be reached right now. Close this message to try again.",
+        [closed] { closed.TrySetResult(); });
+    co_await closed.GetTask();
+  }
+}
+
+std::shared_ptr<IManagerFactory> TheFactory() {
+  auto& slots = TheSlots();
+  std::lock_guard lock(slots.mutex);
+  return slots.factory;
+}
+
 }  // namespace
+
+std::string AppManager::PreviousScreenData::ToString() const { return Platform::ToString(Name); }
+
+AppManager::AppManager(IManagerFactory& factory) {
+  const auto display = Platform::ServiceLocator::GetDisplay();
+  display->SetFullScreen(false);
+  display->SetTargetFrameRate(30);
+  display->SetVSyncCount(0);
+
+  managerObject_ = Platform::GameObject::Create("Manager");
+  managerObject_->AddComponent<Updater>();
+  managerObject_->MarkKeepAcrossLoads();
+
+  SetPopups(std::make_shared<PopupManager>());
+  SetEmails(factory.CreateEmailManager());
+
+  if (!FileUtils::Deserialize(Settings::LastHomeScreenFile, lastHomeScreen_)) lastHomeScreen_ = ScreenName::MyProfile;
+
+  sceneLoaded_ = Platform::SceneManager::SceneLoaded().Subscribe([this](const Platform::Scene&) {
+    // A failure of the load's handlers is logged as an exception, as any event handler's is.
+    Platform::Forget([](AppManager& self) -> Platform::Task<> {
+      try {
+        co_await self.OnScreenLoaded();
+      } catch (...) {
+        Platform::Log::Exception(std::current_exception(), "AppManager.OnScreenLoaded");
+      }
+    }(*this));
+  });
+}
+
+AppManager::~AppManager() = default;
+
+void AppManager::SetManagerFactory(std::shared_ptr<IManagerFactory> factory) {
+  if (!factory) throw Platform::ArgumentNullException("factory");
+  auto& slots = TheSlots();
+  std::lock_guard lock(slots.mutex);
+  slots.factory = std::move(factory);
+}
+
+Platform::Task<> AppManager::Initialize() {
+  const auto factory = TheFactory();
+  if (!factory) throw Platform::InvalidOperationException("The manager factory has not been set.");
+  Utilities::SetMainThread();
+
+  // A new app version starts without the saved files of the old one (the remembered sign-in
+  // and the photo cache live in sub-folders and stay).
+  std::string lastVersion;
+  const bool hadVersion = FileUtils::Deserialize(Settings::LastOpenedVersionFile, lastVersion);
+  const std::string version = Platform::ServiceLocator::GetAppEnvironment()->Version();
+  if (!hadVersion || lastVersion != version) {
+    if (hadVersion) Platform::Log::Info("Version changed, clearing saved files");
+    FileUtils::ClearSaveFiles(ClearScope::TopFolder);
+  }
+  FileUtils::Serialize(Settings::LastOpenedVersionFile, version);
+
+  SetScreens(std::make_shared<AppManager>(*factory));
+  if (Settings::UpdateNeed() == UpdateNeed::Required || Settings::MaintenanceActive()) co_return;
+
+  // One after another, each resuming here on the main thread.
+  const auto managerObject = Screens()->managerObject_;
+  co_await RunStartStep([&] { return factory->CreateDatabaseManager(); });
+  co_await RunStartStep([&] { return factory->CreateMemberManager(); });
+  co_await RunStartStep([&] { return factory->CreatePhotoManager(managerObject); });
+  co_await RunStartStep([&] { return factory->CreateSphereManager(); });
+  co_await RunStartStep([&] { return factory->CreateProjectManager(); });
+}
+
+Platform::Task<bool> AppManager::CheckForUpdateOrMaintenance() {
+  if (Settings::UpdateNeed() == UpdateNeed::Required) {
+    co_await LoadScreen(ScreenName::UpdateAvailable, false, {});
+    co_return true;
+  }
+  if (Settings::MaintenanceActive()) {
+    Popups()->Show<UI::Popups::MessagePopupScript>()->Initialize(
+        "Maintenance", "Server maintenance is currently ongoing. Please check back later.",
+        [] { Platform::ServiceLocator::GetAppEnvironment()->Quit(); });
+    co_return true;
+  }
+  co_return false;
+}
+
+void AppManager::SetLastHomeScreen(ScreenName screen) {
+  if (screen == lastHomeScreen_) return;
+  lastHomeScreen_ = screen;
+  FileUtils::Serialize(Settings::LastHomeScreenFile, screen);
+}
+
+void AppManager::SetScreenTitle(bool useValue1) {
+  if (!screenHeader_) throw Platform::InvalidOperationException("The screen has no header.");
+  if (!screenHeader_->Field) throw Platform::InvalidOperationException("The screen header has no field row.");
+  const auto& field = *screenHeader_->Field;
+  screenHeader_->SetTitleText((useValue1 ? field.Value1() : field.Value2()).value_or(""));
+}
+
+void AppManager::SetScreenTitle(const std::string& insertValue, bool useValue1) {
+  if (!screenHeader_) throw Platform::InvalidOperationException("The screen has no header.");
+  if (!screenHeader_->Field) throw Platform::InvalidOperationException("The screen header has no field row.");
+  const auto& field = *screenHeader_->Field;
+  screenHeader_->SetTitleText(
+      Client::Tables::CatalogueFormat((useValue1 ? field.Value1() : field.Value2()).value_or(""), insertValue));
+}
+
+void AppManager::AddOtherLoadHandler(std::shared_ptr<IScreenLoadedHandler> handler) {
+  if (!handler) throw Platform::ArgumentNullException("handler");
+  otherLoadHandlers_.push_back(std::move(handler));
+}
+
+void AppManager::AddOtherCleanupHandler(std::shared_ptr<IScreenCleanupHandler> handler) {
+  if (!handler) throw Platform::ArgumentNullException("handler");
+  otherCleanupHandlers_.push_back(std::move(handler));
+}
 
 std::shared_ptr<AppManager> AppManager::Screens() { return Read(&Slots::screens, kScreens); }
 std::shared_ptr<AppManager::PopupManager> AppManager::Popups() { return Read(&Slots::popups, kPopups); }
@@ -113,6 +280,7 @@ void AppManager::Reset() {
     old.photos = std::move(slots.photos);
     old.spheres = std::move(slots.spheres);
     old.projects = std::move(slots.projects);
+    old.factory = std::move(slots.factory);
   }
   // The managers go here, outside the lock, in case one reads a slot while it goes.
 }
