@@ -6,7 +6,9 @@
 #include "Kelvora.App/Settings.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Engine/Input.h"
+#include "Kelvora.Client/KelvoraClient.h"
 #include "tests/Kelvora.App/StartTestSupport.h"
+#include "tests/Kelvora.Client/Client/FakeTransport.h"
 
 namespace Kelvora::App::Testing {
 namespace {
@@ -285,6 +287,28 @@ TEST_F(Navigation, CalledOffTheMainThreadItContinuesThere) {
   EXPECT_TRUE(Wait(std::move(move)));
   Settle();
   EXPECT_THAT(Take("load:"), ElementsAre("load:main:w"));
+}
+
+}  // namespace
+}  // namespace Kelvora::App::Testing
+
+namespace Kelvora::App::Testing {
+namespace {
+
+TEST_F(Navigation, ClosingWaitsForTheClientsWriteInFlight) {
+  auto transport = std::make_shared<Client::Testing::FakeTransport>();
+  factory->database->client = std::make_shared<Client::KelvoraClient>(transport);
+  auto row = FieldRow({{"rowID", 12}});
+  factory->database->client->Register(row);
+  row->SetShortDesc("changed");
+  ASSERT_TRUE(transport->WaitForRequests(1));
+
+  auto close = app()->LoadScreen(ScreenName::CloseApplication, false, {});
+  driver.Step(3);
+  EXPECT_EQ(services.appEnvironment->QuitCount(), 0);
+  transport->Answer(0, 204);
+  EXPECT_FALSE(Wait(std::move(close)));
+  EXPECT_EQ(services.appEnvironment->QuitCount(), 1);
 }
 
 }  // namespace
