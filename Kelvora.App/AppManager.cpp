@@ -205,17 +205,19 @@ void AppManager::SetLastHomeScreen(ScreenName screen) {
   FileUtils::Serialize(Settings::LastHomeScreenFile, screen);
 }
 
-void AppManager::SetScreenTitle(bool useValue1) {
+const Client::Tables::DbFieldMaster& AppManager::HeaderField() const {
   if (!screenHeader_) throw Platform::InvalidOperationException("The screen has no header.");
   if (!screenHeader_->Field) throw Platform::InvalidOperationException("The screen header has no field row.");
-  const auto& field = *screenHeader_->Field;
+  return *screenHeader_->Field;
+}
+
+void AppManager::SetScreenTitle(bool useValue1) {
+  const auto& field = HeaderField();
   screenHeader_->SetTitleText((useValue1 ? field.Value1() : field.Value2()).value_or(""));
 }
 
 void AppManager::SetScreenTitle(const std::string& insertValue, bool useValue1) {
-  if (!screenHeader_) throw Platform::InvalidOperationException("The screen has no header.");
-  if (!screenHeader_->Field) throw Platform::InvalidOperationException("The screen header has no field row.");
-  const auto& field = *screenHeader_->Field;
+  const auto& field = HeaderField();
   screenHeader_->SetTitleText(
       Client::Tables::CatalogueFormat((useValue1 ? field.Value1() : field.Value2()).value_or(""), insertValue));
 }

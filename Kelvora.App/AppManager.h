@@ -36,16 +36,16 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/IDatabaseManager.h"
 #include "Kelvora.App/Data/Args.h"
+#include "Kelvora.App/IDatabaseManager.h"
 #include "Kelvora.App/IEmailManager.h"
 #include "Kelvora.App/IManagerFactory.h"
 #include "Kelvora.App/IMemberManager.h"
 #include "Kelvora.App/IPhotoManager.h"
 #include "Kelvora.App/IProjectManager.h"
-#include "Kelvora.App/ISphereManager.h"
 #include "Kelvora.App/IScreenCleanupHandler.h"
 #include "Kelvora.App/IScreenLoadedHandler.h"
+#include "Kelvora.App/ISphereManager.h"
 #include "Kelvora.App/ScreenName.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Core/Event.h"
@@ -54,6 +54,10 @@ namespace Platform {
 class GameObject;
 class Scene;
 }  // namespace Platform
+
+namespace Kelvora::Client::Tables {
+class DbFieldMaster;
+}
 
 namespace Kelvora::App {
 
@@ -180,6 +184,7 @@ class AppManager final {
   [[nodiscard]] Platform::Task<> CloseApplication();
   [[nodiscard]] Platform::Task<> OnScreenLoaded();
   [[nodiscard]] Updater& TheUpdater() const;
+  [[nodiscard]] const Client::Tables::DbFieldMaster& HeaderField() const;
 
   std::vector<std::shared_ptr<IScreenLoadedHandler>> otherLoadHandlers_;
   std::vector<std::shared_ptr<IScreenCleanupHandler>> otherCleanupHandlers_;

@@ -67,7 +67,8 @@ Platform::Task<> AppManager::LoadScreen(ScreenName screen, std::vector<Data::Arg
 }
 
 Platform::Task<> AppManager::LoadScreen(ScreenName screen, ScreenName goBackOverride, std::vector<Data::Arg> sendData) {
-  if (!co_await LoadScreen(screen, false, std::move(sendData))) co_return;
+  const bool loaded = co_await LoadScreen(screen, false, std::move(sendData));
+  if (!loaded) co_return;
   while (!previousScreens_.empty() && previousScreens_.back().Name != goBackOverride) previousScreens_.pop_back();
   if (previousScreens_.empty()) previousScreens_.emplace_back(goBackOverride);
 }
@@ -107,7 +108,8 @@ Platform::Task<bool> AppManager::LoadScreen(ScreenName screen, bool onGoBack, st
 
   if (screen != ScreenName::UpdateAvailable) {
     auto added = takeAdded();
-    if (co_await CheckForUpdateOrMaintenance()) co_return false;
+    const bool stopped = co_await CheckForUpdateOrMaintenance();
+    if (stopped) co_return false;
     AddScreenLoadSendData(std::move(added));
   }
 
@@ -141,8 +143,10 @@ Platform::Task<bool> AppManager::Cleanup(ScreenName screen, bool onGoBack) {
   auto handlers = Platform::SceneManager::FindComponents<IScreenCleanupHandler>();
   handlers.insert(handlers.end(), otherCleanupHandlers_.begin(), otherCleanupHandlers_.end());
   std::ranges::stable_sort(handlers, {}, [](const auto& handler) { return handler->Layer(); });
-  for (const auto& handler : handlers)
-    if (!co_await handler->OnScreenCleanup(screen, onGoBack)) co_return false;
+  for (const auto& handler : handlers) {
+    const bool mayLeave = co_await handler->OnScreenCleanup(screen, onGoBack);
+    if (!mayLeave) co_return false;
+  }
   co_return true;
 }
 

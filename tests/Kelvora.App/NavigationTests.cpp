@@ -4,22 +4,25 @@
 #include "Kelvora.App/Data/ScreenReturnData.h"
 #include "Kelvora.App/FileUtils.h"
 #include "Kelvora.App/Settings.h"
+#include "Kelvora.Client/KelvoraClient.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Engine/Input.h"
-#include "Kelvora.Client/KelvoraClient.h"
 #include "tests/Kelvora.App/StartTestSupport.h"
 #include "tests/Kelvora.Client/Client/FakeTransport.h"
 
 namespace Kelvora::App::Testing {
 namespace {
 
+using Data::Arg;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Data::Arg;
 
 class Navigation : public StartTest {
  protected:
-  Navigation() { Start(); journal->clear(); }
+  Navigation() {
+    Start();
+    journal->clear();
+  }
 
   // Forward, to the end of the move (the new screen's handlers included).
   bool Go(ScreenName screen, std::vector<Arg> data = {}) {
@@ -33,7 +36,8 @@ class Navigation : public StartTest {
   }
   // Until the shown screen's handlers are done.
   void Settle() {
-    driver.RunUntil([] { return !AppManager::Popups()->IsLoading() && AppManager::Screens()->PendingSendData().empty(); });
+    driver.RunUntil(
+        [] { return !AppManager::Popups()->IsLoading() && AppManager::Screens()->PendingSendData().empty(); });
   }
   static std::shared_ptr<Data::ScreenReturnData> ReturnData(std::vector<Arg> items) {
     return std::make_shared<Data::ScreenReturnData>(std::move(items));
@@ -68,7 +72,8 @@ TEST_F(Navigation, PendingArgumentsFollowTheCallsAndReturnDataObjectsGoInReverse
 TEST_F(Navigation, CleanupAsksByLayerInSearchOrderThenTheManagers) {
   auto manager = std::make_shared<CleanupRecorder>(journal, CleanupRule{"db", CleanupLayer::DbUpdate});
   app()->AddOtherCleanupHandler(manager);
-  Screen(ScreenName::Main, {.cleanups = {{"d1"}, {"popup", CleanupLayer::Popup}, {"d2"}, {"bot", CleanupLayer::BotUpdate}}});
+  Screen(ScreenName::Main,
+         {.cleanups = {{"d1"}, {"popup", CleanupLayer::Popup}, {"d2"}, {"bot", CleanupLayer::BotUpdate}}});
   Screen(ScreenName::SignIn);
   ASSERT_TRUE(Go(ScreenName::Main));
   journal->clear();
@@ -97,7 +102,7 @@ TEST_F(Navigation, AVetoOrAFailureKeepsTheScreenAndDropsWhatTheMoveAdded) {
     auto move = app()->LoadScreen(ScreenName::LWProject, false, {"p"});
     driver.RunUntil([&] { return move.IsCompleted(); });
     if (c.rule.fails) {
-      EXPECT_THROW(move.Result(), Platform::InvalidOperationException);
+      EXPECT_THROW((void)move.Result(), Platform::InvalidOperationException);
     } else {
       EXPECT_FALSE(move.Result());
     }
@@ -119,15 +124,16 @@ TEST_F(Navigation, LoadHandlersRunChildrenFirstRootsThenManagersAllStartedTogeth
   auto hold = std::make_shared<Platform::TaskCompletionSource<void>>();
   app()->AddOtherLoadHandler(std::make_shared<LoadRecorder>(journal, "manager", hold));
   Screen(ScreenName::Main, {.more = [this, hold](const std::shared_ptr<Platform::GameObject>& canvas) {
-    canvas->AddComponent<LoadRecorder>(journal, "root1", hold);
-    auto child = Platform::GameObject::Create("Child", canvas);
-    child->AddComponent<LoadRecorder>(journal, "child", hold);
-    Platform::GameObject::Create("Grandchild", child)->AddComponent<LoadRecorder>(journal, "grandchild", hold);
-    Platform::GameObject::Create("Second")->AddComponent<LoadRecorder>(journal, "root2", hold);
-  }});
+           canvas->AddComponent<LoadRecorder>(journal, "root1", hold);
+           auto child = Platform::GameObject::Create("Child", canvas);
+           child->AddComponent<LoadRecorder>(journal, "child", hold);
+           Platform::GameObject::Create("Grandchild", child)->AddComponent<LoadRecorder>(journal, "grandchild", hold);
+           Platform::GameObject::Create("Second")->AddComponent<LoadRecorder>(journal, "root2", hold);
+         }});
   EXPECT_TRUE(Wait(app()->LoadScreen(ScreenName::Main, false, {"a"})));
   driver.Step(3);
-  EXPECT_THAT(Take(), ElementsAre("load:grandchild:a", "load:child:a", "load:root1:a", "load:root2:a", "load:manager:a"));
+  EXPECT_THAT(Take(),
+              ElementsAre("load:grandchild:a", "load:child:a", "load:root1:a", "load:root2:a", "load:manager:a"));
   EXPECT_TRUE(AppManager::Popups()->IsLoading());
   EXPECT_EQ(app()->PendingSendData().size(), 1u);  // until every handler is done
   hold->SetResult();
@@ -181,7 +187,8 @@ TEST_F(Navigation, AVetoedBackLeavesTheStackExactlyAsItWas) {
   ASSERT_TRUE(Go(ScreenName::Main));
   ASSERT_TRUE(Go(ScreenName::SignIn));
   ASSERT_TRUE(Go(ScreenName::SignIn));
-  app()->AddOtherCleanupHandler(std::make_shared<CleanupRecorder>(journal, CleanupRule{"veto", CleanupLayer::Default, false}));
+  app()->AddOtherCleanupHandler(
+      std::make_shared<CleanupRecorder>(journal, CleanupRule{"veto", CleanupLayer::Default, false}));
   const auto before = Stack();
   ASSERT_THAT(before, ElementsAre("CloseApplication", "Main[m]", "SignIn"));
   Back();
@@ -234,8 +241,8 @@ TEST_F(Navigation, AnUpdateBecomingRequiredStopsTheMoveAndShowsTheUpdateScreen) 
 
   EXPECT_FALSE(Go(ScreenName::SignIn, {"s"}));
   EXPECT_EQ(app()->CurrentScreen(), ScreenName::UpdateAvailable);
-  EXPECT_THAT(Take(), ElementsAre("cleanup:main:SignIn", "cleanup:main:UpdateAvailable", "load:update:",
-                                  "loaded:update"));
+  EXPECT_THAT(Take(),
+              ElementsAre("cleanup:main:SignIn", "cleanup:main:UpdateAvailable", "load:update:", "loaded:update"));
   EXPECT_THAT(Stack(), ElementsAre("CloseApplication", "Main[m]"));
 }
 

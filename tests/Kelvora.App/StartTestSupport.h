@@ -39,9 +39,12 @@ inline std::string Describe(const Data::Args& args) {
     if (!text.empty()) text += ",";
     std::string s;
     std::int32_t i = 0;
-    if (arg.TryGet(s)) text += s;
-    else if (arg.TryGet(i)) text += std::to_string(i);
-    else text += arg.TypeName();
+    if (arg.TryGet(s))
+      text += s;
+    else if (arg.TryGet(i))
+      text += std::to_string(i);
+    else
+      text += arg.TypeName();
   }
   return text;
 }
@@ -50,7 +53,8 @@ inline std::string Describe(const std::vector<Data::Arg>& items) { return Descri
 
 class LoadRecorder final : public Platform::Component, public IScreenLoadedHandler {
  public:
-  LoadRecorder(std::shared_ptr<Journal> journal, std::string tag, std::shared_ptr<Platform::TaskCompletionSource<void>> hold)
+  LoadRecorder(std::shared_ptr<Journal> journal, std::string tag,
+               std::shared_ptr<Platform::TaskCompletionSource<void>> hold)
       : journal_(std::move(journal)), tag_(std::move(tag)), hold_(std::move(hold)) {}
   Platform::Task<> OnScreenLoaded(const Data::Args& data) override {
     journal_->push_back("load:" + tag_ + ":" + Describe(data));
@@ -66,7 +70,7 @@ class LoadRecorder final : public Platform::Component, public IScreenLoadedHandl
 
 // Answers navigation at its layer: true, false, or throws.
 struct CleanupRule {
-  std::string tag;
+  std::string tag{};
   CleanupLayer layer = CleanupLayer::Default;
   bool answer = true;
   bool fails = false;
@@ -74,7 +78,8 @@ struct CleanupRule {
 
 class CleanupRecorder : public IScreenCleanupHandler {
  public:
-  CleanupRecorder(std::shared_ptr<Journal> journal, CleanupRule rule) : journal_(std::move(journal)), rule_(std::move(rule)) {}
+  CleanupRecorder(std::shared_ptr<Journal> journal, CleanupRule rule)
+      : rule_(std::move(rule)), journal_(std::move(journal)) {}
   [[nodiscard]] CleanupLayer Layer() const override { return rule_.layer; }
   Platform::Task<bool> OnScreenCleanup(ScreenName nextScreen, bool onGoBack) override {
     journal_->push_back("cleanup:" + rule_.tag + ":" + Platform::ToString(nextScreen) + (onGoBack ? ":back" : ""));
@@ -97,10 +102,10 @@ class CleanupComponent final : public Platform::Component, public CleanupRecorde
 struct ScreenSpec {
   bool header = true;
   bool backButton = true;
-  std::vector<std::string> loads;          // load recorders on "Canvas"
-  std::vector<CleanupRule> cleanups;       // cleanup recorders on "Canvas"
-  std::function<std::vector<Data::Arg>()> returnData;  // a ReturnDataScript's getter
-  std::function<void(const std::shared_ptr<Platform::GameObject>& canvas)> more;
+  std::vector<std::string> loads{};                      // load recorders on "Canvas"
+  std::vector<CleanupRule> cleanups{};                   // cleanup recorders on "Canvas"
+  std::function<std::vector<Data::Arg>()> returnData{};  // a ReturnDataScript's getter
+  std::function<void(const std::shared_ptr<Platform::GameObject>& canvas)> more{};
 };
 
 // Each step records its start (and the thread), waits on the pool, records its end, and fills its
@@ -114,20 +119,30 @@ class FakeFactory final : public IManagerFactory {
     return emails;
   }
   Platform::Task<> CreateDatabaseManager() override {
-    return Step("Db", [this] { if (!AppManager::HasDatabase()) AppManager::SetDatabase(database); });
+    return Step("Db", [this] {
+      if (!AppManager::HasDatabase()) AppManager::SetDatabase(database);
+    });
   }
   Platform::Task<> CreateMemberManager() override {
-    return Step("Member", [this] { if (!AppManager::HasMembers()) AppManager::SetMembers(members); });
+    return Step("Member", [this] {
+      if (!AppManager::HasMembers()) AppManager::SetMembers(members);
+    });
   }
   Platform::Task<> CreatePhotoManager(std::shared_ptr<Platform::GameObject> managerObject) override {
     photoCarrier = managerObject ? managerObject->Name() : "";
-    return Step("Photo", [this] { if (!AppManager::HasPhotos()) AppManager::SetPhotos(photos); });
+    return Step("Photo", [this] {
+      if (!AppManager::HasPhotos()) AppManager::SetPhotos(photos);
+    });
   }
   Platform::Task<> CreateSphereManager() override {
-    return Step("Sphere", [this] { if (!AppManager::HasSpheres()) AppManager::SetSpheres(spheres); });
+    return Step("Sphere", [this] {
+      if (!AppManager::HasSpheres()) AppManager::SetSpheres(spheres);
+    });
   }
   Platform::Task<> CreateProjectManager() override {
-    return Step("Project", [this] { if (!AppManager::HasProjects()) AppManager::SetProjects(projects); });
+    return Step("Project", [this] {
+      if (!AppManager::HasProjects()) AppManager::SetProjects(projects);
+    });
   }
 
   std::map<std::string, std::deque<std::exception_ptr>> failures;

@@ -104,7 +104,8 @@ TEST_F(StartUp, UpdateRequiredOrMaintenanceStopsBeforeTheDataManagers) {
   for (const auto& c : std::vector<Case>{{"update", true, false}, {"maintenance", false, true}, {"both", true, true}}) {
     SCOPED_TRACE(c.name);
     AppManager::Reset();
-    Platform::SceneManager::Register("UpdateAvailable", [](Platform::Scene&) { UI::BuildScreenHeader(nullptr, "Update"); });
+    Platform::SceneManager::Register("UpdateAvailable",
+                                     [](Platform::Scene&) { UI::BuildScreenHeader(nullptr, "Update"); });
     Remote({{"LatestVersion-Android", std::string("2.0")},
             {"MinVersion-Android", std::string(c.required ? "2.0" : "1.0")},
             {"MaintenanceActive", c.maintenance}});
@@ -141,9 +142,9 @@ TEST_F(StartUp, AFailingStepEndsStartUpAndTheLaterManagersAreNotCreated) {
     const char* name;
     std::exception_ptr failure;
   };
-  for (const auto& c : std::vector<Case>{
-           {"plain", std::make_exception_ptr(Platform::InvalidOperationException("member cache broken"))},
-           {"client error", std::make_exception_ptr(Client::HttpRequestException::ForStatus(404))}}) {
+  for (const auto& c :
+       std::vector<Case>{{"plain", std::make_exception_ptr(Platform::InvalidOperationException("member cache broken"))},
+                         {"client error", std::make_exception_ptr(Client::HttpRequestException::ForStatus(404))}}) {
     SCOPED_TRACE(c.name);
     AppManager::Reset();
     journal->clear();
