@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Kelvora.App/Settings.h"
 #include "Kelvora.Client/JsonConverters/WireMembers.h"
@@ -92,6 +93,11 @@ std::vector<std::pair<std::int64_t, std::shared_ptr<Client::DbRow>>> RowCacheBas
   return rows;
 }
 
+void RowCacheBase::SetRowWriter(RowWriter writer) {
+  std::lock_guard lock(mutex_);
+  rowWriter_ = std::move(writer);
+}
+
 void RowCacheBase::Save() {
   std::lock_guard lock(mutex_);
   if (entries_.empty())
@@ -128,7 +134,11 @@ std::string RowCacheBase::WriteEntries() const {
     text += R"(,"lastAccess":)";
     text += FileFormat<Platform::DateTime>::Write(access);
     text += R"(,"row":)";
-    rowType_.WriteText(*entry.Peek(), text);  // straight into the text, the bytes of the row's JSON dump
+    if (rowWriter_) {
+      rowWriter_(*entry.Peek(), text);
+    } else {
+      rowType_.WriteText(*entry.Peek(), text);  // straight into the text, the bytes of the row's JSON dump
+    }
     text += '}';
   }
   text += ']';

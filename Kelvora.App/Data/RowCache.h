@@ -10,10 +10,11 @@
 //   if (FileUtils::Deserialize(RowCache<DbFieldMaster>::Filename(), saved)) saved->SetExpires(true);
 //
 // The saved form holds the entries only: key, the row as its table's JSON, LastAccess as ticks
-// and kind. A cache read back does not expire anything until its owner sets Expires. Entries
-// older than Settings::CacheExpireTime (strictly) go in CleanExpired, which logs
-// "Expired {0}: {1} items". Reading an entry (TryGetValue, Get) stamps it; ContainsKey and
-// Snapshot do not.
+// and kind. A table whose saved form differs from its JSON sets its own row writer
+// (SetRowWriter), e.g. member accounts without another member's verifiers. A cache read back
+// does not expire anything until its owner sets Expires. Entries older than
+// Settings::CacheExpireTime (strictly) go in CleanExpired, which logs "Expired {0}: {1} items".
+// Reading an entry (TryGetValue, Get) stamps it; ContainsKey and Snapshot do not.
 //
 // Thread rule: any thread. Every operation holds SyncRoot(), the cache's own re-entrant lock,
 // which the client also holds across a whole merge; Save and CleanExpired hold it too.
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +69,9 @@ class RowCacheBase : public IRowCache {
   // The abbreviation and Settings::TableCacheFileExtension.
   [[nodiscard]] static std::string CacheFileName(std::string_view tableAbbr);
 
+  // Appends a row's saved JSON object to the file's text.
+  using RowWriter = std::function<void(const Client::DbRow&, std::string&)>;
+
  protected:
   RowCacheBase(const Client::RowType& rowType, bool expires, std::string fileType);
   // Restores the entries of a saved value (throws FormatException on anything else).
@@ -74,9 +79,12 @@ class RowCacheBase : public IRowCache {
   // The entry's row, stamped; KeyNotFoundException when absent.
   [[nodiscard]] std::shared_ptr<Client::DbRow> GetRow(std::int64_t pKey) const;
   [[nodiscard]] std::vector<std::pair<std::int64_t, std::shared_ptr<Client::DbRow>>> RowSnapshot() const;
+  // Saves rows with `writer`; an empty one restores the table's own writer (RowType::WriteText).
+  void SetRowWriter(RowWriter writer);
 
  private:
   const Client::RowType& rowType_;
+  RowWriter rowWriter_;
   std::string filename_;
   std::string fileType_;
   std::atomic<bool> expires_;
@@ -103,6 +111,17 @@ class RowCache final : public RowCacheBase {
     cache->ReadEntries(json);
     RowCacheManager::Register(cache);
     return cache;
+  }
+
+  // Saves each row with `writer` in place of the table's own writer; empty restores that. The
+  // member manager's account cache:
+  //   cache->SetRowWriter([me](const DbMemberData& row, std::string& out) { out += row.WriteTextForCache(me); });
+  // The writer must give text the table's reader reads back (a restored cache reads it as usual).
+  void SetRowWriter(std::function<void(const T&, std::string&)> writer) {
+    if (!writer) return RowCacheBase::SetRowWriter({});
+    RowCacheBase::SetRowWriter([writer = std::move(writer)](const Client::DbRow& row, std::string& out) {
+      writer(static_cast<const T&>(row), out);
+    });
   }
 
   // "<table abbreviation>.cache", directly in the data folder.

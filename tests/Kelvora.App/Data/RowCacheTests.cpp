@@ -18,6 +18,7 @@
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbESRBMaster.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
+#include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Platform/Async/SyncWait.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
 #include "tests/Kelvora.Client/Client/FakeTransport.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using Client::RowType;
 using Client::Tables::DbESRBMaster;
 using Client::Tables::DbFieldMaster;
+using Client::Tables::DbMemberData;
 using Platform::DateTime;
 using Platform::TimeSpan;
 using ::testing::ElementsAre;
@@ -213,6 +215,41 @@ TEST_F(RowCacheTest, AnUnreadableCacheFileCountsAsMissing) {
   std::ofstream(CacheFile()) << R"({"type":"RowCache<DbESRBMaster>","value":[]})";
   std::shared_ptr<RowCache<DbFieldMaster>> read;
   EXPECT_FALSE(FileUtils::Deserialize(RowCache<DbFieldMaster>::Filename(), read));
+}
+
+// A member-account cache saves through its own row writer: the signed-in member's verifiers are
+// kept, another member's are saved as null, and the file reads back as any other cache.
+TEST_F(RowCacheTest, ARowWriterGivesTheSavedFormOfItsTable) {
+  const std::string hash = "$pbkdf2-sha256$i=1000$c2FsdHNhbHRzYWx0c2FsdA$a2V5a2V5a2V5";
+  const std::string temporary = "$pbkdf2-sha256$i=1000$dGVtcHRlbXB0ZW1wdGVtcA$dGVtcA";
+  const auto once = [](const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos && text.find(part) == text.rfind(part);
+  };
+  auto cache = RowCache<DbMemberData>::Create(false);
+  for (const std::int64_t member : {42, 43}) {
+    cache->Add(RowType::Of<DbMemberData>().Read(nlohmann::json{
+        {"member", member}, {"passwordHash", hash}, {"temporaryPassword", temporary}, {"roleQuantity", 2}}));
+  }
+  cache->SetRowWriter([](const DbMemberData& row, std::string& out) { out += row.WriteTextForCache(42); });
+  cache->Save();
+  const auto file = DataPath() / RowCache<DbMemberData>::Filename();
+  const auto text = ReadText(file);
+  EXPECT_TRUE(once(text, hash) && once(text, temporary)) << "only the signed-in member's verifiers: " << text;
+
+  std::shared_ptr<RowCache<DbMemberData>> read;
+  ASSERT_TRUE(FileUtils::Deserialize(RowCache<DbMemberData>::Filename(), read));
+  EXPECT_EQ(read->Get(42)->PasswordHash(), hash);
+  EXPECT_EQ(read->Get(42)->TemporaryPassword(), temporary);
+  EXPECT_EQ(read->Get(43)->PasswordHash(), std::nullopt);
+  EXPECT_EQ(read->Get(43)->TemporaryPassword(), std::nullopt);
+  EXPECT_EQ(read->Get(43)->RoleQuantity(), 2);
+
+  // Without it, every column is saved as the table writes it.
+  cache->SetRowWriter({});
+  cache->Save();
+  const auto all = ReadText(file);
+  EXPECT_FALSE(once(all, hash) || once(all, temporary)) << all;
+  fs::remove(file);
 }
 
 TEST(TryResult, ConvertsToItsFlagAndValue) {
