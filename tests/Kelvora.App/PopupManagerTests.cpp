@@ -74,7 +74,9 @@ class PopupManagerTest : public Testing::ShellTest {
   // Runs frames until the task has finished.
   template <typename T>
   const Task<T>& Settle(const Task<T>& task) {
-    driver.RunUntil([&] { return task.IsCompleted(); });
+    // Bounded by time, not frames: the client polls its exchanges on a 10 ms timer while the
+    // spinner keeps every frame busy.
+    driver.RunUntil([&] { return task.IsCompleted(); }, 100'000'000);
     return task;
   }
   std::size_t LoadingPopups() const {

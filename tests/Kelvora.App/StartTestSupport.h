@@ -181,15 +181,18 @@ class StartTest : public AppTest {
   }
   ~StartTest() override { AppManager::Reset(); }
 
+  // Frames are cheap and pool work may wait on timers (the client polls its writes), so the
+  // wait is bounded by time, not by a frame count.
   template <typename T>
   T Wait(Platform::Task<T> task) {
-    driver.RunUntil([&] { return task.IsCompleted(); });
+    driver.RunUntil([&] { return task.IsCompleted(); }, kManyFrames);
     return task.Result();
   }
   void Wait(Platform::Task<> task) {
-    driver.RunUntil([&] { return task.IsCompleted(); });
+    driver.RunUntil([&] { return task.IsCompleted(); }, kManyFrames);
     task.Result();
   }
+  static constexpr int kManyFrames = 100'000'000;
 
   // Initialize, to its end.
   void Start() {
