@@ -53,8 +53,10 @@ TEST_F(DbListIndex, DuplicateKeysFailEveryLookupWhileBothAreCached) {
   EXPECT_THROW(static_cast<void>(index->TryGetValue(7, found)), Platform::ArgumentException);
   EXPECT_THROW(static_cast<void>(index->Item(8)), Platform::ArgumentException);
 
-  // A reload of the active children (the counter disagrees) clears the conflict.
+  // A reload of the active children (the counter disagrees) clears the conflict. The counter's
+  // own update is answered first: while it is queued or in flight, the re-read keeps the local 2.
   project->SetProjectPhotosCount(2);
+  Settle();
   ServeRows({Photo(60, 0, 7)});
   ServeCounter("projectPhotosCount", 1);
   static_cast<void>(Wait(index->GetActive()));
