@@ -1,6 +1,5 @@
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 
-#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
@@ -10,18 +9,6 @@ std::shared_ptr<DbMemRequestedConnectionIn> DbMemRequestedConnectionIn::Create(s
   auto row = DbRow::Create<DbMemRequestedConnectionIn>(status);
   row->SetRequestID(requestID);
   return row;
-}
-
-std::shared_ptr<IDbList> DbMemRequestedConnectionIn::ParentList() const {
-  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemRequestedConnectionInList<>);
-}
-
-std::shared_ptr<IDbMasterParent> DbMemRequestedConnectionIn::GetPermissionsInfo(std::type_index initialType,
-                                                                                std::int64_t& pid,
-                                                                                bool /*fromDbList*/) {
-  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(),
-                                          &DbMemberRoleMaster::MemRequestedConnectionInList<>,
-                                          &DbMemberRoleMaster::MemRequestedConnectionInPID, initialType, pid);
 }
 
 }  // namespace Kelvora::Client::Tables

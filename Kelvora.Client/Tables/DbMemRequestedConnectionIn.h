@@ -42,11 +42,6 @@ class DbMemRequestedConnectionIn final : public DbMemRequestedConnectionInBase, 
   }
   [[nodiscard]] std::int64_t PendID() const override { return requestID; }
 
-  // The parent role's MemRequestedConnectionInList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's list of these rows, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

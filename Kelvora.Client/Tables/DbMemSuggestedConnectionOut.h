@@ -42,11 +42,6 @@ class DbMemSuggestedConnectionOut final : public DbMemSuggestedConnectionOutBase
   }
   [[nodiscard]] std::int64_t PendID() const override { return suggestID; }
 
-  // The parent role's MemSuggestedConnectionOutList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's list of these rows, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

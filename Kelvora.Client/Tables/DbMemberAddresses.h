@@ -37,11 +37,6 @@ class DbMemberAddresses final : public DbMemberAddressesBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbMemberAddressesBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberAddressesBase::SetDbParent(value); }
 
-  // The parent role's MemberAddressesList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's addresses list, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
   // Fills the address from a postal-code row, each through its setter (one change event, and on a
   // live row one update, per changed column), in this order: zip (the row's key, not its text),

@@ -1,19 +1,8 @@
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 
-#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
-
-std::shared_ptr<IDbList> DbMemberConnections::ParentList() const {
-  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemberConnectionsList<>);
-}
-
-std::shared_ptr<IDbMasterParent> DbMemberConnections::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                         bool /*fromDbList*/) {
-  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbMemberRoleMaster::MemberConnectionsList<>,
-                                          &DbMemberRoleMaster::MemberConnectionsPID, initialType, pid);
-}
 
 std::optional<DbStatusMasterKeys> DbMemberConnections::RoleStatusAt(std::size_t index) const {
   if (!statusList) return std::nullopt;

@@ -46,11 +46,6 @@ class DbMemberConnections final : public DbMemberConnectionsBase,
   }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberConnectionsBase::SetDbParent(value); }
 
-  // The parent role's MemberConnectionsList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's connections list, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
   // The status of the role at `index` of RoleIDList: the entry of StatusList at the same index,
   // or absent when the status list (or the list itself) has no such entry.

@@ -35,11 +35,6 @@ class DbMemberEmails final : public DbMemberEmailsBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbMemberEmailsBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberEmailsBase::SetDbParent(value); }
 
-  // The parent role's MemberEmailsList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's e-mails list, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -1,20 +1,9 @@
 #include "Kelvora.Client/Tables/DbMemberPhones.h"
 
-#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Core/Format.h"
 
 namespace Kelvora::Client::Tables {
-
-std::shared_ptr<IDbList> DbMemberPhones::ParentList() const {
-  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemberPhonesList<>);
-}
-
-std::shared_ptr<IDbMasterParent> DbMemberPhones::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool /*fromDbList*/) {
-  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbMemberRoleMaster::MemberPhonesList<>,
-                                          &DbMemberRoleMaster::MemberPhonesPID, initialType, pid);
-}
 
 const std::string& DbMemberPhones::FullNumberColumns() {
   // A missing part is stored as NULL (an empty text travels as NULL), and NULL would make the

@@ -38,11 +38,6 @@ class DbMemberPhones final : public DbMemberPhonesBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbMemberPhonesBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberPhonesBase::SetDbParent(value); }
 
-  // The parent role's MemberPhonesList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's phones list, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
   // The format of the full number: prefix, area code, number.
   static constexpr std::string_view StringFormat = "+{0}{1}{2}";

@@ -3,20 +3,9 @@
 #include <cstddef>
 #include <string>
 
-#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 
 namespace Kelvora::Client::Tables {
-
-std::shared_ptr<IDbList> DbMemberPhotos::ParentList() const {
-  return ChildRowSupport::ParentList(DbParent(), &DbMemberRoleMaster::MemberPhotosList<>);
-}
-
-std::shared_ptr<IDbMasterParent> DbMemberPhotos::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool /*fromDbList*/) {
-  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbMemberRoleMaster::MemberPhotosList<>,
-                                          &DbMemberRoleMaster::MemberPhotosPID, initialType, pid);
-}
 
 std::string DbMemberPhotos::GetPath(std::optional<std::string_view> extension, std::int64_t memberRoleID,
                                     std::int32_t photoNum, std::optional<std::string_view> photoAlbum) {

@@ -38,11 +38,6 @@ class DbMemberPhotos final : public DbMemberPhotosBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbMemberPhotosBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberPhotosBase::SetDbParent(value); }
 
-  // The parent role's MemberPhotosList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's photos list, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
   // The key of the picture in the photo storage: "<memberRoleID>/", then "<photoAlbum>/" when the
   // album is neither missing nor empty, then "<photoNum>" and the extension unchanged (passed with

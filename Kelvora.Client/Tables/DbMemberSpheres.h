@@ -36,11 +36,6 @@ class DbMemberSpheres final : public DbMemberSpheresBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbMemberSpheresBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberSpheresBase::SetDbParent(value); }
 
-  // The parent role's MemberSpheresList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's spheres list, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -37,11 +37,6 @@ class DbMemberURLs final : public DbMemberURLsBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbMemberURLsBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbMemberURLsBase::SetDbParent(value); }
 
-  // The parent role's MemberURLsList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the role's web links list, then the role.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
   using DbMemberURLsBase::SetURLType;
   // Stores the category's number: the change event carries 32-bit numbers, not the name.

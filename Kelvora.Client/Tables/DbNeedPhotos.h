@@ -33,11 +33,7 @@ class DbNeedPhotos final : public DbNeedPhotosBase,
   void SetParentID(std::int64_t value) override { DbNeedPhotosBase::SetParentID(value); }
   [[nodiscard]] std::int32_t Num() const override { return num; }
   void SetNum(std::int32_t value) override { DbNeedPhotosBase::SetNum(value); }
-  // The need's NeedPhotosList, or null while no parent is attached.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbNeedPhotosBase::SetDbParent(value); }
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
   [[nodiscard]] std::int64_t MemberRoleID() const override { return memberRoleID; }
   [[nodiscard]] std::int64_t MemberPhotoID() const override { return memberPhotoID; }
   // The row's number.

@@ -2,21 +2,10 @@
 
 #include <typeinfo>
 
-#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbNeedMaster.h"
 #include "Kelvora.Client/Tables/DbStoryMaster.h"
 
 namespace Kelvora::Client::Tables {
-
-std::shared_ptr<IDbList> DbNeedStories::ParentList() const {
-  return ChildRowSupport::ParentList(DbParent(), &DbNeedMaster::NeedStoriesList);
-}
-
-std::shared_ptr<IDbMasterParent> DbNeedStories::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                   bool /*fromDbList*/) {
-  return ChildRowSupport::PermissionsInfo(std::nullopt, DbParent(), &DbNeedMaster::NeedStoriesList,
-                                          &DbNeedMaster::NeedStoriesPID, initialType, pid);
-}
 
 std::shared_ptr<IDbMasterParent> DbNeedStories::ReferenceRow() const { return referenceRow_; }
 

@@ -41,12 +41,7 @@ class DbNeedStories final : public DbNeedStoriesBase,
   void SetParentID(std::int64_t value) override { DbNeedStoriesBase::SetParentID(value); }
   [[nodiscard]] std::int32_t Num() const override { return num; }
   void SetNum(std::int32_t value) override { DbNeedStoriesBase::SetNum(value); }
-  // The need's NeedStoriesList, or null while no parent is attached.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbNeedStoriesBase::SetDbParent(value); }
-  // The parent's list answers (null without a parent).
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
  private:
   std::shared_ptr<DbStoryMaster> referenceRow_;

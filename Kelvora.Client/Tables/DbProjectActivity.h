@@ -37,12 +37,6 @@ class DbProjectActivity final : public DbProjectActivityBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbProjectActivityBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbProjectActivityBase::SetDbParent(value); }
 
-  // The parent task's ProjectActivityList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the task's activity list (its
-  // projectActivityPID), then the task's own chain up to the project.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -38,11 +38,6 @@ class DbProjectBudget final : public DbProjectBudgetBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbProjectBudgetBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbProjectBudgetBase::SetDbParent(value); }
 
-  // The parent project's ProjectBudgetList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the project's budget list, then the project.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -8,7 +8,6 @@
 #include "Kelvora.Client/ILogger.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/PermissionUtils.h"
-#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/UtilitiesProtocol.h"
 #include "Platform/Async/Async.h"
@@ -90,16 +89,6 @@ void DbProjectDeliverables::CreateDbLists(KelvoraClient& client) {
 std::vector<std::shared_ptr<IDbList>> DbProjectDeliverables::GetDbLists() const {
   if (!dbListsCreated_) return {};
   return {projectTasksList_};
-}
-
-std::shared_ptr<IDbList> DbProjectDeliverables::ParentList() const {
-  return ChildRowSupport::ParentList(DbParent(), &DbProjectMaster::ProjectDeliverablesList);
-}
-
-std::shared_ptr<IDbMasterParent> DbProjectDeliverables::GetPermissionsInfo(std::type_index initialType,
-                                                                           std::int64_t& pid, bool /*fromDbList*/) {
-  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbProjectMaster::ProjectDeliverablesList,
-                                          &DbProjectMaster::ProjectDeliverablesPID, initialType, pid);
 }
 
 // ---- Cascade wiring --------------------------------------------------------------------------

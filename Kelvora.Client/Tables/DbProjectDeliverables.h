@@ -93,11 +93,6 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
   // The tasks; null before CreateDbLists.
   [[nodiscard]] const std::shared_ptr<DbList<DbProjectTasks>>& ProjectTasksList() const { return projectTasksList_; }
 
-  // The parent project's ProjectDeliverablesList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the project's deliverables list, then the project.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
  private:
   struct TaskCounts;

@@ -37,11 +37,6 @@ class DbProjectDocs final : public DbProjectDocsBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbProjectDocsBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbProjectDocsBase::SetDbParent(value); }
 
-  // The parent project's ProjectDocsList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the project's documents list, then the project.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

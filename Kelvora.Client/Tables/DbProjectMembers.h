@@ -41,11 +41,6 @@ class DbProjectMembers final : public DbProjectMembersBase,
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbProjectMembersBase::SetPermissionsID(value); }
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbProjectMembersBase::SetDbParent(value); }
 
-  // The parent project's ProjectMembersList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the project's members list, then the project.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

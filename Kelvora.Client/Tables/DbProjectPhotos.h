@@ -55,11 +55,6 @@ class DbProjectPhotos final : public DbProjectPhotosBase,
   // order list is then unchanged.
   void SetDisplayPosition(std::int32_t value) override;
 
-  // The parent project's ProjectPhotosList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the project's photos list, then the project.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 };
 
 }  // namespace Kelvora::Client::Tables

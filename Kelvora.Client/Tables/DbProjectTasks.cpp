@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Kelvora.Client/KelvoraClient.h"
-#include "Kelvora.Client/Tables/ChildRowSupport.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -57,16 +56,6 @@ void DbProjectTasks::CreateDbLists(KelvoraClient& client) {
 std::vector<std::shared_ptr<IDbList>> DbProjectTasks::GetDbLists() const {
   if (!dbListsCreated_) return {};
   return {projectActivityList_};
-}
-
-std::shared_ptr<IDbList> DbProjectTasks::ParentList() const {
-  return ChildRowSupport::ParentList(DbParent(), &DbProjectDeliverables::ProjectTasksList);
-}
-
-std::shared_ptr<IDbMasterParent> DbProjectTasks::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool /*fromDbList*/) {
-  return ChildRowSupport::PermissionsInfo(permissionsID, DbParent(), &DbProjectDeliverables::ProjectTasksList,
-                                          &DbProjectDeliverables::ProjectTasksPID, initialType, pid);
 }
 
 }  // namespace Kelvora::Client::Tables

@@ -84,12 +84,6 @@ class DbProjectTasks final : public DbProjectTasksBase,
     return projectActivityList_;
   }
 
-  // The parent deliverable's ProjectTasksList, or null without a parent.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
-  // The own permissionsID (when pid is -1), then the deliverable's task list (its
-  // projectTasksPID), the deliverable and on up to the project.
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
 
  private:
   bool dbListsCreated_ = false;

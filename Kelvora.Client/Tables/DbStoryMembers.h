@@ -34,13 +34,7 @@ class DbStoryMembers final : public DbStoryMembersBase,
   void SetParentID(std::int64_t value) override { DbStoryMembersBase::SetParentID(value); }
   [[nodiscard]] std::int32_t Num() const override { return num; }
   void SetNum(std::int32_t value) override { DbStoryMembersBase::SetNum(value); }
-  // The story's StoryMembersList, or null while no parent is attached.
-  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;
   void SetDbParent(const std::shared_ptr<IDbParent>& value) override { DbStoryMembersBase::SetDbParent(value); }
-  // A pid of -1 becomes the row's own permission set when it has one; then the parent's list
-  // answers (null without a parent).
-  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
-                                                                    bool fromDbList) override;
   [[nodiscard]] std::optional<std::int64_t> PermissionsID() const override { return permissionsID; }
   void SetPermissionsID(std::optional<std::int64_t> value) override { DbStoryMembersBase::SetPermissionsID(value); }
 };

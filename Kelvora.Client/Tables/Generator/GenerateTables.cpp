@@ -49,6 +49,16 @@ struct Column {
   }
 };
 
+// A parent's list of children: its accessor, the child table, and the parent's columns that
+// count its rows, name its permission set and (optionally) order them.
+struct ChildList {
+  std::string property;
+  std::string child;
+  std::string countColumn;
+  std::string pidColumn;
+  std::string orderColumn;
+};
+
 struct Table {
   std::string cls;
   std::string abbr;
@@ -62,6 +72,7 @@ struct Table {
   std::vector<std::string> interfaces;
   std::string tuple;
   std::vector<Column> columns;
+  std::vector<ChildList> lists;
 
   [[nodiscard]] bool Implements(const std::string& name) const {
     for (const auto& i : interfaces) {
@@ -121,6 +132,11 @@ std::vector<Table> ReadSchema(const std::filesystem::path& path) {
       col.enumName = StringOr(c, "enum");
       col.elementType = StringOr(c, "elementType");
       table.columns.push_back(std::move(col));
+    }
+    for (const auto& l : t.at("lists")) {
+      table.lists.push_back(ChildList{l.at("property").get<std::string>(), l.at("child").get<std::string>(),
+                                      l.at("countColumn").get<std::string>(), l.at("pidColumn").get<std::string>(),
+                                      StringOr(l, "orderColumn")});
     }
     if (table.columns.empty() || !table.columns.front().key || table.columns.front().name != table.key) {
       Fail(table.cls + ": the key column must come first");
@@ -254,7 +270,25 @@ std::set<std::string> OverriddenProperties(const Table& t) {
 
 std::string KeyCppType(const Table& t) { return ScalarType(t.keyType, t.cls); }
 
-std::string GenerateHeader(const Table& t) {
+const Table* FindTable(const std::vector<Table>& all, const std::string& cls) {
+  for (const auto& t : all) {
+    if (t.cls == cls) return &t;
+  }
+  return nullptr;
+}
+
+// The parent's list that holds rows of the child table `t`, or null.
+const ChildList* ListOfChild(const Table& t, const std::vector<Table>& all) {
+  if (t.parent.empty()) return nullptr;
+  const Table* parent = FindTable(all, t.parent);
+  if (!parent) return nullptr;
+  for (const auto& l : parent->lists) {
+    if (l.child == t.cls) return &l;
+  }
+  return nullptr;
+}
+
+std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
   Writer w;
   const std::string base = t.cls + "Base";
   const auto overridden = OverriddenProperties(t);
@@ -262,6 +296,7 @@ std::string GenerateHeader(const Table& t) {
   const bool described = overridden.count("ShortDesc") > 0;
   const bool sphereAssociated = overridden.count("SphereList") > 0;
   const bool child = !t.parent.empty();
+  const ChildList* inList = ListOfChild(t, all);
   const bool hasArrays = [&] {
     for (const auto& c : t.columns) {
       if (c.IsArray()) return true;
@@ -274,6 +309,7 @@ std::string GenerateHeader(const Table& t) {
            "\"): column fields, properties, descriptors, tuple and JSON.\n";
   w << "#pragma once\n\n";
   w << "#include <cstdint>\n#include <memory>\n#include <optional>\n#include <string>\n#include <string_view>\n";
+  if (inList) w << "#include <typeindex>\n";
   if (hasArrays) w << "#include <vector>\n";
   w << "\n#include <nlohmann/json_fwd.hpp>\n\n";
   w << "#include \"Kelvora.Client/ColumnInfo.h\"\n";
@@ -288,6 +324,7 @@ std::string GenerateHeader(const Table& t) {
   if (sphereAssociated) w << "#include \"Kelvora.Client/IDbSphereAssociated.h\"\n";
   if (hasArrays) w << "#include \"Kelvora.Client/RegistrableList.h\"\n";
   if (!t.serial) w << "#include \"Kelvora.Client/IDbRow.h\"\n";
+  if (inList) w << "#include \"Kelvora.Client/IDbChild.h\"\n";
   for (const auto& c : t.columns) {
     if (c.elementType == "DbProjectTasks.ActionItem") w << "#include \"Kelvora.Client/Tables/ActionItem.h\"\n";
   }
@@ -307,6 +344,7 @@ std::string GenerateHeader(const Table& t) {
   }
   if (described) w << ", public virtual IDescribed";
   if (sphereAssociated) w << ", public virtual IDbSphereAssociated";
+  if (inList) w << ", public virtual IDbChildOf<" + t.parent + ">";
   w << " {\n public:\n";
 
   w << "  static constexpr std::string_view Abbr = \"" + t.abbr + "\";\n";
@@ -395,6 +433,16 @@ std::string GenerateHeader(const Table& t) {
     w << "  void SetDbParent(const std::shared_ptr<IDbParent>& value);\n";
     w << "  // The attached parent row, or null.\n";
     w << "  [[nodiscard]] std::shared_ptr<" + t.parent + "> DbParent() const { return dbParent_.lock(); }\n";
+  }
+  if (inList) {
+    w << "  // The parent's " + inList->property + ", or null while no parent is attached.\n";
+    w << "  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;\n";
+    w << "  // The permission-set search: " +
+             std::string(t.Find("permissionsID") ? "the row's own set when pid is -1, then " : "") + "the parent's " +
+             inList->property + " (its\n  // " + inList->pidColumn + " set while the list is not built), then the parent.\n";
+    w << "  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, "
+         "std::int64_t& pid,\n                                                                    bool fromDbList) "
+         "override;\n";
   }
 
   w << "\n  // JSON keyed by the column names: reading fills the columns present (others keep their values,\n"
@@ -505,6 +553,7 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
     w << "#include \"Kelvora.Client/Condition.h\"\n";
     w << "#include \"Kelvora.Client/IDbParent.h\"\n";
     w << "#include \"Kelvora.Client/Tables/" + t.parent + ".h\"\n";
+    if (ListOfChild(t, all)) w << "#include \"Kelvora.Client/Tables/ChildRowSupport.h\"\n";
     w << "#include \"Platform/Core/Exceptions.h\"\n";
     w << "\n#include <typeinfo>\n";
   }
@@ -540,6 +589,18 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
     w << "  auto parent = std::dynamic_pointer_cast<" + t.parent + ">(value);\n";
     w << "  if (!parent) throw std::bad_cast();\n";
     w << "  dbParent_ = parent;\n}\n";
+    if (const ChildList* list = ListOfChild(t, all)) {
+      const std::string listGetter = "[](const " + t.parent + "& p) { return p." + list->property + "(); }";
+      const std::string pidGetter = "[](const " + t.parent + "& p) { return p." + Upper(list->pidColumn) + "(); }";
+      const std::string own = t.Find("permissionsID") ? "permissionsID" : "std::nullopt";
+      w << "\nstd::shared_ptr<IDbList> " + base + "::ParentList() const {\n";
+      w << "  return ChildRowSupport::ParentList(DbParent(), " + listGetter + ");\n}\n";
+      w << "\nstd::shared_ptr<IDbMasterParent> " + base +
+               "::GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,\n"
+               "                                                          bool /*fromDbList*/) {\n";
+      w << "  return ChildRowSupport::PermissionsInfo(" + own + ", DbParent(), " + listGetter + ",\n";
+      w << "                                          " + pidGetter + ", initialType, pid);\n}\n";
+    }
   }
 
   // Setters.
@@ -651,6 +712,42 @@ void CheckTable(const Table& t) {
   }
 }
 
+bool IsIntegerArray(const Column& c) { return c.type == "int16[]" || c.type == "int32[]" || c.type == "int64[]"; }
+
+// What the lists and their children's forwarders rely on: the child names this parent back, the
+// counter and permission-set columns exist on the parent with their types, an order column is an
+// integer array.
+void CheckLists(const Table& t, const std::vector<Table>& all) {
+  std::set<std::string> children;
+  for (const auto& l : t.lists) {
+    const std::string where = t.cls + "." + l.property;
+    const Table* child = FindTable(all, l.child);
+    if (!child) Fail(where + ": no table " + l.child);
+    if (child->parent != t.cls) {
+      Fail(where + ": the child " + l.child + " names " + (child->parent.empty() ? "no parent" : child->parent) +
+           " as its parent, not " + t.cls);
+    }
+    if (!children.insert(l.child).second) Fail(where + ": a second list of " + l.child);
+    const Column* count = t.Find(l.countColumn);
+    if (!count) Fail(t.cls + "." + l.countColumn + ": the counter column of " + l.property + " is missing");
+    if (count->type != "int32" || count->nullable) {
+      Fail(t.cls + "." + l.countColumn + ": the counter column of " + l.property + " must be a non-nullable int32");
+    }
+    const Column* pid = t.Find(l.pidColumn);
+    if (!pid) Fail(t.cls + "." + l.pidColumn + ": the permission-set column of " + l.property + " is missing");
+    if (pid->type != "int64" || !pid->nullable) {
+      Fail(t.cls + "." + l.pidColumn + ": the permission-set column of " + l.property + " must be a nullable int64");
+    }
+    if (!l.orderColumn.empty()) {
+      const Column* order = t.Find(l.orderColumn);
+      if (!order) Fail(t.cls + "." + l.orderColumn + ": the order column of " + l.property + " is missing");
+      if (!IsIntegerArray(*order)) {
+        Fail(t.cls + "." + l.orderColumn + ": the order column of " + l.property + " must be an integer array");
+      }
+    }
+  }
+}
+
 std::string GenerateAllTables(const std::vector<Table>& tables) {
   Writer w;
   w << kGeneratedMark;
@@ -723,9 +820,10 @@ int main(int argc, char** argv) {
       if (!names.insert(t.cls).second) Fail(t.cls + ": table listed twice");
       CheckTable(t);
     }
+    for (const auto& t : tables) CheckLists(t, tables);
     const std::filesystem::path out = std::filesystem::path(argv[2]) / "Kelvora.Client" / "Tables" / "Generated";
     for (const auto& t : tables) {
-      WriteIfChanged(out / (t.cls + "Base.h"), GenerateHeader(t));
+      WriteIfChanged(out / (t.cls + "Base.h"), GenerateHeader(t, tables));
       WriteIfChanged(out / (t.cls + "Base.cpp"), GenerateSource(t, tables));
     }
     WriteIfChanged(out / "AllTables.h", GenerateAllTables(tables));
