@@ -439,7 +439,8 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
     w << "  [[nodiscard]] std::shared_ptr<IDbList> ParentList() const override;\n";
     w << "  // The permission-set search: " +
              std::string(t.Find("permissionsID") ? "the row's own set when pid is -1, then " : "") + "the parent's " +
-             inList->property + " (its\n  // " + inList->pidColumn + " set while the list is not built), then the parent.\n";
+             inList->property + " (its\n  // " + inList->pidColumn +
+             " set while the list is not built), then the parent.\n";
     w << "  [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, "
          "std::int64_t& pid,\n                                                                    bool fromDbList) "
          "override;\n";
@@ -553,7 +554,11 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
     w << "#include \"Kelvora.Client/Condition.h\"\n";
     w << "#include \"Kelvora.Client/IDbParent.h\"\n";
     w << "#include \"Kelvora.Client/Tables/" + t.parent + ".h\"\n";
-    if (ListOfChild(t, all)) w << "#include \"Kelvora.Client/Tables/ChildRowSupport.h\"\n";
+    if (ListOfChild(t, all)) {
+      // The full child class: the member role's list accessors are templates on it.
+      w << "#include \"Kelvora.Client/Tables/" + t.cls + ".h\"\n";
+      w << "#include \"Kelvora.Client/Tables/ChildRowSupport.h\"\n";
+    }
     w << "#include \"Platform/Core/Exceptions.h\"\n";
     w << "\n#include <typeinfo>\n";
   }
