@@ -76,6 +76,8 @@ TEST_F(NeedsStoriesService, StoryWithMembersRoundTrips) {
                                      {"permissionsID", 12},
                                      {"status", 1}});
   Wait(story->StoryMembersList()->Add(member));  // live: numbered, inserted, counted
+  // The story's counter follows as a column update; a reader trusts it to skip an empty list.
+  EXPECT_TRUE(Wait(client_.WaitUntilFinished()).empty());
   EXPECT_EQ(story->StoryMembersCount(), 1);
 
   KelvoraClient reader(BaseUrl());
