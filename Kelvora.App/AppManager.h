@@ -71,6 +71,10 @@ class AppManager final {
   class PopupManager;
   // The component of the kept "Manager" object (its own header).
   class Updater;
+  // The data managers (each its own header).
+  class DatabaseManager;
+  class MemberManager;
+  class ProjectManager;
 
   // One back-stack entry: the screen left and the arguments it is reloaded with on Back.
   class PreviousScreenData final {

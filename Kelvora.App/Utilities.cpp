@@ -137,6 +137,17 @@ std::string Utilities::GetAppInfo() {
   return info;
 }
 
+std::string Utilities::ToLower(std::string_view text) {
+  std::string lower;
+  lower.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char32_t cp = Platform::DecodeUtf8(text, pos);
+    Platform::AppendUtf8(lower, static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp))));
+  }
+  return lower;
+}
+
 std::vector<std::string> Utilities::GetHashtags(std::string_view text) {
   const auto chars = Decode(text);
   const std::size_t n = chars.size() - 1;

@@ -47,6 +47,9 @@ class Utilities final {
 
   // "Timestamp: {0:G}", "Platform: {0}" (spaced), "Version: {0}", "Screen: {0}", each ending "\n".
   [[nodiscard]] static std::string GetAppInfo();
+  // The text lower-cased character by character (Unicode simple case mapping, the same in every
+  // locale): role and hashtag names are compared in this form.
+  [[nodiscard]] static std::string ToLower(std::string_view text);
   // The hashtags of the text, "#" included, left to right.
   [[nodiscard]] static std::vector<std::string> GetHashtags(std::string_view text);
   // The comma-separated terms longer than two characters, each a phone, an address or words.

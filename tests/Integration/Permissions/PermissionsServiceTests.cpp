@@ -24,6 +24,7 @@
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbRoleMaster.h"
+#include "tests/Integration/RecordingTransport.h"
 #include "tests/Integration/ServiceTestSupport.h"
 
 namespace Kelvora::Client::Tables {
@@ -37,32 +38,7 @@ using F = PermissionsFlags;
 
 constexpr std::int64_t kOwner = 420100;
 
-// The real transport, with every request remembered in the order it was sent.
-class RecordingTransport final : public HttpTransport {
- public:
-  explicit RecordingTransport(std::string baseUrl) : inner_(std::move(baseUrl)) {}
-  Platform::Task<HttpResponse> SendAsync(HttpRequest request) override {
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(request);
-    }
-    return inner_.SendAsync(std::move(request));
-  }
-  [[nodiscard]] std::vector<HttpRequest> Requests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
-  }
-  [[nodiscard]] std::size_t Reads() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(requests_.begin(), requests_.end(), [](const HttpRequest& r) { return r.Method == "POST"; }));
-  }
-
- private:
-  CurlTransport inner_;
-  mutable std::mutex mutex_;
-  std::vector<HttpRequest> requests_;
-};
+using ServiceTesting::RecordingTransport;
 
 class PermissionsService : public ServiceTesting::ServiceTest {
  protected:

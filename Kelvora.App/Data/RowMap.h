@@ -1,0 +1,95 @@
+// RowMap<T>: an in-memory, locked map of live rows by key that hands out one object per key,
+// also to callers that ask for a missing key at the same time (member accounts, member roles).
+//
+//   RowMap<DbMemberRoleMaster> roles;
+//   auto role = co_await roles.GetOrLoad(id, [&] { return client.GetRow<DbMemberRoleMaster>(id, true); });
+//   roles.TryGet(id);                      // the stored row, or null
+//
+// GetOrLoad answers the stored row at once; otherwise it starts `load` outside the lock, and
+// every caller that asks for the key while that load runs waits for the same load. A row the
+// load answers is stored unless one was stored meanwhile (the stored one wins); a null answer
+// or a failure stores nothing and reaches every waiter. Thread rule: any thread.
+// Ownership: the map shares its rows with the client's registry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "Kelvora.Client/UtilitiesProtocol.h"
+#include "Platform/Async/Task.h"
+#include "Platform/Async/TaskCompletionSource.h"
+
+namespace Kelvora::App::Data {
+
+template <typename T>
+class RowMap final {
+ public:
+  using Load = std::function<Platform::Task<std::shared_ptr<T>>()>;
+
+  [[nodiscard]] std::shared_ptr<T> TryGet(std::int64_t key) const {
+    std::lock_guard lock(mutex_);
+    const auto found = rows_.find(key);
+    return found == rows_.end() ? nullptr : found->second;
+  }
+  // Stores `row` under `key` unless a row is stored there; answers the stored row.
+  std::shared_ptr<T> GetOrAdd(std::int64_t key, std::shared_ptr<T> row) {
+    std::lock_guard lock(mutex_);
+    return rows_.try_emplace(key, std::move(row)).first->second;
+  }
+  [[nodiscard]] std::size_t Count() const {
+    std::lock_guard lock(mutex_);
+    return rows_.size();
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    rows_.clear();
+  }
+
+  [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetOrLoad(std::int64_t key, Load load) {
+    Platform::Task<std::shared_ptr<T>> waiting;
+    std::shared_ptr<Platform::TaskCompletionSource<std::shared_ptr<T>>> mine;
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto found = rows_.find(key); found != rows_.end()) co_return found->second;
+      auto running = loading_.find(key);
+      if (running == loading_.end()) {
+        mine = std::make_shared<Platform::TaskCompletionSource<std::shared_ptr<T>>>();
+        running = loading_.emplace(key, mine->GetTask()).first;
+      }
+      waiting = running->second;
+    }
+    if (mine) {
+      std::shared_ptr<T> loaded;
+      std::exception_ptr failure;
+      try {
+        loaded = co_await Client::Utilities::ReleaseContext(load());
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        loading_.erase(key);
+        if (loaded) loaded = rows_.try_emplace(key, loaded).first->second;
+      }
+      if (failure) {
+        mine->SetException(failure);
+      } else {
+        mine->SetResult(loaded);
+      }
+    }
+    co_return co_await Client::Utilities::ReleaseContext(std::move(waiting));
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::int64_t, std::shared_ptr<T>> rows_;
+  std::unordered_map<std::int64_t, Platform::Task<std::shared_ptr<T>>> loading_;
+};
+
+}  // namespace Kelvora::App::Data

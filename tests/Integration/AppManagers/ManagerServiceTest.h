@@ -1,0 +1,64 @@
+// The fixture of the data managers against the test service: a fresh engine and data folder
+// (AppTest), an empty service, no row caches, empty manager slots and the cache clock pinned.
+// A start is a new recording transport, client and database manager over the same data folder.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "DevService/Database.h"
+#include "DevService/Testing/DevServiceEnvironment.h"
+#include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/Data/CacheClock.h"
+#include "Kelvora.App/Data/RowCacheManager.h"
+#include "Kelvora.App/DatabaseManager.h"
+#include "Kelvora.App/FileUtils.h"
+#include "Kelvora.App/Settings.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Platform/Core/DateTime.h"
+#include "tests/Integration/RecordingTransport.h"
+#include "tests/Integration/ServiceTestSupport.h"
+#include "tests/Kelvora.App/AppTestSupport.h"
+
+namespace Kelvora::App::Testing {
+
+class ManagerServiceTest : public AppTest {
+ protected:
+  ManagerServiceTest() {
+    DevService::Testing::DevServiceEnvironment::Instance().Reset();
+    Data::RowCacheManager::Reset();
+    AppManager::Reset();
+    Data::CacheClock::Pin(Platform::DateTime::Now());
+  }
+  ~ManagerServiceTest() override {
+    AppManager::Reset();
+    Data::RowCacheManager::Reset();
+    Data::CacheClock::Unpin();
+  }
+
+  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
+  // One statement on the service's database.
+  static void Sql(const std::string& sql) {
+    DevService::Connection(DevService::Testing::DevServiceEnvironment::Instance().ServiceConnInfo()).Exec(sql);
+  }
+  // Every row of the table last changed two hours ago (before any previous start of a test).
+  static void Age(const std::string& abbr) {
+    Sql("UPDATE \"" + abbr + "\" SET \"lastupdated\" = (now() AT TIME ZONE 'UTC') - interval '2 hours'");
+  }
+  // The previous start an hour ago, as a start would have left it.
+  static Platform::DateTime SetPreviousStart() {
+    const auto previous = Platform::DateTime::UtcNow() - Platform::TimeSpan(1, 0, 0);
+    FileUtils::Serialize(Settings::LastOpenedTimeFile, previous);
+    return previous;
+  }
+  // A new start: transport, client and database manager.
+  std::shared_ptr<AppManager::DatabaseManager> NewStart() {
+    transport = std::make_shared<Client::ServiceTesting::RecordingTransport>(BaseUrl());
+    return std::make_shared<AppManager::DatabaseManager>(transport);
+  }
+
+  Client::KelvoraClient writer{BaseUrl()};  // another client (another device)
+  std::shared_ptr<Client::ServiceTesting::RecordingTransport> transport;
+};
+
+}  // namespace Kelvora::App::Testing
