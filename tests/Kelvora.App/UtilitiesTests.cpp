@@ -57,6 +57,12 @@ TEST(UtilitiesHashtags, MatchExactlyThePattern) {
     EXPECT_EQ(Utilities::GetHashtags(c.text), c.tags) << c.text;
 }
 
+TEST(UtilitiesToLower, LowerCasesEveryLetterAndKeepsTheRest) {
+  EXPECT_EQ(Utilities::ToLower("Web DESIGNER #Ab_1"), "web designer #ab_1");
+  EXPECT_EQ(Utilities::ToLower("\u00C9COLE \u0394\u0399\u039A"), "\u00E9cole \u03B4\u03B9\u03BA");  // beyond ASCII
+  EXPECT_EQ(Utilities::ToLower(""), "");
+}
+
 TEST_F(UtilitiesTest, ParseSearchTellsPhonesAddressesAndNames) {
   EXPECT_THAT(Utilities::ParseSearch(" ab, c ,,  x  "), IsEmpty());
   const auto results =
