@@ -1,27 +1,58 @@
 #include "Platform/Async/ThreadPool.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace Platform {
 
 namespace {
-thread_local const ThreadPool* currentPool = nullptr;
-}
 
-ThreadPool::ThreadPool(std::size_t threadCount) {
+thread_local const ThreadPool* currentPool = nullptr;
+
+// A thread the system refuses for lack of resources is tried again this often, this far apart.
+constexpr int kStartAttempts = 100;
+constexpr auto kStartRetryPause = std::chrono::milliseconds(10);
+
+}  // namespace
+
+ThreadPool::ThreadPool(std::size_t threadCount)
+    : ThreadPool(threadCount, [](std::function<void()> body) { return std::thread(std::move(body)); }) {}
+
+ThreadPool::ThreadPool(std::size_t threadCount, const ThreadStarter& start) {
   threadCount = std::max<std::size_t>(threadCount, 1);
   workers_.reserve(threadCount);
-  for (std::size_t i = 0; i < threadCount; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  try {
+    for (std::size_t i = 0; i < threadCount; ++i) workers_.push_back(StartWorker(start));
+  } catch (...) {
+    // The destructor will not run; joinable threads left in workers_ would end the process.
+    StopWorkers();
+    throw;
+  }
 }
 
-ThreadPool::~ThreadPool() {
+std::thread ThreadPool::StartWorker(const ThreadStarter& start) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return start([this] { WorkerLoop(); });
+    } catch (const std::system_error& e) {
+      if (e.code() != std::errc::resource_unavailable_try_again || attempt >= kStartAttempts) throw;
+    }
+    std::this_thread::sleep_for(kStartRetryPause);
+  }
+}
+
+void ThreadPool::StopWorkers() noexcept {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   for (auto& worker : workers_) worker.join();
+}
+
+ThreadPool::~ThreadPool() {
+  StopWorkers();
   // The remaining jobs are dropped outside the lock: destroying a frame may post again (and be refused).
   std::deque<internal::Job> ready;
   decltype(delayed_) delayed;
@@ -102,7 +133,9 @@ void ThreadPool::WorkerLoop() {
     if (delayed_.empty()) {
       wake_.wait(lock);
     } else {
-      wake_.wait_until(lock, delayed_.top().due);
+      // A copy: the wait reads its deadline again on waking, when a post may have moved the queue's storage.
+      const auto due = delayed_.top().due;
+      wake_.wait_until(lock, due);
     }
   }
 }

@@ -6,7 +6,9 @@
 // Continuations of awaits made with no context, or through ReleaseContext, run here, and so do timers and
 // Delay. Each worker's captured context is its pool, so awaits made on a worker resume on the pool.
 // What posted work throws goes to UnhandledFailures. Work still queued when a pool is destroyed is dropped
-// (a dropped coroutine resumption destroys its frame).
+// (a dropped coroutine resumption destroys its frame). A worker the system cannot start for a moment (out of
+// threads or memory) is tried again for about a second; if it still cannot start, the constructor stops the
+// workers already running and throws the std::system_error.
 // Thread rule: every member may be called from any thread. Instance() lives for the whole process.
 #pragma once
 
@@ -28,7 +30,11 @@ namespace Platform {
 
 class ThreadPool final : public Executor {
  public:
+  // Creates one thread running the given body (std::thread's constructor unless a test passes another).
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
   explicit ThreadPool(std::size_t threadCount);
+  ThreadPool(std::size_t threadCount, const ThreadStarter& start);
   // Stops the workers after the work they are running; drops the rest.
   ~ThreadPool() override;
 
@@ -57,6 +63,9 @@ class ThreadPool final : public Executor {
     }
   };
 
+  std::thread StartWorker(const ThreadStarter& start);
+  // Makes the workers return after the work they are running, and joins them.
+  void StopWorkers() noexcept;
   void Enqueue(internal::Job job);
   void WorkerLoop();
 

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,24 +28,39 @@ using Platform::ThreadPool;
 class AsyncExecutors : public AsyncFixture {};
 
 TEST_F(AsyncExecutors, DelayedPostsRunInDueOrderAndCountAsBusy) {
-  ThreadPool pool(2);
   std::mutex m;
   std::vector<int> order;
+  // One worker: with two, jobs that come due close together may record in either order. The pool is declared
+  // after what its jobs touch, so it stops its worker before those go.
+  ThreadPool pool(1);
   auto record = [&](int n) {
     return [&, n] {
       std::lock_guard lock(m);
       order.push_back(n);
     };
   };
-  pool.PostDelayed(record(3), 60ms);
-  pool.PostDelayed(record(2), 30ms);
+  // Each post is due well after the previous one even when this thread is held up between them.
+  pool.PostDelayed(record(3), 100ms);
+  pool.PostDelayed(record(2), 50ms);
   pool.PostDelayed(record(1), 0ms);
   EXPECT_FALSE(pool.IsIdle());
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!pool.IsIdle() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(pool.IsIdle());
+  EXPECT_TRUE(Platform::PumpMainUntil([&] { return pool.IsIdle(); }, 5s));
   std::lock_guard lock(m);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(AsyncExecutors, PostsThatWakeAWorkerWaitingForADueTimeAllRun) {
+  std::atomic<int> ran{0};
+  ThreadPool pool(1);
+  pool.PostDelayed([&] { ++ran; }, 20ms);
+  // Once this has run, the worker sleeps until the delayed post is due...
+  std::promise<void> reached;
+  pool.Post([&] { reached.set_value(); });
+  reached.get_future().wait();
+  // ...and each of these wakes it while the growing queue moves its storage.
+  for (int i = 0; i < 64; ++i) pool.PostDelayed([&] { ++ran; }, 10ms);
+  EXPECT_TRUE(Platform::PumpMainUntil([&] { return pool.IsIdle(); }, 5s));
+  EXPECT_EQ(ran.load(), 65);
 }
 
 TEST_F(AsyncExecutors, ADelayedPostWaitsAtLeastItsDelay) {
@@ -66,45 +85,81 @@ struct ResumeVia {
   void await_resume() const noexcept {}
 };
 
-Platform::Task<> SuspendOnto(ThreadPool* pool, std::atomic<bool>* destroyed) {
+Platform::Task<> SuspendOnto(ThreadPool* pool, std::atomic<bool>* destroyed, std::atomic<bool>* resumed) {
   DestroyFlag flag{destroyed};
   co_await ResumeVia{pool};
+  *resumed = true;
 }
 
 TEST_F(AsyncExecutors, APoolDestroyedWithPendingWorkDropsItAndDestroysQueuedFrames) {
   std::atomic<int> ran{0};
   std::atomic<bool> frameDestroyed{false};
-  std::atomic<bool> release{false};
-  std::thread releaser;
+  std::atomic<bool> resumed{false};
   {
     ThreadPool pool(1);
-    // The only worker is busy until the pool is being destroyed, so what follows stays queued.
-    pool.Post([&] {
-      while (!release) std::this_thread::sleep_for(1ms);
+    // The only worker is held until the pool's destructor has begun, which shows as a post being refused
+    // (dropped at once instead of queued); so what follows stays queued until then.
+    pool.Post([&pool] {
+      for (;; std::this_thread::sleep_for(1ms)) {
+        auto probe = std::make_shared<int>();
+        pool.Post([probe] {});
+        if (probe.use_count() == 1) return;
+      }
     });
     pool.PostDelayed([&] { ++ran; }, 10s);
-    Platform::Task<> pending = SuspendOnto(&pool, &frameDestroyed);
+    Platform::Task<> pending = SuspendOnto(&pool, &frameDestroyed, &resumed);
     EXPECT_FALSE(frameDestroyed);
-    releaser = std::thread([&] {
-      std::this_thread::sleep_for(50ms);
-      release = true;
-    });
   }
-  releaser.join();
   EXPECT_EQ(ran.load(), 0);
   EXPECT_TRUE(frameDestroyed);
+  EXPECT_FALSE(resumed);
 }
 
 TEST_F(AsyncExecutors, AnUnrepresentablyLongDelayNeverComesDue) {
   std::atomic<bool> ran{false};
+  std::promise<bool> ranBeforeALaterPost;
   {
     ThreadPool pool(1);
     pool.PostDelayed([&] { ran = true; }, std::chrono::steady_clock::duration::max());
-    pool.Post([] {});
-    std::this_thread::sleep_for(20ms);
+    // Had its due time wrapped round into the past, the post above would come due first.
+    pool.PostDelayed([&] { ranBeforeALaterPost.set_value(ran.load()); }, 10ms);
+    EXPECT_FALSE(ranBeforeALaterPost.get_future().get());
     EXPECT_FALSE(pool.IsIdle());
   }
   EXPECT_FALSE(ran);
+}
+
+TEST_F(AsyncExecutors, AWorkerRefusedForAMomentIsStartedOnALaterTry) {
+  int refusals = 0;
+  auto start = [&](std::function<void()> body) {
+    if (refusals < 2) {
+      ++refusals;
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(std::move(body));
+  };
+  ThreadPool pool(2, start);
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(pool.ThreadCount(), 2u);
+  std::promise<void> ran;
+  pool.Post([&] { ran.set_value(); });
+  ran.get_future().wait();
+}
+
+TEST_F(AsyncExecutors, APoolWhoseWorkerCannotStartStopsTheStartedOnesAndThrows) {
+  int starts = 0;
+  std::atomic<int> finished{0};
+  auto start = [&](std::function<void()> body) {
+    if (++starts == 2) throw std::system_error(std::make_error_code(std::errc::operation_not_permitted));
+    return std::thread([&finished, body = std::move(body)] {
+      body();
+      ++finished;
+    });
+  };
+  EXPECT_THROW({ ThreadPool pool(3, start); }, std::system_error);
+  EXPECT_EQ(starts, 2);
+  // The first worker was stopped and joined before the constructor threw.
+  EXPECT_EQ(finished.load(), 1);
 }
 
 TEST_F(AsyncExecutors, DrainRunsOnlyWhatWasQueuedWhenItBegan) {
