@@ -31,6 +31,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@
 
 namespace Platform {
 class GameObject;
+class Object;
 class Scene;
 }  // namespace Platform
 
@@ -146,6 +148,12 @@ class AppManager final {
   [[nodiscard]] std::shared_ptr<UI::ScreenHeaderScript> ScreenHeader() const noexcept { return screenHeader_; }
   // The per-frame step: Back when the back key or mouse button 3 went down this frame.
   [[nodiscard]] Platform::Task<> FrameStep();
+
+  // The minute ticker of the kept "Manager" object (AppManager::Updater): registers an action
+  // (run at once, then one second past every minute while owner exists), or ticks now.
+  // Throws InvalidOperationException without an application object of a start.
+  static void AddOnMinuteUpdate(const std::shared_ptr<Platform::Object>& owner, std::function<void()> action);
+  static void DoMinuteUpdate();
 
   [[nodiscard]] static std::shared_ptr<AppManager> Screens();
   [[nodiscard]] static std::shared_ptr<PopupManager> Popups();

@@ -1,8 +1,13 @@
 #include "Kelvora.App/Extensions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
+#include "Kelvora.App/AppManager.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Platform/Core/Utf16.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
@@ -68,6 +73,46 @@ std::string Extensions::GetFullName(const Client::Tables::DbMemberRoleMaster& ro
   const auto& orgName = role.OrgName();
   if (role.GetRoleIndex() != 0 && orgName && !orgName->empty()) return *orgName;
   return Platform::Format("{0} {1}", role.FirstName().value_or(""), role.LastName().value_or(""));
+}
+
+std::string Extensions::ToExtension(Data::PhotoType type) {
+  auto name = Platform::ToString(type);
+  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "." + name;
+}
+
+std::string Extensions::GetPath(const Client::Tables::DbMemberPhotos& photo, Data::PhotoType type) {
+  return photo.GetPath(ToExtension(type));
+}
+
+void Extensions::GetPhoto(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                          std::shared_ptr<Platform::Image> image) {
+  Platform::Forget(GetPhotoAsync(std::move(role), std::move(image)));
+}
+
+Platform::Task<> Extensions::GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                           std::shared_ptr<Platform::Image> image) {
+  if (!role) throw Platform::ArgumentNullException("role");
+  const auto photoID = role->MemberPhotoID();
+  if (!photoID) co_return;
+  co_await GetPhotoAsync(std::move(role), std::move(image), *photoID);
+}
+
+Platform::Task<> Extensions::GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                           std::shared_ptr<Platform::Image> image, std::int64_t memberPhotoID) {
+  if (!role) throw Platform::ArgumentNullException("role");
+  const auto photo = co_await role->MemberPhotosList()->Get(memberPhotoID, true);
+  co_await AppManager::Photos()->GetPhoto(GetPath(*photo, Data::PhotoType::Jpg), std::move(image));
+}
+
+std::string Extensions::GetDurationString(const Client::Tables::DbProjectActivity& activity) {
+  const auto utc = [](Platform::DateTime t) {
+    return t.Kind() == Platform::DateTimeKind::Utc ? t : t.ToUniversalTime();
+  };
+  const auto end = activity.EndTime() ? utc(*activity.EndTime()) : Platform::Time::UtcNow();
+  const auto ticks = std::max<std::int64_t>(0, (end - utc(activity.StartTime())).Ticks());
+  return Platform::Format("{0}:{1:00}", ticks / Platform::TimeSpan::TicksPerHour,
+                          ticks / Platform::TimeSpan::TicksPerMinute % 60);
 }
 
 std::shared_ptr<Platform::Sprite> Extensions::CreateSprite(const std::shared_ptr<Platform::Texture>& texture) {

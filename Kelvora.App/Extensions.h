@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Kelvora.App/Data/Args.h"
+#include "Kelvora.App/Data/PhotoType.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Core/DateTime.h"
@@ -32,11 +33,14 @@
 #include "Platform/Media/Texture.h"
 
 namespace Kelvora::Client::Tables {
+class DbMemberPhotos;
 class DbMemberRoleMaster;
+class DbProjectActivity;
 }  // namespace Kelvora::Client::Tables
 
 namespace Platform {
 class GameObject;
+class Image;
 class Sprite;
 }  // namespace Platform
 
@@ -144,6 +148,31 @@ class Extensions final {
   // 0, with a non-empty OrgName); else "{0} {1}" of first and last name (a missing part leaves
   // its place empty, the blank stays).
   [[nodiscard]] static std::string GetFullName(const Client::Tables::DbMemberRoleMaster& role);
+
+  // --- photos ---
+  // "." and the type's name in lower case: ".png", ".jpg".
+  [[nodiscard]] static std::string ToExtension(Data::PhotoType type);
+  // The photo's storage path with the type's extension ("501/Work/3.jpg").
+  [[nodiscard]] static std::string GetPath(const Client::Tables::DbMemberPhotos& photo, Data::PhotoType type);
+  // Starts GetPhotoAsync(role, image) and returns at once; a failure reaches the unhandled-
+  // failure sink.
+  static void GetPhoto(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                       std::shared_ptr<Platform::Image> image);
+  // The role's profile photo into the image, when it has one (MemberPhotoID); else nothing
+  // happens and the image keeps what it shows. A null role throws ArgumentNullException.
+  [[nodiscard]] static Platform::Task<> GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                                      std::shared_ptr<Platform::Image> image);
+  // The active photo memberPhotoID of the role's photo list (loaded when not cached), shown as
+  // JPG through the photo manager. An id the list cannot find fails as the list's Get does.
+  [[nodiscard]] static Platform::Task<> GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                                      std::shared_ptr<Platform::Image> image,
+                                                      std::int64_t memberPhotoID);
+
+  // --- activity ---
+  // "{0}:{1:00}": the whole hours and the minutes (00 to 59) from the activity's start to its
+  // end, or to now (the engine's wall clock) while it runs. A start later than the end counts
+  // as no time ("0:00"). Main thread while the activity runs.
+  [[nodiscard]] static std::string GetDurationString(const Client::Tables::DbProjectActivity& activity);
 
   // --- other helpers ---
   // The items from `startIndex` to the end. A start beyond the end throws

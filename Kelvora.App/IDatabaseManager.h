@@ -4,10 +4,18 @@
 #pragma once
 
 #include <memory>
+#include <string>
+
+#include "Kelvora.App/ScreenName.h"
+#include "Platform/Async/Task.h"
 
 namespace Kelvora::Client {
 class KelvoraClient;
 }
+namespace Kelvora::Client::Tables {
+class DbFeatureMaster;
+class DbFieldMaster;
+}  // namespace Kelvora::Client::Tables
 
 namespace Kelvora::App {
 
@@ -17,6 +25,14 @@ class IDatabaseManager {
 
   // The app's one database client (null before the manager made it). Any thread.
   [[nodiscard]] virtual std::shared_ptr<::Kelvora::Client::KelvoraClient> Client() const = 0;
+
+  // The active field row named fieldName among the fields of screen. A screen or name the
+  // catalogue maps do not hold throws KeyNotFoundException at once (nothing is started).
+  [[nodiscard]] virtual Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetField(
+      ScreenName screen, const std::string& fieldName) = 0;
+  // The active feature row of screen; an unknown screen throws KeyNotFoundException at once.
+  [[nodiscard]] virtual Platform::Task<std::shared_ptr<Client::Tables::DbFeatureMaster>> GetFeature(
+      ScreenName screen) = 0;
 
  protected:
   IDatabaseManager() = default;

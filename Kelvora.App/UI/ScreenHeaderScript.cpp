@@ -1,29 +1,118 @@
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 
+#include <algorithm>
+
 #include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/PopupManager.h"
+#include "Kelvora.App/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"
+#include "Kelvora.App/UI/FieldScript.h"
+#include "Kelvora.App/UI/Popups/DescPopupScript.h"
+#include "Kelvora.App/UI/Popups/MenuPopupScript.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbFeatureMaster.h"
+#include "Kelvora.Client/Tables/DbHelpMaster.h"
+#include "Kelvora.Client/Tables/DbMemberTasks.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Kelvora.Client/Tables/DbProjectTasks.h"
 #include "Platform/Async/Async.h"
+#include "Platform/Core/Format.h"
 
 namespace Kelvora::App::UI {
+namespace {
 
-bool ScreenHeaderScript::HasBackButton() const {
-  const auto owner = backButton ? backButton->Owner() : nullptr;
+void SetShown(const std::shared_ptr<Platform::Component>& component, bool shown) {
+  if (const auto owner = component ? component->Owner() : nullptr) owner->SetActive(shown);
+}
+
+bool IsShown(const std::shared_ptr<Platform::Component>& component) {
+  const auto owner = component ? component->Owner() : nullptr;
   return owner && owner->ActiveInHierarchy();
 }
 
+}  // namespace
+
+bool ScreenHeaderScript::HasBackButton() const { return IsShown(backButton); }
+
 Platform::Task<> ScreenHeaderScript::Initialize(bool canGoBack) {
-  if (Field) {
-    SetTitleText(Field->Value1().value_or(""));
+  SetShown(activityButton, false);
+
+  // Without a database manager (start-up stopped) the scene's own title stays.
+  const auto fieldScript = GetComponent<FieldScript>();
+  if (fieldScript && AppManager::HasDatabase()) {
+    Field = co_await fieldScript->GetField();
+    SetTitleText(Field ? Field->Value1().value_or("") : std::string());
   } else if (titleText) {
     title_ = titleText->GetText();
   }
+
   if (backButton) {
     backButton->SetInteractable(canGoBack);
     backClick_.Reset();
     if (canGoBack)
       backClick_ = backButton->OnClick().Subscribe([] { Platform::Forget(AppManager::Screens()->GoBack()); });
   }
-  co_return;
+
+  infoClick_.Reset();
+  if (IsShown(infoButton))
+    infoClick_ = infoButton->OnClick().Subscribe([this] { Platform::Forget(ShowFeatureHelp(title_)); });
+
+  updateClick_.Reset();
+  if (Settings::UpdateNeed() == UpdateNeed::Available) {
+    if (updateButton)
+      updateClick_ = updateButton->OnClick().Subscribe(
+          [] { Platform::Forget(AppManager::Screens()->LoadScreen(ScreenName::UpdateAvailable)); });
+  } else {
+    SetShown(updateButton, false);
+  }
+
+  const auto screen = AppManager::Screens()->CurrentScreen();
+  const bool noFooter = std::ranges::find(Settings::NoFooterScreens, screen) != Settings::NoFooterScreens.end();
+  if (noFooter || !AppManager::Members()->SignedIn()) {
+    for (const auto& item : menuObjects)
+      if (item) item->SetActive(false);
+    co_return;
+  }
+  if (profileImage) {
+    Extensions::GetPhoto(AppManager::Members()->Current(), profileImage);
+    profileClick_.Reset();
+    if (const auto profileButton = profileImage->GetComponent<Platform::Button>())
+      profileClick_ = profileButton->OnClick().Subscribe(
+          [] { AppManager::Popups()->Show<Popups::MenuPopupScript>()->Initialize(); });
+  }
+  StartRoutine(ActivityRoutine());
+}
+
+Platform::Task<> ScreenHeaderScript::ShowFeatureHelp(std::string title) {
+  const auto database = AppManager::Database();
+  const auto feature = co_await database->GetFeature(AppManager::Screens()->CurrentScreen());
+  const auto help = co_await database->Client()->GetRow<Client::Tables::DbHelpMaster>(feature->HelpCode(), true);
+  AppManager::Popups()->Show<Popups::DescPopupScript>()->Initialize(
+      title,
+      Platform::Format("FeatureID: {0} ({1}), HelpID: {2}", feature->ID(), feature->Name().value_or(""),
+                       feature->HelpCode()),
+      help, Popups::EditRights::Admin);
+}
+
+Platform::Routine ScreenHeaderScript::ActivityRoutine() {
+  co_await Platform::NextFrame{};
+  // The screen's own load handlers run under the loading indicator.
+  co_await Platform::WaitUntil([] { return !AppManager::Popups()->IsLoading(); });
+  const auto projects = AppManager::Projects();
+  if (!projects->CurrentActivityTask()) co_return;
+  const auto activity = co_await AppManager::Popups()->ShowLoading(projects->GetCurrentActivity(), true);
+  // A task whose activity was posted or cancelled names none until the next refresh.
+  if (!activity || !activityButton) co_return;
+  SetShown(activityButton, true);
+  if (const auto duration = activityButton->GetComponentInChildren<KVText>(true)) {
+    AppManager::AddOnMinuteUpdate(duration, [text = std::weak_ptr<KVText>(duration), activity] {
+      if (const auto shown = text.lock()) shown->SetText(Extensions::GetDurationString(*activity));
+    });
+  }
+  activityClick_ = activityButton->OnClick().Subscribe([activity] {
+    Platform::Forget(AppManager::Screens()->LoadScreen(ScreenName::LWEnterActivity, {activity->DbParent(), activity}));
+  });
 }
 
 void ScreenHeaderScript::SetTitleText(const std::string& value) {
@@ -35,9 +124,18 @@ std::shared_ptr<ScreenHeaderScript> BuildScreenHeader(const std::shared_ptr<Plat
                                                       const std::string& title) {
   auto header = AnchoredChild("Header", parent, {0, 0.9f}, {1, 1});
   auto script = header->AddComponent<ScreenHeaderScript>();
-  script->backButton = AnchoredChild("Back", header, {0, 0}, {0.15f, 1})->AddComponent<Platform::Button>();
-  script->titleText = AnchoredChild("Title", header, {0.15f, 0}, {0.85f, 1})->AddComponent<KVText>();
+  script->backButton = AnchoredChild("Back", header, {0, 0}, {0.12f, 1})->AddComponent<Platform::Button>();
+  script->titleText = AnchoredChild("Title", header, {0.12f, 0}, {0.5f, 1})->AddComponent<KVText>();
   script->titleText->SetText(title);
+  script->infoButton = AnchoredChild("Info", header, {0.5f, 0}, {0.6f, 1})->AddComponent<Platform::Button>();
+  script->updateButton = AnchoredChild("Update", header, {0.6f, 0}, {0.7f, 1})->AddComponent<Platform::Button>();
+  const auto activity = AnchoredChild("Activity", header, {0.7f, 0}, {0.88f, 1});
+  script->activityButton = activity->AddComponent<Platform::Button>();
+  AnchoredChild("Duration", activity, {0, 0}, {1, 1})->AddComponent<KVText>();
+  const auto profile = AnchoredChild("Profile", header, {0.88f, 0}, {1, 1});
+  script->profileImage = profile->AddComponent<Platform::Image>();
+  profile->AddComponent<Platform::Button>();
+  script->menuObjects = {profile};
   return script;
 }
 

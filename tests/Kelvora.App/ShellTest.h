@@ -8,6 +8,7 @@
 #pragma once
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,8 +18,14 @@
 #include "Kelvora.App/AppManager.h"
 #include "Kelvora.App/PopupManager.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
+#include "Kelvora.Client/Tables/DbFeatureMaster.h"
+#include "Kelvora.Client/Tables/DbFieldMaster.h"
+#include "Kelvora.Client/Tables/DbMemberTasks.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Platform/Async/Task.h"
+#include "Platform/Core/EnumNames.h"
 #include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
 
 namespace Kelvora::App::Testing {
@@ -97,11 +104,36 @@ class FakeEmailManager final : public IEmailManager {
   std::vector<std::string> errorReports_;
 };
 
-// The database client to wait for (none: nothing to wait for).
+// The database client to wait for (none: nothing to wait for); the field and feature rows by
+// name as tasks (an unknown name throws KeyNotFoundException at once), each lookup recorded as
+// "Screen/Field name" or "Screen".
 struct FakeDatabaseManager final : IDatabaseManager {
+  template <typename T>
+  using RowTask = Platform::Task<std::shared_ptr<T>>;
+
   [[nodiscard]] std::shared_ptr<Client::KelvoraClient> Client() const override { return client; }
+  RowTask<Client::Tables::DbFieldMaster> GetField(ScreenName screen, const std::string& fieldName) override {
+    return Lookup(fields, Platform::ToString(screen) + "/" + fieldName);
+  }
+  RowTask<Client::Tables::DbFeatureMaster> GetFeature(ScreenName screen) override {
+    return Lookup(features, Platform::ToString(screen));
+  }
 
   std::shared_ptr<Client::KelvoraClient> client;
+  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields;
+  std::map<std::string, RowTask<Client::Tables::DbFeatureMaster>> features;
+  std::vector<std::string> lookups;
+
+ private:
+  template <typename T>
+  RowTask<T> Lookup(const std::map<std::string, RowTask<T>>& rows, const std::string& key) {
+    lookups.push_back(key);
+    const auto found = rows.find(key);
+    if (found == rows.end())
+      throw Platform::KeyNotFoundException(
+          Platform::Format("The given key '{0}' was not present in the dictionary.", key));
+    return found->second;
+  }
 };
 // The signed-in role (none: nobody), or a failure that reading it throws.
 struct FakeMemberManager final : IMemberManager {
@@ -119,9 +151,33 @@ struct FakeMemberManager final : IMemberManager {
   std::shared_ptr<Client::Tables::DbMemberRoleMaster> current;
   std::exception_ptr failure;
 };
-struct FakePhotoManager final : IPhotoManager {};
+// Records each photo asked for (its path and image) and answers at once.
+struct FakePhotoManager final : IPhotoManager {
+  Platform::Task<> GetPhoto(const std::string& photoPath, std::shared_ptr<Platform::Image> image) override {
+    requests.emplace_back(photoPath, std::move(image));
+    return Platform::Task<>::CompletedTask();
+  }
+
+  std::vector<std::pair<std::string, std::shared_ptr<Platform::Image>>> requests;
+};
 struct FakeSphereManager final : ISphereManager {};
-struct FakeProjectManager final : IProjectManager {};
+// The current activity task and the activity it answers (null: none); every read is counted.
+struct FakeProjectManager final : IProjectManager {
+  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberTasks> CurrentActivityTask() const override {
+    ++taskReads;
+    return currentTask;
+  }
+  Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>> GetCurrentActivity() override {
+    ++activityReads;
+    return activity;
+  }
+
+  std::shared_ptr<Client::Tables::DbMemberTasks> currentTask;
+  Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>> activity =
+      Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>>::FromResult(nullptr);
+  mutable int taskReads = 0;
+  int activityReads = 0;
+};
 
 class ShellTest : public AppTest {
  protected:
