@@ -46,6 +46,8 @@ class AppManager::Updater final : public Platform::Component {
   // One tick now: every registered action whose owner still exists, the last registered first;
   // the others are dropped. A throwing action ends the walk and the failure goes on.
   void DoMinuteUpdate();
+  // Whether the ticker's routine is running (or ended by a failing action).
+  [[nodiscard]] bool TickerRunning() const noexcept { return tickerStarted_; }
 
  protected:
   void Update() override;

@@ -246,21 +246,29 @@ TEST_F(Navigation, AnUpdateBecomingRequiredStopsTheMoveAndShowsTheUpdateScreen) 
   EXPECT_THAT(Stack(), ElementsAre("CloseApplication", "Main[m]"));
 }
 
-TEST_F(Navigation, TheBackKeyGoesBackOnlyWhenBackIsAllowed) {
+TEST_F(Navigation, TheBackKeyOrMouseButtonThreeGoesBackOnlyWhenBackIsAllowed) {
   Screen(ScreenName::Main);
   Screen(ScreenName::SignIn);
   ASSERT_TRUE(Go(ScreenName::Main));
-  ASSERT_TRUE(Go(ScreenName::SignIn));
-  ASSERT_TRUE(app()->CanGoBack());
+  const std::vector<std::pair<const char*, std::function<void()>>> presses{
+      {"Escape", [this] { driver.PressBack(); }},
+      {"mouse button 3", [this] { driver.PressMouseButton(Platform::Input::BackMouseButton); }}};
+  for (const auto& [name, press] : presses) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Go(ScreenName::SignIn));
+    ASSERT_TRUE(app()->CanGoBack());
 
-  app()->SetBackButtonAvailable(false);  // as a popup that forbids backing out does
-  driver.PressBack();
-  driver.Step(3);
-  EXPECT_EQ(app()->CurrentScreen(), ScreenName::SignIn);
+    app()->SetBackButtonAvailable(false);  // as a popup that forbids backing out does
+    press();
+    driver.Step(3);
+    EXPECT_EQ(app()->CurrentScreen(), ScreenName::SignIn);
 
-  app()->SetBackButtonAvailable(true);
-  driver.PressBack();
-  driver.RunUntil([] { return AppManager::Screens()->CurrentScreen() == ScreenName::Main; });
+    app()->SetBackButtonAvailable(true);
+    press();
+    // Back is done once the entry of the screen left is gone too.
+    driver.RunUntil([] { return AppManager::Screens()->CurrentScreen() == ScreenName::Main && Stack().size() == 1; });
+    Settle();
+  }
 }
 
 TEST_F(Navigation, TheHeaderOffersBackExactlyWhenNavigationCan) {
