@@ -7,15 +7,22 @@
 
 #include "Kelvora.App/Extensions.h"
 #include "Kelvora.App/ScreenName.h"
+#include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbESRBMaster.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Time.h"
+#include "Platform/Engine/UI/Image.h"
 #include "Platform/Media/Sprite.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
+#include "tests/Kelvora.App/ShellTest.h"
+#include "tests/Kelvora.Client/Client/FakeTransport.h"
 
 namespace Kelvora::App {
 namespace {
@@ -202,6 +209,78 @@ TEST_F(ExtensionsLoop, DelayedForEachEndsWithItsDependency) {
   });
   driver.RunUntil([&] { return failing.IsCompleted(); });
   EXPECT_THROW(Platform::SyncWait(std::move(failing)), Platform::InvalidOperationException);
+}
+
+class ExtensionsClock : public Testing::AppTest {
+ protected:
+  ExtensionsClock() { Platform::Time::SetWallClock(At(12, 34, 25)); }
+  static DateTime At(int hour, int minute, int second, int day = 26) {
+    return DateTime(2026, 12, day, hour, minute, second, Platform::DateTimeKind::Utc);
+  }
+};
+
+TEST_F(ExtensionsClock, DurationIsWholeHoursAndTwoDigitMinutesToTheEndOrToNow) {
+  struct Case {
+    const char* name;
+    DateTime start;
+    std::optional<DateTime> end;
+    const char* text;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"running", At(11, 29, 0), std::nullopt, "1:05"},
+           {"just started", At(12, 34, 25), std::nullopt, "0:00"},
+           {"seconds cut", At(10, 0, 0), At(10, 59, 59), "0:59"},
+           {"padded minutes", At(10, 0, 0), At(12, 7, 30), "2:07"},
+           {"over a day", At(9, 0, 0, 25), At(10, 3, 0), "25:03"},
+           {"ended before it started", At(10, 0, 0), At(9, 58, 0), "0:00"},
+           {"starts after now", At(12, 40, 0), std::nullopt, "0:00"},
+       }) {
+    SCOPED_TRACE(c.name);
+    auto activity = DbRow::Create<Client::Tables::DbProjectActivity>(Client::DbStatusMasterKeys::Active);
+    activity->SetStartTime(c.start);
+    activity->SetEndTime(c.end);
+    EXPECT_EQ(Extensions::GetDurationString(*activity), c.text);
+  }
+}
+
+class ExtensionsPhotos : public Testing::ShellTest {
+ protected:
+  std::shared_ptr<Client::KelvoraClient> client =
+      std::make_shared<Client::KelvoraClient>(std::make_shared<Client::Testing::FakeTransport>());
+  std::shared_ptr<Platform::Image> image = Platform::GameObject::Create("Photo")->AddComponent<Platform::Image>();
+};
+
+TEST_F(ExtensionsPhotos, ARolesPhotoIsAskedForByItsStoragePathOnlyWhenItHasOne) {
+  EXPECT_EQ(Extensions::ToExtension(Data::PhotoType::Png), ".png");
+  EXPECT_EQ(Extensions::ToExtension(Data::PhotoType::Jpg), ".jpg");
+
+  auto role = Client::Tables::DbMemberRoleMaster::Create(*client, 502, Client::DbStatusMasterKeys::Active);
+  auto none = Extensions::GetPhotoAsync(role, image);
+  ASSERT_TRUE(none.IsCompleted());  // nothing to load: done at once, the image untouched
+  none.Result();
+  EXPECT_TRUE(photos->requests.empty());
+
+  // No album: the path has no album part.
+  auto photo = std::static_pointer_cast<Client::Tables::DbMemberPhotos>(
+      RowType::Of<Client::Tables::DbMemberPhotos>().Read({{"rowID", 9002}, {"parentID", 502}, {"status", 1}}));
+  Platform::SyncWait(role->MemberPhotosList()->Add(photo));
+  photo->SetNum(4);
+  role->SetMemberPhotoID(9002);
+  auto shown = Extensions::GetPhotoAsync(role, image);
+  driver.RunUntil([&] { return shown.IsCompleted(); });
+  shown.Result();
+  ASSERT_EQ(photos->requests.size(), 1U);
+  EXPECT_EQ(photos->requests[0].first, "502/4.jpg");
+  EXPECT_EQ(photos->requests[0].second, image);
+
+  // An id the role's list cannot find fails as the list does; the fire-and-forget form hands
+  // the failure to the unhandled-failure sink.
+  role->SetMemberPhotoID(9003);
+  auto missing = Extensions::GetPhotoAsync(role, image);
+  driver.RunUntil([&] { return missing.IsCompleted(); });
+  EXPECT_THROW(missing.Result(), Platform::KeyNotFoundException);
+  EXPECT_THROW(Platform::SyncWait(Extensions::GetPhotoAsync(nullptr, image)), Platform::ArgumentNullException);
+  EXPECT_EQ(photos->requests.size(), 1U);
 }
 
 }  // namespace
