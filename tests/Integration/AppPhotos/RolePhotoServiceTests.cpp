@@ -1,0 +1,69 @@
+// A role's profile photo against the test service: the photo row is read through the role's
+// photo list of a second client and the photo manager is asked for its storage path.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DevService/Testing/DevServiceEnvironment.h"
+#include "Kelvora.App/Extensions.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/UI/Image.h"
+#include "tests/Kelvora.App/ShellTest.h"
+
+namespace Kelvora::App {
+namespace {
+
+using Client::DbRow;
+using Client::DbStatusMasterKeys;
+using Client::KelvoraClient;
+using Client::Tables::DbMemberPhotos;
+using Client::Tables::DbMemberRoleMaster;
+
+[[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
+
+class RolePhotoService : public Testing::ShellTest {
+ protected:
+  RolePhotoService() { DevService::Testing::DevServiceEnvironment::Instance().Reset(); }
+  static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
+
+  // Runs frames until the task is done (its continuations may need the main thread).
+  template <typename T>
+  T Pump(Platform::Task<T> task) {
+    driver.RunUntil([&] { return task.IsCompleted(); }, 100'000'000, std::chrono::seconds(30));
+    return task.Result();
+  }
+};
+
+TEST_F(RolePhotoService, TheProfilePhotoIsAskedForUnderRoleAlbumAndNumber) {
+  KelvoraClient writer(BaseUrl());
+  const auto roleID = DbMemberRoleMaster::CreateID(61, 1);
+  auto role = DbMemberRoleMaster::Create(writer, roleID, DbStatusMasterKeys::Active);
+  role->SetPermissionsID(5);
+  Pump(writer.Insert(role));
+  auto other = DbRow::Create<DbMemberPhotos>(DbStatusMasterKeys::Active);
+  Pump(role->MemberPhotosList()->Add(other));
+  auto photo = DbRow::Create<DbMemberPhotos>(DbStatusMasterKeys::Active);
+  photo->SetPhotoAlbum(std::string("Work"));
+  Pump(role->MemberPhotosList()->Add(photo));
+  role->SetMemberPhotoID(photo->ID());
+  EXPECT_TRUE(Pump(writer.WaitUntilFinished()).empty());
+  ASSERT_NE(photo->Num(), other->Num());
+
+  // A second client knows nothing of the photo: the role's list loads it from the service.
+  KelvoraClient reader(BaseUrl());
+  const auto read = Pump(reader.GetRow<DbMemberRoleMaster>(roleID));
+  ASSERT_EQ(read->MemberPhotoID(), photo->ID());
+  auto image = Platform::GameObject::Create("Profile")->AddComponent<Platform::Image>();
+  Pump(Extensions::GetPhotoAsync(read, image));
+  ASSERT_EQ(photos->requests.size(), 1U);
+  EXPECT_EQ(photos->requests[0].first, std::to_string(roleID) + "/Work/" + std::to_string(photo->Num()) + ".jpg");
+  EXPECT_EQ(photos->requests[0].second, image);
+}
+
+}  // namespace
+}  // namespace Kelvora::App
