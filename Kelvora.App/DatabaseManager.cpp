@@ -8,6 +8,9 @@
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/ConditionOp.h"
 #include "Kelvora.Client/Utilities.h"
+#include "Platform/Core/EnumNames.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
 
 namespace Kelvora::App {
 
@@ -103,6 +106,18 @@ Platform::Task<> AppManager::DatabaseManager::Refresh(std::shared_ptr<Data::RowC
     }
   }
   cache->Save();
+}
+
+Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> AppManager::DatabaseManager::GetField(
+    ScreenName screen, const std::string& fieldName) {
+  throw Platform::KeyNotFoundException(
+      Platform::Format("The screen {0} has no field \"{1}\".", Platform::ToString(screen), fieldName));
+}
+
+Platform::Task<std::shared_ptr<Client::Tables::DbFeatureMaster>> AppManager::DatabaseManager::GetFeature(
+    ScreenName screen) {
+  throw Platform::KeyNotFoundException(
+      Platform::Format("The screen {0} has no feature row.", Platform::ToString(screen)));
 }
 
 }  // namespace Kelvora::App

@@ -55,6 +55,12 @@ class AppManager::DatabaseManager final : public IDatabaseManager {
 
   [[nodiscard]] std::shared_ptr<Client::KelvoraClient> Client() const override { return client_; }
 
+  // The screens' field and feature rows by name. The catalogue's name maps are not loaded yet,
+  // so every screen and name is unknown: KeyNotFoundException at once.
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetField(
+      ScreenName screen, const std::string& fieldName) override;
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFeatureMaster>> GetFeature(ScreenName screen) override;
+
   // When the app was opened before this run (UTC 0001-01-01 when unknown).
   [[nodiscard]] Platform::DateTime LastOpenedTime() const noexcept { return lastOpenedTime_; }
   // When this run was opened (local time, taken by the constructor).

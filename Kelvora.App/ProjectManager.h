@@ -71,6 +71,13 @@ class AppManager::ProjectManager final : public IProjectManager {
   [[nodiscard]] Platform::Task<> LoadScreen(std::shared_ptr<Client::Tables::DbProjectDeliverables> deliverable);
   [[nodiscard]] Platform::Task<> LoadScreen(std::shared_ptr<Client::Tables::DbProjectTasks> task);
 
+  // The signed-in member's task whose activity is timed: none until activity logging tracks
+  // one, so GetCurrentActivity answers none too.
+  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberTasks> CurrentActivityTask() const override { return nullptr; }
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>> GetCurrentActivity() override {
+    return Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>>::FromResult(nullptr);
+  }
+
   // Completes at once and changes nothing.
   [[nodiscard]] Platform::Task<> CloseProject(std::shared_ptr<Client::Tables::DbProjectMaster> project);
 

@@ -39,7 +39,7 @@ TEST_F(FieldScriptTest, TheRowIsAskedForOnceByTheSpacedObjectName) {
   auto failed = other->GetField();
   failing.SetException(std::make_exception_ptr(Platform::KeyNotFoundException("gone")));
   driver.RunUntil([&] { return failed.IsCompleted(); });
-  EXPECT_THROW(other->GetField().Result(), Platform::KeyNotFoundException);
+  EXPECT_THROW((void)other->GetField().Result(), Platform::KeyNotFoundException);
   EXPECT_EQ(database->lookups.size(), 2U);
 }
 
