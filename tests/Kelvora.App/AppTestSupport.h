@@ -55,10 +55,13 @@ class LogRecorder final {
   Platform::Subscription token_;
 };
 
-// A field-catalogue row read from its JSON columns, as a search or a cache file gives it.
+// A row read from its JSON columns, as a search or a cache file gives it (its key counts as set).
+template <typename T>
+std::shared_ptr<T> ReadRow(const nlohmann::json& columns) {
+  return std::static_pointer_cast<T>(Client::RowType::Of<T>().Read(columns));
+}
 inline std::shared_ptr<Client::Tables::DbFieldMaster> FieldRow(const nlohmann::json& columns) {
-  return std::static_pointer_cast<Client::Tables::DbFieldMaster>(
-      Client::RowType::Of<Client::Tables::DbFieldMaster>().Read(columns));
+  return ReadRow<Client::Tables::DbFieldMaster>(columns);
 }
 
 class AppTest : public Platform::Testing::EngineTest {

@@ -261,8 +261,7 @@ TEST_F(ExtensionsPhotos, ARolesPhotoIsAskedForByItsStoragePathOnlyWhenItHasOne) 
   EXPECT_TRUE(photos->requests.empty());
 
   // No album: the path has no album part.
-  auto photo = std::static_pointer_cast<Client::Tables::DbMemberPhotos>(
-      RowType::Of<Client::Tables::DbMemberPhotos>().Read({{"rowID", 9002}, {"parentID", 502}, {"status", 1}}));
+  auto photo = Testing::ReadRow<Client::Tables::DbMemberPhotos>({{"rowID", 9002}, {"parentID", 502}, {"status", 1}});
   Platform::SyncWait(role->MemberPhotosList()->Add(photo));
   photo->SetNum(4);
   role->SetMemberPhotoID(9002);

@@ -22,6 +22,7 @@
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Async/MainThread.h"
+#include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/SceneManager.h"
@@ -200,6 +201,13 @@ class StartTest : public AppTest {
     Wait(AppManager::Initialize());
   }
   static std::shared_ptr<AppManager> app() { return AppManager::Screens(); }
+
+  // The remote settings service answers these values, delivered and applied.
+  void Remote(Platform::FakeRemoteSettings::Values values) {
+    services.remoteSettings->SetServiceValues(std::move(values));
+    services.remoteSettings->Deliver(true);
+    Platform::MainThreadQueue::Instance().Drain();
+  }
 
   void Screen(ScreenName name, ScreenSpec spec = {}) {
     Platform::SceneManager::Register(Platform::ToString(name), [this, spec](Platform::Scene&) {

@@ -19,11 +19,6 @@ using Values = Platform::FakeRemoteSettings::Values;
 
 class StartUp : public StartTest {
  protected:
-  void Remote(Values values) {
-    services.remoteSettings->SetServiceValues(std::move(values));
-    services.remoteSettings->Deliver(true);
-    Platform::MainThreadQueue::Instance().Drain();
-  }
   [[nodiscard]] bool Exists(const std::string& name) const { return std::filesystem::exists(DataPath() / name); }
 };
 

@@ -17,7 +17,6 @@
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
-#include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/Time.h"
@@ -39,12 +38,11 @@ using Client::Tables::DbProjectActivity;
 using Client::Tables::DbProjectTasks;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Values = Platform::FakeRemoteSettings::Values;
 
+// The row as a lookup answers it.
 template <typename T>
 Platform::Task<std::shared_ptr<T>> Row(const nlohmann::json& columns) {
-  return Platform::Task<std::shared_ptr<T>>::FromResult(
-      std::static_pointer_cast<T>(Client::RowType::Of<T>().Read(columns)));
+  return Platform::Task<std::shared_ptr<T>>::FromResult(ReadRow<T>(columns));
 }
 
 class ScreenHeader : public StartTest {
@@ -59,11 +57,6 @@ class ScreenHeader : public StartTest {
   }
   ~ScreenHeader() override { Platform::Time::SetLocalZone(std::nullopt); }
 
-  void Remote(Values values) {
-    services.remoteSettings->SetServiceValues(std::move(values));
-    services.remoteSettings->Deliver(true);
-    Platform::MainThreadQueue::Instance().Drain();
-  }
   // A screen whose header may carry a field component and whose load handler may be held.
   void HeaderScreen(ScreenName name, bool withField, bool backButton = true,
                     std::shared_ptr<Platform::TaskCompletionSource<void>> hold = nullptr) {
@@ -85,8 +78,7 @@ class ScreenHeader : public StartTest {
   // Member 5's role 501 with its profile photo 3 of the album "Work" (row 9001).
   void SignIn() {
     auto role = DbMemberRoleMaster::Create(*client, 501, DbStatusMasterKeys::Active);
-    auto photo =
-        Row<DbMemberPhotos>({{"rowID", 9001}, {"parentID", 501}, {"photoAlbum", "Work"}, {"status", 1}}).Result();
+    auto photo = ReadRow<DbMemberPhotos>({{"rowID", 9001}, {"parentID", 501}, {"photoAlbum", "Work"}, {"status", 1}});
     Wait(role->MemberPhotosList()->Add(photo));
     photo->SetNum(3);
     role->SetMemberPhotoID(9001);
@@ -251,7 +243,7 @@ TEST_F(ScreenHeader, AFailingFieldRowFailsTheLoadBeforeAnyScreenHandlerRuns) {
 }
 
 TEST_F(ScreenHeader, TheRunningActivityShowsOnceTheScreenHasLoadedAndOpensOnClick) {
-  auto task = Row<DbProjectTasks>({{"rowID", 77}, {"status", 1}}).Result();
+  auto task = ReadRow<DbProjectTasks>({{"rowID", 77}, {"status", 1}});
   auto activity = DbRow::Create<DbProjectActivity>(DbStatusMasterKeys::Active);
   activity->SetStartTime(Platform::DateTime(2026, 12, 26, 11, 29, 0, Platform::DateTimeKind::Utc));
   activity->SetParentID(77);
