@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ struct HeaderCase {
   bool memberShown = true;
   const char* title = "Main screen";
 };
+
+// The case by its name in test listings.
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenHeaderCases : public ScreenHeader, public ::testing::WithParamInterface<HeaderCase> {};
 
