@@ -3,6 +3,7 @@
 // operation says.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace Kelvora::Client::Tables {
@@ -10,6 +11,10 @@ class DbMemberRoleMaster;
 }  // namespace Kelvora::Client::Tables
 
 namespace Kelvora::App {
+
+namespace Data {
+class DeviceContact;
+}  // namespace Data
 
 class IMemberManager {
  public:
@@ -20,6 +25,14 @@ class IMemberManager {
   // The signed-in member role. Throws InvalidOperationException "Attempted to access signed-in
   // member when no member is signed in." while nobody is.
   [[nodiscard]] virtual std::shared_ptr<Client::Tables::DbMemberRoleMaster> Current() const = 0;
+
+  // Temporary member-role ids of address-book contacts (any thread): CreateTempID registers the
+  // contact under the first free member number from -2 down and answers that number times 100;
+  // GetContactFromTempID answers the contact of a temporary id (null for every other id);
+  // ClearTempIDs forgets them all, so numbering starts at -2 again.
+  virtual std::int64_t CreateTempID(std::shared_ptr<Data::DeviceContact> contact) = 0;
+  [[nodiscard]] virtual std::shared_ptr<Data::DeviceContact> GetContactFromTempID(std::int64_t memberRoleID) const = 0;
+  virtual void ClearTempIDs() = 0;
 
  protected:
   IMemberManager() = default;

@@ -1,51 +1,175 @@
-// AppManager::MemberManager: the one source of member account and member role rows and of the
-// signed-in role. This part holds the generic lookups the connection workflow and the member
-// caches use:
+// AppManager::MemberManager: the one source of member account rows (DbMemberData, by member
+// number) and member role rows (DbMemberRoleMaster, by member-role id) and of the signed-in
+// role; the membership types; the account being created with its roles; and the temporary ids
+// of address-book contacts.
 //
-//   auto role = co_await members->GetRow(rolesCache, memberRoleID);              // one object per key
-//   auto requests = co_await members->GetReq(role->MemRequestedConnectionInList());
-//   auto suggestions = co_await members->GetSug(role->MemSuggestedConnectionOutList());
+//   co_await AppManager::MemberManager::Create();                 // start-up: builds, loads caches
+//   auto members = AppManager::Members();                          // the interface; the class:
+//   auto account = co_await manager->GetData(42);                  // one object per key
+//   auto roles = co_await manager->GetRoles(account);              // active roles, ascending ids
+//   auto found = co_await manager->TryGetRole("Ana@Example.org");  // by e-mail address
+//   std::shared_ptr<DbMemberRoleMaster> first;
+//   auto created = manager->CreateTempData(first, DbStatusMasterKeys::Active);
+//   co_await manager->InsertTempMember();                          // the account and its roles
 //
-// GetRow answers the row of a member cache, loading it through the client (active rows only)
-// when absent: concurrent callers of one key share one load and get one object; no row fails
-// with KeyNotFoundException "Member data with ID {0} not found.", the client's own failure
-// passes on, and nothing is stored then. GetReq / GetSug load the request or suggestion behind
-// every active index row of a role's list, all at once, in list order. An index row whose
-// master row is missing or inactive (an interrupted cancel leaves one) is skipped with the
-// warning "Skipped pending index row {0}: its {1} {2} is missing or inactive."; any other
-// failure fails the lookup.
-// Thread rule: any thread; continues on worker threads after each exchange.
-// Ownership: held by the AppManager slot.
+// Every row a map holds is a live row of the one client, stored under its own key, and the maps
+// hand out that one object for the key: a search that returns a row the map already holds
+// answers the held object. GetRow answers the row of a member cache, loading it through the
+// client (active rows only) when absent: concurrent callers of one key share one load and get
+// one object; no row fails with KeyNotFoundException "Member data with ID {0} not found.", the
+// client's own failure passes on, and nothing is stored then. GetReq / GetSug load the request
+// or suggestion behind every active index row of a role's list, all at once, in list order. An
+// index row whose master row is missing or inactive (an interrupted cancel leaves one) is
+// skipped with the warning "Skipped pending index row {0}: its {1} {2} is missing or
+// inactive."; any other failure fails the lookup.
+//
+// The e-mail lookup compares the lower-cased address with the cached roles' active e-mail rows
+// exactly, then asks the service with ILIKE on the address escaped as a LIKE pattern, so "%" and
+// "_" in typed text match only themselves.
+// Thread rule: any thread; operations continue on worker threads after each exchange. Each map
+// (accounts, roles, search results, temporary ids) has its own lock, never held across an
+// exchange. The account being built is meant for the main thread but is locked as well.
+// Ownership: held by the AppManager slot for the life of the app; operations keep the shared
+// state they use alive, so a manager dropped while one runs is harmless.
 #pragma once
 
+#include <atomic>
+#include <concepts>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/Data/DeviceContact.h"
+#include "Kelvora.App/Data/RowCache.h"
 #include "Kelvora.App/Data/RowMap.h"
+#include "Kelvora.App/Data/TryResult.h"
 #include "Kelvora.App/IMemberManager.h"
+#include "Kelvora.App/IScreenCleanupHandler.h"
+#include "Kelvora.App/IScreenLoadedHandler.h"
+#include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/DbList.h"
+#include "Kelvora.Client/DbRowColumns.h"
+#include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/IDbMemPendConnection.h"
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbMembershipTypes.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Kelvora.Client/UtilitiesProtocol.h"
+#include "Kelvora.Client/WhereQuery.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Async/Task.h"
 
 namespace Kelvora::App {
 
-class AppManager::MemberManager final : public IMemberManager {
+class AppManager::MemberManager final : public IMemberManager,
+                                        public IScreenLoadedHandler,
+                                        public IScreenCleanupHandler,
+                                        public std::enable_shared_from_this<AppManager::MemberManager> {
  public:
+  using DbMemberData = Client::Tables::DbMemberData;
+  using DbMemberRoleMaster = Client::Tables::DbMemberRoleMaster;
+  using DbMembershipTypes = Client::Tables::DbMembershipTypes;
+  using RoleList = std::vector<std::shared_ptr<DbMemberRoleMaster>>;
+
+  // The start-up step: a new manager over AppManager::Database() (which must be the database
+  // manager), stored in AppManager::Members and added to the navigation's other load and cleanup
+  // handlers, then its UpdateCaches. When the slot already holds a member manager (a retry after
+  // an outage), only that manager's UpdateCaches runs again.
+  [[nodiscard]] static Platform::Task<> Create();
+
+  // Nobody signed in, empty maps. Over `database` the manager can load its caches; over a bare
+  // client (lookups only) UpdateCaches throws InvalidOperationException.
+  explicit MemberManager(std::shared_ptr<DatabaseManager> database);
   explicit MemberManager(std::shared_ptr<Client::KelvoraClient> client);
   ~MemberManager() override;
 
+  // The membership types (all, never expiring), the smallest key as the default type of new
+  // accounts, MemberOrgOnlyCondition over the organisation types, then the persistent caches of
+  // pending connection requests and suggestions (loaded for the client; not kept here).
+  [[nodiscard]] Platform::Task<> UpdateCaches();
+
+  // --- the signed-in role ---
   [[nodiscard]] bool SignedIn() const override;
-  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberRoleMaster> Current() const override;
+  // The signed-in role and its account. Throw InvalidOperationException "Attempted to access
+  // signed-in member when no member is signed in." while nobody is.
+  [[nodiscard]] std::shared_ptr<DbMemberRoleMaster> Current() const override;
+  [[nodiscard]] std::shared_ptr<DbMemberData> CurrentData() const;
+  [[nodiscard]] bool AdminMode() const noexcept { return adminMode_.load(); }
+  void SetAdminMode(bool value) noexcept { adminMode_.store(value); }
+
+  // --- membership types ---
+  // The cached type of `key` (a use of its cache entry). Throws KeyNotFoundException for a key
+  // that is not a membership type, InvalidOperationException before UpdateCaches loaded them.
+  [[nodiscard]] std::shared_ptr<DbMembershipTypes> GetMembership(DbMembershipTypes::Keys key) const;
+  [[nodiscard]] std::shared_ptr<DbMembershipTypes> GetMembership(std::int32_t key) const;
+  // md.membershipType = ANY ('{...}') of the organisation types' keys (null before UpdateCaches).
+  [[nodiscard]] Client::ConditionPtr MemberOrgOnlyCondition() const;
+  void SetMemberOrgOnlyCondition(Client::ConditionPtr condition);
+
+  // --- accounts and roles ---
+  // Failed at once, without an exchange, for DbMemberData::None and temporary member numbers;
+  // otherwise the account (see GetRow).
+  [[nodiscard]] Platform::Task<Data::TryResult<std::shared_ptr<DbMemberData>>> TryGetData(std::int64_t member);
+  // TryGetData; a failed result throws KeyNotFoundException "No member with ID {0} was found.".
+  [[nodiscard]] Platform::Task<std::shared_ptr<DbMemberData>> GetData(std::int64_t member);
+  // Failed at once for DbMemberRoleMaster::None; otherwise the role (see GetRow).
+  [[nodiscard]] Platform::Task<Data::TryResult<std::shared_ptr<DbMemberRoleMaster>>> TryGetRole(
+      std::int64_t memberRoleID);
+  // The role with an active e-mail row of that address (the manager's own sign-in and password
+  // operations): cached roles first, then the service.
+  [[nodiscard]] Platform::Task<Data::TryResult<std::shared_ptr<DbMemberRoleMaster>>> TryGetRole(
+      const std::string& email);
+  // TryGetRole; a failed result throws KeyNotFoundException "No member role with ID {0} was found.".
+  [[nodiscard]] Platform::Task<std::shared_ptr<DbMemberRoleMaster>> GetRole(std::int64_t memberRoleID);
+  // The active roles of an account, ascending ids: the account being created answers its roles;
+  // an account whose RoleQuantity roles are all held answers them without an exchange.
+  [[nodiscard]] Platform::Task<RoleList> GetRoles(std::shared_ptr<DbMemberData> account);
+  // The active roles of these ids: the held ones in the given order, then the others as the
+  // service answers them (ids without an active role are left out).
+  [[nodiscard]] Platform::Task<RoleList> GetRoles(std::vector<std::int64_t> memberRoleIDs);
+  // The active roles matching `query`, in the service's order, each held by the role map.
+  [[nodiscard]] Platform::Task<RoleList> GetRoles(Client::WhereQueryPtr query);
+
+  // --- the account being created ---
+  // A new account with `dataStatus` and the default membership type, and its first role
+  // (Active) in `firstRole`. An account built before and not inserted is dropped with the
+  // warning "InsertTempMember has not been called, overwriting existing temporary member data".
+  std::shared_ptr<DbMemberData> CreateTempData(std::shared_ptr<DbMemberRoleMaster>& firstRole,
+                                               Client::DbStatusMasterKeys dataStatus);
+  // Another role of that account (id DbMemberRoleMaster::None until the insert). Without one:
+  // InvalidOperationException "Attempted to add a temporary role when CreateTempData has not
+  // been called.".
+  std::shared_ptr<DbMemberRoleMaster> CreateTempRole(Client::DbStatusMasterKeys status);
+  // Writes the account (RoleQuantity = its roles), then every role with id member * 100 + its
+  // position and, when unnamed, the name "Role {position}", all at once; then forgets the
+  // account. Without one: InvalidOperationException "Attempted to insert a temporary member when
+  // CreateTempData has not been called.". After a failure the account stays, and a retry writes
+  // only the rows not written yet.
+  [[nodiscard]] Platform::Task<> InsertTempMember();
+  // Writes a new permission set (Active, everyone may view), gives it to the role, writes the
+  // role and holds it. A role whose id the map holds already throws ArgumentException "An item
+  // with the same key has already been added. Key: {0}" before anything is sent.
+  [[nodiscard]] Platform::Task<> InsertRole(std::shared_ptr<DbMemberRoleMaster> role);
+
+  // --- temporary ids of contacts ---
+  std::int64_t CreateTempID(std::shared_ptr<Data::DeviceContact> contact) override;
+  [[nodiscard]] std::shared_ptr<Data::DeviceContact> GetContactFromTempID(std::int64_t memberRoleID) const override;
+  void ClearTempIDs() override;
+
+  // --- navigation ---
+  [[nodiscard]] Platform::Task<> OnScreenLoaded(const Data::Args& data) override;
+  [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::BotUpdate; }
+  [[nodiscard]] Platform::Task<bool> OnScreenCleanup(ScreenName nextScreen, bool onGoBack) override;
 
   template <std::derived_from<Client::DbRow> T>
   [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetRow(Data::RowMap<T>& cache, std::int64_t pKey) {
@@ -95,8 +219,35 @@ class AppManager::MemberManager final : public IMemberManager {
       std::shared_ptr<Client::KelvoraClient> client, const Client::RowType& masterType, std::int64_t indexID,
       std::int64_t pendID);
 
+  // What the operations use after an exchange, shared with them.
+  struct State {
+    Data::RowMap<DbMemberData> memberDataCache;
+    Data::RowMap<DbMemberRoleMaster> memberRolesCache;
+    mutable std::mutex resultsMutex;
+    std::map<std::int64_t, Client::DbRowColumns> memberResultsCache;  // member search results
+    mutable std::mutex tempIDsMutex;
+    std::map<std::int64_t, std::shared_ptr<Data::DeviceContact>> tempMemberIDs;
+    mutable std::mutex tempDataMutex;
+    std::shared_ptr<DbMemberData> tempData;
+    RoleList tempDataRoles;
+    mutable std::mutex cachesMutex;  // the membership cache, the default type and the condition
+    std::shared_ptr<Data::RowCache<DbMembershipTypes>> membershipCache;
+    DbMembershipTypes::Keys defaultMembershipType = DbMembershipTypes::NotSelected;
+    Client::ConditionPtr memberOrgOnlyCondition;
+  };
+
+  [[nodiscard]] static Platform::Task<RoleList> SearchRoles(std::shared_ptr<Client::KelvoraClient> client,
+                                                            std::shared_ptr<State> state, Client::WhereQueryPtr query);
+  [[nodiscard]] static Platform::Task<> InsertRole(std::shared_ptr<Client::KelvoraClient> client,
+                                                   std::shared_ptr<State> state,
+                                                   std::shared_ptr<DbMemberRoleMaster> role);
+  [[nodiscard]] bool IsTempMember(std::int64_t member) const;
+
+  std::shared_ptr<DatabaseManager> database_;
   std::shared_ptr<Client::KelvoraClient> client_;
-  std::shared_ptr<Client::Tables::DbMemberRoleMaster> current_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::atomic<std::int64_t> currRoleID_{DbMemberRoleMaster::None};
+  std::atomic<bool> adminMode_{false};
 };
 
 }  // namespace Kelvora::App

@@ -4,6 +4,8 @@
 //   RowMap<DbMemberRoleMaster> roles;
 //   auto role = co_await roles.GetOrLoad(id, [&] { return client.GetRow<DbMemberRoleMaster>(id, true); });
 //   roles.TryGet(id);                      // the stored row, or null
+//   roles.GetOrAdd(id, searched);          // a search's row: the stored one when there is one
+//   for (const auto& role : roles.Snapshot()) ...   // the rows as they were, walked unlocked
 //
 // GetOrLoad answers the stored row at once; otherwise it starts `load` outside the lock, and
 // every caller that asks for the key while that load runs waits for the same load. A row the
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Kelvora.Client/UtilitiesProtocol.h"
 #include "Platform/Async/Task.h"
@@ -41,6 +44,23 @@ class RowMap final {
   std::shared_ptr<T> GetOrAdd(std::int64_t key, std::shared_ptr<T> row) {
     std::lock_guard lock(mutex_);
     return rows_.try_emplace(key, std::move(row)).first->second;
+  }
+  // Stores `row` under `key` when nothing is stored there; false (and nothing stored) otherwise.
+  bool TryAdd(std::int64_t key, std::shared_ptr<T> row) {
+    std::lock_guard lock(mutex_);
+    return rows_.try_emplace(key, std::move(row)).second;
+  }
+  [[nodiscard]] bool ContainsKey(std::int64_t key) const {
+    std::lock_guard lock(mutex_);
+    return rows_.contains(key);
+  }
+  // The stored rows as they are now (in no particular order), for walks that await.
+  [[nodiscard]] std::vector<std::shared_ptr<T>> Snapshot() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<T>> rows;
+    rows.reserve(rows_.size());
+    for (const auto& [key, row] : rows_) rows.push_back(row);
+    return rows;
   }
   [[nodiscard]] std::size_t Count() const {
     std::lock_guard lock(mutex_);

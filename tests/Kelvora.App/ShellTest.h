@@ -7,6 +7,8 @@
 //   TEST_F(Header, ...) { emails->sent ...; AppManager::Screens()->CurrentScreen(); }
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
@@ -147,8 +149,20 @@ struct FakeMemberManager final : IMemberManager {
       throw Platform::InvalidOperationException("Attempted to access signed-in member when no member is signed in.");
     return current;
   }
+  // Contacts by temporary member number, numbered from -2 down.
+  std::int64_t CreateTempID(std::shared_ptr<Data::DeviceContact> contact) override {
+    contacts.push_back(std::move(contact));
+    return -100 * (static_cast<std::int64_t>(contacts.size()) + 1);
+  }
+  [[nodiscard]] std::shared_ptr<Data::DeviceContact> GetContactFromTempID(std::int64_t memberRoleID) const override {
+    const auto index = -(memberRoleID / 100) - 2;
+    return index >= 0 && index < static_cast<std::int64_t>(contacts.size()) ? contacts[static_cast<std::size_t>(index)]
+                                                                            : nullptr;
+  }
+  void ClearTempIDs() override { contacts.clear(); }
 
   std::shared_ptr<Client::Tables::DbMemberRoleMaster> current;
+  std::vector<std::shared_ptr<Data::DeviceContact>> contacts;
   std::exception_ptr failure;
 };
 // Records each photo asked for (its path and image) and answers at once.
