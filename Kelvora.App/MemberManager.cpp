@@ -67,8 +67,9 @@ Platform::Task<> AppManager::MemberManager::UpdateCaches() {
     throw Platform::InvalidOperationException("The member manager was made without the database manager.");
   auto database = database_;
   auto state = state_;
-  auto membership =
-      co_await Client::Utilities::ReleaseContext(database->GetUpdatedCache<DbMembershipTypes>(true, nullptr, true));
+  // Each task is made before its await (no temporaries in an await that may throw).
+  auto loading = database->GetUpdatedCache<DbMembershipTypes>(true, nullptr, true);
+  auto membership = co_await Client::Utilities::ReleaseContext(std::move(loading));
   auto defaultType = DbMembershipTypes::NotSelected;
   std::vector<std::int32_t> orgKeys;
   for (const auto& [key, row] : membership->Snapshot()) {
@@ -84,10 +85,10 @@ Platform::Task<> AppManager::MemberManager::UpdateCaches() {
     state->defaultMembershipType = defaultType;
     state->memberOrgOnlyCondition = std::move(orgOnly);
   }
-  co_await Client::Utilities::ReleaseContext(
-      database->GetUpdatedCache<Client::Tables::DbRequestedConnectionsMaster>(false, nullptr, true));
-  co_await Client::Utilities::ReleaseContext(
-      database->GetUpdatedCache<Client::Tables::DbSuggestedConnectionsMaster>(false, nullptr, true));
+  auto requests = database->GetUpdatedCache<Client::Tables::DbRequestedConnectionsMaster>(false, nullptr, true);
+  co_await Client::Utilities::ReleaseContext(std::move(requests));
+  auto suggestions = database->GetUpdatedCache<Client::Tables::DbSuggestedConnectionsMaster>(false, nullptr, true);
+  co_await Client::Utilities::ReleaseContext(std::move(suggestions));
 }
 
 // --- the signed-in role ---
@@ -191,7 +192,8 @@ Platform::Task<Data::TryResult<std::shared_ptr<DbMemberRoleMaster>>> AppManager:
   for (const auto& role : state->memberRolesCache.Snapshot()) {
     const auto emails = role->MemberEmailsList();
     if (!emails) continue;
-    for (const auto& row : co_await Client::Utilities::ReleaseContext(emails->TypedGetActive())) {
+    const auto active = co_await Client::Utilities::ReleaseContext(emails->TypedGetActive());
+    for (const auto& row : active) {
       if (row->Email() && *row->Email() == address) co_return role;
     }
   }
@@ -199,8 +201,8 @@ Platform::Task<Data::TryResult<std::shared_ptr<DbMemberRoleMaster>>> AppManager:
   auto byAddress = Condition::Make(DbMemberEmails::EmailColumn(),
                                    Client::Utilities::ToSqlString(Client::Utilities::EscapeLikePattern(address)),
                                    ConditionOp::ILike);
-  auto found = co_await Client::Utilities::ReleaseContext(
-      SearchRoles(client, state, DbMemberEmails::GetParentCondition() & byAddress));
+  auto search = SearchRoles(client, state, DbMemberEmails::GetParentCondition() & byAddress);
+  auto found = co_await Client::Utilities::ReleaseContext(std::move(search));
   if (found.empty()) co_return false;
   co_return found.front();
 }
@@ -221,8 +223,9 @@ Platform::Task<RoleList> AppManager::MemberManager::GetRoles(std::shared_ptr<DbM
     SortByID(held);
     co_return held;
   }
-  auto roles = co_await Client::Utilities::ReleaseContext(
-      SearchRoles(client_, state, Client::WhereQuery::From(DbMemberData::GetRoleQuery(member, ConditionOp::Equal))));
+  auto search =
+      SearchRoles(client_, state, Client::WhereQuery::From(DbMemberData::GetRoleQuery(member, ConditionOp::Equal)));
+  auto roles = co_await Client::Utilities::ReleaseContext(std::move(search));
   SortByID(roles);
   co_return roles;
 }
@@ -240,10 +243,10 @@ Platform::Task<RoleList> AppManager::MemberManager::GetRoles(std::vector<std::in
     }
   }
   if (missing.empty()) co_return roles;
-  auto fetched = co_await Client::Utilities::ReleaseContext(
-      SearchRoles(client, state,
-                  Client::WhereQuery::From(Condition::Create(DbMemberRoleMaster::MemberRoleIDColumn(), missing,
-                                                             ConditionOp::Equal, false))));
+  auto search = SearchRoles(client, state,
+                            Client::WhereQuery::From(Condition::Create(DbMemberRoleMaster::MemberRoleIDColumn(),
+                                                                       missing, ConditionOp::Equal, false)));
+  auto fetched = co_await Client::Utilities::ReleaseContext(std::move(search));
   roles.insert(roles.end(), fetched.begin(), fetched.end());
   co_return roles;
 }
@@ -255,8 +258,8 @@ Platform::Task<RoleList> AppManager::MemberManager::GetRoles(Client::WhereQueryP
 Platform::Task<RoleList> AppManager::MemberManager::SearchRoles(std::shared_ptr<Client::KelvoraClient> client,
                                                                 std::shared_ptr<State> state,
                                                                 Client::WhereQueryPtr query) {
-  auto rows =
-      co_await Client::Utilities::ReleaseContext(client->SearchRows<DbMemberRoleMaster>(std::move(query), true));
+  auto searching = client->SearchRows<DbMemberRoleMaster>(std::move(query), true);
+  auto rows = co_await Client::Utilities::ReleaseContext(std::move(searching));
   RoleList roles;
   roles.reserve(rows.size());
   // A role the map holds stays the one object of its key: the search's copy is dropped.

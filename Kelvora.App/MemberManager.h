@@ -173,9 +173,11 @@ class AppManager::MemberManager final : public IMemberManager,
 
   template <std::derived_from<Client::DbRow> T>
   [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetRow(Data::RowMap<T>& cache, std::int64_t pKey) {
-    auto client = client_;
-    auto row = co_await Client::Utilities::ReleaseContext(
-        cache.GetOrLoad(pKey, [client, pKey] { return client->GetRow<T>(pKey, true); }));
+    // The load is made outside the await: a temporary of a co_await expression that throws
+    // may be destroyed twice by this compiler, which would release the client once too often.
+    typename Data::RowMap<T>::Load load = [client = client_, pKey] { return client->GetRow<T>(pKey, true); };
+    auto loading = cache.GetOrLoad(pKey, std::move(load));
+    auto row = co_await Client::Utilities::ReleaseContext(std::move(loading));
     if (!row) throw NotFound(pKey);
     co_return row;
   }
