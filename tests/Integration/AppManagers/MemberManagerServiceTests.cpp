@@ -353,6 +353,7 @@ TEST_F(MemberManagerService, AFailedInsertKeepsTheAccountAndARetryWritesOnlyWhat
 }
 
 TEST_F(MemberManagerService, ContactsGetTemporaryIdsUntilTheyAreCleared) {
+  EXPECT_THROW((void)std::make_shared<Data::DeviceContact>()->TempMemberRoleID(), Platform::InvalidOperationException);
   AppManager::SetMembers(manager);
   std::vector<std::shared_ptr<Data::DeviceContact>> contacts;
   std::vector<std::int64_t> ids;
