@@ -177,7 +177,7 @@ TEST_P(ScreenHeaderCases, Initialize) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenHeaderCases,
     ::testing::Values(
-        HeaderCase{.name = "SignedIn"},
+        HeaderCase{.name = "SignedInNoUpdate"},
         HeaderCase{.name = "NoActiveBackButton", .backButton = false, .backClickable = false},
         HeaderCase{.name = "EmptyBackStack",
                    .viaAnotherScreen = false,
