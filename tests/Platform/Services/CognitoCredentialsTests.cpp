@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Async/Executor.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Services/CognitoCredentials.h"
 #include "Platform/Services/CurlHttpExchange.h"
@@ -27,6 +28,9 @@ class CognitoTest : public ::testing::Test {
                                                 CognitoOptions{peer_.Url(), [this] { return now_.load(); }});
   }
 
+  // Awaits made on the test thread resume on the pool, even when an earlier test in this process made it
+  // the main thread: a test blocked waiting on the peer does not drain the main queue.
+  ScopedContext noContext_{nullptr};
   IdentityPeer peer_;
   std::shared_ptr<CurlHttpExchange> http_ = std::make_shared<CurlHttpExchange>();
   std::atomic<Clock::time_point> now_{kStart};
