@@ -183,6 +183,7 @@ Platform::Task<> AppManager::Initialize() {
   co_await RunStartStep([&] { return factory->CreatePhotoManager(managerObject); });
   co_await RunStartStep([&] { return factory->CreateSphereManager(); });
   co_await RunStartStep([&] { return factory->CreateProjectManager(); });
+  if (HasDatabase()) Database()->StartCompleted();
 }
 
 Platform::Task<bool> AppManager::CheckForUpdateOrMaintenance() {

@@ -107,7 +107,8 @@ class AppManager final {
   // app version changed ("lopnv.data"), builds the application object into Screens and, unless
   // an update is required or maintenance is active, the data managers one after another. A
   // service outage in a step shows "Service Unavailable" and runs the step again once it is
-  // closed. Throws InvalidOperationException when no factory is set.
+  // closed. Once every step succeeded the database manager is told (StartCompleted). Throws
+  // InvalidOperationException when no factory is set.
   [[nodiscard]] static Platform::Task<> Initialize();
   // True when the app must not go on: an update is required (UpdateAvailable is loaded first)
   // or maintenance is active (the message is shown; closing it quits). Main thread.

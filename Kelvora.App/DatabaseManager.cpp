@@ -1,23 +1,44 @@
 #include "Kelvora.App/DatabaseManager.h"
 
+#include <algorithm>
+#include <exception>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "Kelvora.App/FileUtils.h"
 #include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Utilities.h"
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/ConditionOp.h"
+#include "Kelvora.Client/Tables/DbCountryMaster.h"
+#include "Kelvora.Client/Tables/DbFeatureCategories.h"
+#include "Kelvora.Client/Tables/DbHelpMaster.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbNeedMaster.h"
+#include "Kelvora.Client/Tables/DbStateMaster.h"
+#include "Kelvora.Client/Tables/DbStoryMaster.h"
+#include "Kelvora.Client/Tables/DbTimeZoneMaster.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Engine/Log.h"
 
 namespace Kelvora::App {
 
 using Client::Condition;
 using Client::ConditionOp;
+using Client::DbStatusMasterKeys;
 using Client::WhereQuery;
 using Client::WhereQueryPtr;
+using Client::Tables::DbESRBMaster;
+using Client::Tables::DbFeatureMaster;
+using Client::Tables::DbFieldMaster;
+using Client::Tables::DbHashtagMaster;
+using Client::Tables::DbPermissionsMaster;
+using Client::Tables::DbRelationReputationCategories;
+using Client::Tables::DbZipCodes;
 
 namespace {
 
@@ -30,6 +51,7 @@ std::shared_ptr<Client::KelvoraClient> MakeClient(std::shared_ptr<Client::HttpTr
 
 AppManager::DatabaseManager::DatabaseManager(std::shared_ptr<Client::HttpTransport> transport)
     : client_(MakeClient(std::move(transport))), openedTime_(Platform::DateTime::Now()) {
+  Client::KelvoraClient::SetLogger(std::make_shared<Logger>());
   if (!FileUtils::Deserialize(Settings::LastOpenedTimeFile, lastOpenedTime_)) {
     // Unknown: every row counts as changed. UTC, so that the literal needs no zone shift.
     lastOpenedTime_ = Platform::DateTime(0, Platform::DateTimeKind::Utc);
@@ -37,6 +59,278 @@ AppManager::DatabaseManager::DatabaseManager(std::shared_ptr<Client::HttpTranspo
 }
 
 AppManager::DatabaseManager::~DatabaseManager() = default;
+
+void AppManager::DatabaseManager::Logger::Log(std::string_view message) { Platform::Log::Info(message); }
+
+Platform::Task<> AppManager::DatabaseManager::Create(std::shared_ptr<Client::HttpTransport> transport) {
+  std::shared_ptr<DatabaseManager> manager;
+  if (AppManager::HasDatabase()) {
+    // A retry after a failed start-up load: the same manager goes on.
+    manager = std::dynamic_pointer_cast<DatabaseManager>(AppManager::Database());
+    if (!manager) throw Platform::InvalidOperationException("The database manager slot holds another manager.");
+  } else {
+    manager = std::make_shared<DatabaseManager>(std::move(transport));
+    AppManager::SetDatabase(manager);
+    if (AppManager::HasScreens()) AppManager::Screens()->AddOtherCleanupHandler(manager);
+  }
+  co_await Client::Utilities::ReleaseContext(manager->UpdateCaches());
+}
+
+Platform::Task<> AppManager::DatabaseManager::UpdateCaches() {
+  // Strictly one after another; a retry starts at the first load that did not finish.
+  for (int step = loadsDone_.load(); step < kStartLoads; step = loadsDone_.load()) {
+    co_await Client::Utilities::ReleaseContext(RunStartLoad(step));
+    loadsDone_.store(step + 1);
+  }
+  auto maps = BuildMaps();
+  std::lock_guard lock(stateMutex_);
+  maps_ = std::move(maps);
+}
+
+Platform::Task<> AppManager::DatabaseManager::RunStartLoad(int step) {
+  using namespace Client::Tables;
+  const auto release = [](auto task) { return Client::Utilities::ReleaseContext(std::move(task)); };
+  if (step == 0) {
+    auto query = WhereQuery::From(Client::DbRow::GetPKeyCondition<DbFeatureMaster>(1)) |
+                 Condition::Make(DbFeatureMaster::FeatureCategoryColumn(),
+                                 Client::Utilities::ToSqlString(DbFeatureCategories::Keys::Screen), ConditionOp::Equal);
+    auto cache = co_await release(GetUpdatedCache<DbFeatureMaster>(true, std::move(query), true));
+    std::lock_guard lock(stateMutex_);
+    featureCache_ = std::move(cache);
+  } else if (step == 1) {
+    std::set<std::int64_t> ids;
+    for (const auto& [key, feature] : featureCache_->Snapshot()) {
+      if (!feature->FieldIDList()) continue;
+      for (const std::int64_t id : feature->FieldIDList()->Snapshot()) ids.insert(id);
+    }
+    auto query = WhereQuery::From(Condition::Create(DbFieldMaster::RowIDColumn(), ids, ConditionOp::Equal, false));
+    auto cache = co_await release(GetUpdatedCache<DbFieldMaster>(true, std::move(query), true));
+    std::lock_guard lock(stateMutex_);
+    fieldCache_ = std::move(cache);
+  } else if (step == 2) {
+    auto cache = co_await release(GetUpdatedCache<DbESRBMaster>(true, nullptr, true));
+    std::lock_guard lock(stateMutex_);
+    esrbCache_ = std::move(cache);
+  } else if (step == 3) {
+    auto cache = co_await release(GetUpdatedCache<DbRelationReputationCategories>(true, nullptr, true));
+    std::lock_guard lock(stateMutex_);
+    relRepCatCache_ = std::move(cache);
+  } else if (step == 4) {
+    auto cache = co_await release(GetUpdatedCache<DbHashtagMaster>(false, nullptr, true));
+    std::lock_guard lock(stateMutex_);
+    hashtagCache_ = std::move(cache);
+  } else {
+    // These live on in the client's registry of row caches only.
+    switch (step) {
+      case 5:
+        co_await release(GetUpdatedCache<DbHelpMaster>(false, nullptr, true));
+        break;
+      case 6:
+        co_await release(GetUpdatedCache<DbPermissionsMaster>(false, nullptr, true));
+        break;
+      case 7:
+        co_await release(GetUpdatedCache<DbNeedMaster>(false, nullptr, true));
+        break;
+      case 8:
+        co_await release(GetUpdatedCache<DbStoryMaster>(false, nullptr, true));
+        break;
+      case 9:
+        co_await release(GetUpdatedCache<DbStateMaster>(false, nullptr, true));
+        break;
+      case 10:
+        co_await release(GetUpdatedCache<DbCountryMaster>(false, nullptr, true));
+        break;
+      default:
+        co_await release(GetUpdatedCache<DbTimeZoneMaster>(false, nullptr, true));
+        break;
+    }
+  }
+}
+
+std::shared_ptr<const AppManager::DatabaseManager::Maps> AppManager::DatabaseManager::BuildMaps() const {
+  auto maps = std::make_shared<Maps>();
+  std::map<std::string, ScreenName, std::less<>> screensByName;
+  for (const auto& entry : PlatformEnumNames(ScreenName{})) screensByName.emplace(entry.name, entry.value);
+  const auto features = featureCache_->Snapshot();
+  std::map<std::int64_t, ScreenName> screenOfFeature;
+  for (const auto& [key, feature] : features) {
+    if (key == 1) {
+      maps->appFeature = feature;
+      continue;
+    }
+    const auto screen = screensByName.find(feature->Name().value_or(""));
+    if (screen == screensByName.end()) continue;  // another feature
+    if (maps->screenFeatures.try_emplace(screen->second, key).second) {
+      screenOfFeature.emplace(key, screen->second);
+    } else {
+      Platform::Log::Warning(Platform::Format("Feature {0} skipped: screen {1} already has feature {2}.", key,
+                                              screen->first, maps->screenFeatures[screen->second]));
+    }
+  }
+  if (!maps->appFeature) Platform::Log::Warning("The feature catalogue has no app feature (key 1).");
+  std::set<std::int64_t> featureKeys;
+  for (const auto& [key, feature] : features) featureKeys.insert(key);
+
+  for (const auto& [key, field] : fieldCache_->Snapshot()) {
+    if (!field->FeatureMasterIDList()) continue;
+    const std::string name = field->Name().value_or("");
+    for (const std::int64_t featureID : field->FeatureMasterIDList()->Snapshot()) {
+      if (!featureKeys.contains(featureID)) {
+        Platform::Log::Warning(
+            Platform::Format("Field {0} ({1}) names feature {2}, which is not loaded.", key, name, featureID));
+      } else if (featureID == 1 && maps->appFeature) {
+        const auto [at, added] = maps->appFields.try_emplace(name, key);
+        if (!added && at->second != key) {
+          Platform::Log::Warning(
+              Platform::Format("Field {0} skipped: the app field \"{1}\" is field {2}.", key, name, at->second));
+        }
+      } else if (const auto screen = screenOfFeature.find(featureID); screen != screenOfFeature.end()) {
+        maps->screenFields[screen->second].insert_or_assign(name, key);
+      }
+    }
+  }
+  return maps;
+}
+
+std::shared_ptr<const AppManager::DatabaseManager::Maps> AppManager::DatabaseManager::TheMaps() const {
+  std::lock_guard lock(stateMutex_);
+  if (maps_) return maps_;
+  static const auto none = std::make_shared<const Maps>();  // before the load: nothing is mapped
+  return none;
+}
+
+namespace {
+
+Platform::KeyNotFoundException NotMapped(std::string_view what) {
+  return Platform::KeyNotFoundException(
+      Platform::Format("The given key '{0}' was not present in the dictionary.", what));
+}
+
+template <typename T>
+std::vector<std::shared_ptr<T>> RowsOf(const std::shared_ptr<Data::RowCache<T>>& cache) {
+  std::vector<std::shared_ptr<T>> rows;
+  if (!cache) return rows;
+  for (auto& [key, row] : cache->Snapshot()) rows.push_back(std::move(row));
+  return rows;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<DbESRBMaster>> AppManager::DatabaseManager::Ratings() const {
+  std::lock_guard lock(stateMutex_);
+  return RowsOf(esrbCache_);  // the cache is ordered by key
+}
+
+std::vector<std::shared_ptr<DbRelationReputationCategories>> AppManager::DatabaseManager::RelRepCategories() const {
+  std::lock_guard lock(stateMutex_);
+  return RowsOf(relRepCatCache_);
+}
+
+// The lookups throw before anything starts, as IDatabaseManager promises.
+Platform::Task<std::shared_ptr<DbFieldMaster>> AppManager::DatabaseManager::GetAppField(const std::string& fieldName) {
+  const auto maps = TheMaps();
+  const auto found = maps->appFields.find(fieldName);
+  if (found == maps->appFields.end()) throw NotMapped(fieldName);
+  return client_->GetRow<DbFieldMaster>(found->second, true);
+}
+
+Platform::Task<std::shared_ptr<DbFieldMaster>> AppManager::DatabaseManager::GetField(ScreenName screen,
+                                                                                     const std::string& fieldName) {
+  const auto maps = TheMaps();
+  const auto fields = maps->screenFields.find(screen);
+  if (fields == maps->screenFields.end()) throw NotMapped(Platform::ToString(screen) + "/" + fieldName);
+  const auto found = fields->second.find(fieldName);
+  if (found == fields->second.end()) throw NotMapped(Platform::ToString(screen) + "/" + fieldName);
+  return client_->GetRow<DbFieldMaster>(found->second, true);
+}
+
+Platform::Task<std::shared_ptr<DbFeatureMaster>> AppManager::DatabaseManager::GetFeature(ScreenName screen) {
+  const auto maps = TheMaps();
+  const auto found = maps->screenFeatures.find(screen);
+  if (found == maps->screenFeatures.end()) throw NotMapped(Platform::ToString(screen));
+  return client_->GetRow<DbFeatureMaster>(found->second, true);
+}
+
+Platform::Task<std::shared_ptr<DbPermissionsMaster>> AppManager::DatabaseManager::CopyPermissions(std::int64_t rowID) {
+  auto permissions = co_await Client::Utilities::ReleaseContext(client_->GetRow<DbPermissionsMaster>(rowID, true));
+  co_return co_await Client::Utilities::ReleaseContext(CopyPermissions(std::move(permissions)));
+}
+
+Platform::Task<std::shared_ptr<DbPermissionsMaster>> AppManager::DatabaseManager::CopyPermissions(
+    std::shared_ptr<DbPermissionsMaster> permissions) {
+  if (!permissions) throw Platform::ArgumentNullException("permissions");
+  auto copy = permissions->DeepCopy();
+  co_await Client::Utilities::ReleaseContext(client_->Insert(copy));
+  co_return copy;
+}
+
+Platform::Task<std::shared_ptr<DbZipCodes>> AppManager::DatabaseManager::GetZip(std::string zip) {
+  auto rows = co_await Client::Utilities::ReleaseContext(
+      client_->SearchRows<DbZipCodes>(WhereQuery::From(DbZipCodes::GetZipCodeCondition(zip)), true));
+  co_return rows.empty() ? nullptr : rows.front();
+}
+
+bool AppManager::DatabaseManager::HashtagValid(std::string_view hashtag) {
+  return !hashtag.empty() && hashtag.front() == Settings::HashtagSymbol;
+}
+
+Platform::Task<std::shared_ptr<DbHashtagMaster>> AppManager::DatabaseManager::GetHashtagOrDefault(std::string hashtag) {
+  const std::string name = Utilities::ToLower(hashtag);
+  std::shared_ptr<Data::RowCache<DbHashtagMaster>> cache;
+  {
+    std::lock_guard lock(stateMutex_);
+    cache = hashtagCache_;
+  }
+  for (auto& row : RowsOf(cache)) {
+    if (row->Name() == name) co_return row;
+  }
+  auto query = WhereQuery::From(
+      Condition::Make(DbHashtagMaster::NameColumn(), Client::Utilities::ToSqlString(name), ConditionOp::Equal));
+  auto rows = co_await Client::Utilities::ReleaseContext(client_->SearchRows<DbHashtagMaster>(std::move(query), true));
+  co_return rows.empty() ? nullptr : rows.front();
+}
+
+Platform::Task<bool> AppManager::DatabaseManager::HashtagExists(std::string hashtag) {
+  co_return co_await Client::Utilities::ReleaseContext(GetHashtagOrDefault(std::move(hashtag))) != nullptr;
+}
+
+Platform::Task<std::shared_ptr<DbHashtagMaster>> AppManager::DatabaseManager::GetHashtag(std::string hashtag) {
+  if (!HashtagValid(hashtag)) {
+    throw Platform::ArgumentException(Platform::Format("\"{0}\" is not a valid hashtag.", hashtag), "hashtag");
+  }
+  if (auto found = co_await Client::Utilities::ReleaseContext(GetHashtagOrDefault(hashtag))) co_return found;
+  auto row = Client::DbRow::Create<DbHashtagMaster>(DbStatusMasterKeys::Active);
+  row->SetName(Utilities::ToLower(hashtag));
+  co_await Client::Utilities::ReleaseContext(client_->Insert(row));
+  co_return row;
+}
+
+void AppManager::DatabaseManager::SetClock(Clock clock) {
+  std::lock_guard lock(stateMutex_);
+  clock_ = std::move(clock);
+}
+
+Platform::DateTime AppManager::DatabaseManager::Now() const {
+  std::lock_guard lock(stateMutex_);
+  return clock_ ? clock_() : Platform::DateTime::Now();
+}
+
+Platform::Task<bool> AppManager::DatabaseManager::OnScreenCleanup(ScreenName nextScreen, bool /*onGoBack*/) {
+  const auto& homes = Settings::HomeScreens;
+  if (std::find(homes.begin(), homes.end(), nextScreen) == homes.end()) co_return true;
+  if (Now() - Settings::LastUpdated() > client_->MinUpdateInterval()) {
+    // Started, not awaited: the values arrive later, and a failure never holds up the move.
+    try {
+      Settings::Update();
+    } catch (...) {
+      Platform::Log::Exception(std::current_exception(), "remote-settings refresh");
+    }
+  }
+  if (AppManager::HasMembers() && AppManager::Members()->SignedIn()) {
+    co_await Client::Utilities::ReleaseContext(client_->Update(AppManager::Members()->Current(), 0));
+  }
+  co_return true;
+}
 
 bool AppManager::DatabaseManager::SaveOpenedTime() const {
   return FileUtils::Serialize(Settings::LastOpenedTimeFile, openedTime_);
@@ -105,19 +399,10 @@ Platform::Task<> AppManager::DatabaseManager::Refresh(std::shared_ptr<Data::RowC
       if (!row->IsActive()) cache->Remove(row->PKey());
     }
   }
+  // A whole table never expires, so its file differs from the cache only by the read times
+  // when nothing changed: rewriting it would double the cost of a start.
+  if (getAll && changed.empty()) co_return;
   cache->Save();
-}
-
-Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> AppManager::DatabaseManager::GetField(
-    ScreenName screen, const std::string& fieldName) {
-  throw Platform::KeyNotFoundException(
-      Platform::Format("The screen {0} has no field \"{1}\".", Platform::ToString(screen), fieldName));
-}
-
-Platform::Task<std::shared_ptr<Client::Tables::DbFeatureMaster>> AppManager::DatabaseManager::GetFeature(
-    ScreenName screen) {
-  throw Platform::KeyNotFoundException(
-      Platform::Format("The screen {0} has no feature row.", Platform::ToString(screen)));
 }
 
 }  // namespace Kelvora::App

@@ -25,6 +25,9 @@ class IDatabaseManager {
 
   // The app's one database client (null before the manager made it). Any thread.
   [[nodiscard]] virtual std::shared_ptr<::Kelvora::Client::KelvoraClient> Client() const = 0;
+  // Called by start-up once every manager's first load succeeded (the database manager records
+  // this start then). Main thread.
+  virtual void StartCompleted() {}
 
   // The active field row named fieldName among the fields of screen. A screen or name the
   // catalogue maps do not hold throws KeyNotFoundException at once (nothing is started).

@@ -21,6 +21,25 @@
 namespace Kelvora::App {
 namespace {
 
+// The clock of LastUpdated; tests set it.
+std::mutex& ClockMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::function<Platform::DateTime()>& TheClock() {
+  static std::function<Platform::DateTime()> clock;
+  return clock;
+}
+Platform::DateTime Now() {
+  std::function<Platform::DateTime()> clock;
+  {
+    std::lock_guard lock(ClockMutex());
+    clock = TheClock();
+  }
+  return clock ? clock() : Platform::DateTime::Now();
+}
+
+
 using Platform::Log;
 
 struct RemoteState {
@@ -222,7 +241,7 @@ bool EnsureInitialized() {
   std::lock_guard lock(store.writeMutex);
   if (store.initialized.load(std::memory_order_relaxed)) return false;
   RemoteState first;
-  first.lastUpdated = Platform::DateTime::Now();
+  first.lastUpdated = Now();
   Publish(std::make_shared<RemoteState>(first));
   store.initialized.store(true, std::memory_order_release);
   ApplyRemoteValues(first);
@@ -268,7 +287,7 @@ void Settings::Update() {
     std::lock_guard lock(store.writeMutex);
     if (auto previous = Snapshot()) {
       auto next = std::make_shared<RemoteState>(*previous);
-      next->lastUpdated = Platform::DateTime::Now();
+      next->lastUpdated = Now();
       Publish(std::move(next));
     }
   }
@@ -289,7 +308,13 @@ void Settings::GetVersion(const std::string& key, std::string_view platformText,
     store(Platform::ServiceLocator::GetRemoteSettings()->GetString(key));
 }
 
+void Settings::SetClock(std::function<Platform::DateTime()> clock) {
+  std::lock_guard lock(ClockMutex());
+  TheClock() = std::move(clock);
+}
+
 void Settings::Reset() {
+  SetClock(nullptr);
   auto& store = TheStore();
   Platform::Subscription old;
   {

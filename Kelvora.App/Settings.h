@@ -69,8 +69,10 @@ class Settings final {
   // a text that names no platform logs "Key \"{0}\" runtime platform could not be parsed!".
   static void GetVersion(const std::string& key, std::string_view platformText,
                          const std::function<void(const std::string&)>& store);
-  // Forgets the remote values and the subscription; the next use initialises again.
+  // Forgets the remote values and the subscription (and the clock); the next use initialises again.
   static void Reset();
+  // The clock of LastUpdated (default DateTime::Now; null restores it). For tests.
+  static void SetClock(std::function<Platform::DateTime()> clock);
 
   // --- deployment values (empty until loaded, and when the file does not name them) ---
   // Reads the JSON object of the deployment file: "BotEmailSuffix", "FeedbackAddress",

@@ -120,11 +120,13 @@ struct FakeDatabaseManager final : IDatabaseManager {
   RowTask<Client::Tables::DbFeatureMaster> GetFeature(ScreenName screen) override {
     return Lookup(features, Platform::ToString(screen));
   }
+  void StartCompleted() override { ++startsCompleted; }
 
   std::shared_ptr<Client::KelvoraClient> client;
   std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields;
   std::map<std::string, RowTask<Client::Tables::DbFeatureMaster>> features;
   std::vector<std::string> lookups;
+  int startsCompleted = 0;
 
  private:
   template <typename T>

@@ -70,6 +70,7 @@ TEST_F(StartUp, BuildsTheApplicationObjectAndTheManagersOneAfterAnotherOnTheMain
   EXPECT_THAT(Take(), ElementsAre("start:Email", "start:Db", "end:Db", "start:Member", "end:Member", "start:Photo",
                                   "end:Photo", "start:Sphere", "end:Sphere", "start:Project", "end:Project"));
   EXPECT_FALSE(factory->calledOffMainThread);
+  EXPECT_EQ(factory->database->startsCompleted, 1);
   EXPECT_EQ(factory->photoCarrier, "Manager");
   EXPECT_TRUE(AppManager::HasPopups());
   EXPECT_EQ(AppManager::Emails(), factory->emails);
@@ -160,6 +161,7 @@ TEST_F(StartUp, AFailingStepEndsStartUpAndTheLaterManagersAreNotCreated) {
     }
     EXPECT_THAT(Take(), ElementsAre("start:Email", "start:Db", "end:Db", "start:Member", "end:Member"));
     EXPECT_FALSE(AppManager::HasPhotos());
+    EXPECT_EQ(factory->database->startsCompleted, 0);
     EXPECT_EQ(Platform::SceneManager::Find("MessagePopup"), nullptr);
   }
 }
