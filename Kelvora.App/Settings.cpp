@@ -39,7 +39,6 @@ Platform::DateTime Now() {
   return clock ? clock() : Platform::DateTime::Now();
 }
 
-
 using Platform::Log;
 
 struct RemoteState {
