@@ -87,63 +87,62 @@ Platform::Task<> AppManager::DatabaseManager::UpdateCaches() {
   maps_ = std::move(maps);
 }
 
+namespace {
+
+// Awaits a cache load and keeps its cache in `field` (under `mutex`); null `field`: the cache
+// lives on in the client's registry only.
+template <typename T>
+Platform::Task<> Keep(std::mutex& mutex, std::shared_ptr<Data::RowCache<T>>* field,
+                      Platform::Task<std::shared_ptr<Data::RowCache<T>>> load) {
+  auto cache = co_await Client::Utilities::ReleaseContext(std::move(load));
+  if (field == nullptr) co_return;
+  std::lock_guard lock(mutex);
+  *field = std::move(cache);
+}
+
+}  // namespace
+
 Platform::Task<> AppManager::DatabaseManager::RunStartLoad(int step) {
   using namespace Client::Tables;
-  const auto release = [](auto task) { return Client::Utilities::ReleaseContext(std::move(task)); };
-  if (step == 0) {
-    auto query = WhereQuery::From(Client::DbRow::GetPKeyCondition<DbFeatureMaster>(1)) |
-                 Condition::Make(DbFeatureMaster::FeatureCategoryColumn(),
-                                 Client::Utilities::ToSqlString(DbFeatureCategories::Keys::Screen), ConditionOp::Equal);
-    auto cache = co_await release(GetUpdatedCache<DbFeatureMaster>(true, std::move(query), true));
-    std::lock_guard lock(stateMutex_);
-    featureCache_ = std::move(cache);
-  } else if (step == 1) {
-    std::set<std::int64_t> ids;
-    for (const auto& [key, feature] : featureCache_->Snapshot()) {
-      if (!feature->FieldIDList()) continue;
-      for (const std::int64_t id : feature->FieldIDList()->Snapshot()) ids.insert(id);
+  auto& m = stateMutex_;
+  switch (step) {
+    case 0: {
+      auto query =
+          WhereQuery::From(Client::DbRow::GetPKeyCondition<DbFeatureMaster>(1)) |
+          Condition::Make(DbFeatureMaster::FeatureCategoryColumn(),
+                          Client::Utilities::ToSqlString(DbFeatureCategories::Keys::Screen), ConditionOp::Equal);
+      return Keep(m, &featureCache_, GetUpdatedCache<DbFeatureMaster>(true, std::move(query), true));
     }
-    auto query = WhereQuery::From(Condition::Create(DbFieldMaster::RowIDColumn(), ids, ConditionOp::Equal, false));
-    auto cache = co_await release(GetUpdatedCache<DbFieldMaster>(true, std::move(query), true));
-    std::lock_guard lock(stateMutex_);
-    fieldCache_ = std::move(cache);
-  } else if (step == 2) {
-    auto cache = co_await release(GetUpdatedCache<DbESRBMaster>(true, nullptr, true));
-    std::lock_guard lock(stateMutex_);
-    esrbCache_ = std::move(cache);
-  } else if (step == 3) {
-    auto cache = co_await release(GetUpdatedCache<DbRelationReputationCategories>(true, nullptr, true));
-    std::lock_guard lock(stateMutex_);
-    relRepCatCache_ = std::move(cache);
-  } else if (step == 4) {
-    auto cache = co_await release(GetUpdatedCache<DbHashtagMaster>(false, nullptr, true));
-    std::lock_guard lock(stateMutex_);
-    hashtagCache_ = std::move(cache);
-  } else {
+    case 1: {
+      std::set<std::int64_t> ids;
+      for (const auto& [key, feature] : featureCache_->Snapshot()) {
+        if (!feature->FieldIDList()) continue;
+        for (const std::int64_t id : feature->FieldIDList()->Snapshot()) ids.insert(id);
+      }
+      auto query = WhereQuery::From(Condition::Create(DbFieldMaster::RowIDColumn(), ids, ConditionOp::Equal, false));
+      return Keep(m, &fieldCache_, GetUpdatedCache<DbFieldMaster>(true, std::move(query), true));
+    }
+    case 2:
+      return Keep(m, &esrbCache_, GetUpdatedCache<DbESRBMaster>(true, nullptr, true));
+    case 3:
+      return Keep(m, &relRepCatCache_, GetUpdatedCache<DbRelationReputationCategories>(true, nullptr, true));
+    case 4:
+      return Keep(m, &hashtagCache_, GetUpdatedCache<DbHashtagMaster>(false, nullptr, true));
     // These live on in the client's registry of row caches only.
-    switch (step) {
-      case 5:
-        co_await release(GetUpdatedCache<DbHelpMaster>(false, nullptr, true));
-        break;
-      case 6:
-        co_await release(GetUpdatedCache<DbPermissionsMaster>(false, nullptr, true));
-        break;
-      case 7:
-        co_await release(GetUpdatedCache<DbNeedMaster>(false, nullptr, true));
-        break;
-      case 8:
-        co_await release(GetUpdatedCache<DbStoryMaster>(false, nullptr, true));
-        break;
-      case 9:
-        co_await release(GetUpdatedCache<DbStateMaster>(false, nullptr, true));
-        break;
-      case 10:
-        co_await release(GetUpdatedCache<DbCountryMaster>(false, nullptr, true));
-        break;
-      default:
-        co_await release(GetUpdatedCache<DbTimeZoneMaster>(false, nullptr, true));
-        break;
-    }
+    case 5:
+      return Keep<DbHelpMaster>(m, nullptr, GetUpdatedCache<DbHelpMaster>(false, nullptr, true));
+    case 6:
+      return Keep<DbPermissionsMaster>(m, nullptr, GetUpdatedCache<DbPermissionsMaster>(false, nullptr, true));
+    case 7:
+      return Keep<DbNeedMaster>(m, nullptr, GetUpdatedCache<DbNeedMaster>(false, nullptr, true));
+    case 8:
+      return Keep<DbStoryMaster>(m, nullptr, GetUpdatedCache<DbStoryMaster>(false, nullptr, true));
+    case 9:
+      return Keep<DbStateMaster>(m, nullptr, GetUpdatedCache<DbStateMaster>(false, nullptr, true));
+    case 10:
+      return Keep<DbCountryMaster>(m, nullptr, GetUpdatedCache<DbCountryMaster>(false, nullptr, true));
+    default:
+      return Keep<DbTimeZoneMaster>(m, nullptr, GetUpdatedCache<DbTimeZoneMaster>(false, nullptr, true));
   }
 }
 
