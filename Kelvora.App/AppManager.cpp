@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Kelvora.App/AppManagerUpdater.h"
+#include "Kelvora.App/FatalErrorHandler.h"
 #include "Kelvora.App/FileUtils.h"
 #include "Kelvora.App/PopupManager.h"
 #include "Kelvora.App/Settings.h"
@@ -146,9 +147,14 @@ AppManager::AppManager(IManagerFactory& factory) {
       }
     }(*this));
   });
+
+  fatalErrorHandler_ = std::make_unique<FatalErrorHandler>();
 }
 
+AppManager::AppManager() = default;
 AppManager::~AppManager() = default;
+
+bool AppManager::ShownError() const noexcept { return fatalErrorHandler_ && fatalErrorHandler_->ShownError(); }
 
 void AppManager::SetManagerFactory(std::shared_ptr<IManagerFactory> factory) {
   if (!factory) throw Platform::ArgumentNullException("factory");

@@ -63,6 +63,8 @@ class DbFieldMaster;
 
 namespace Kelvora::App {
 
+class FatalErrorHandler;
+
 namespace UI {
 class ScreenHeaderScript;
 }
@@ -90,11 +92,12 @@ class AppManager final {
 
   // A bare application object: the navigation state only, without the engine objects of a
   // start (screen and popup tests).
-  AppManager() = default;
+  AppManager();
   // The application object of a start: switches full-screen off, 30 frames per second, no
   // vertical sync; creates the kept "Manager" object with its Updater, the popup manager and
   // the factory's e-mail manager (into their slots); reads "lhm.data"; subscribes to the
-  // engine's scene-loaded event. Called by Initialize.
+  // engine's scene-loaded event; arms the fatal-error handler (the engine's log messages and the
+  // failures nobody awaited). Called by Initialize.
   explicit AppManager(IManagerFactory& factory);
   AppManager(const AppManager&) = delete;
   AppManager& operator=(const AppManager&) = delete;
@@ -186,6 +189,9 @@ class AppManager final {
   // Empties every slot and forgets the manager factory.
   static void Reset();
 
+  // Whether the fatal-error handler has acted (false for a bare application object).
+  [[nodiscard]] bool ShownError() const noexcept;
+
   // --- navigation state ---
   [[nodiscard]] ScreenName CurrentScreen() const noexcept { return currentScreen_; }
   [[nodiscard]] ScreenName PreviousScreen() const noexcept { return previousScreen_; }
@@ -210,6 +216,7 @@ class AppManager final {
   ScreenName currentScreen_ = ScreenName::CloseApplication;
   ScreenName previousScreen_ = ScreenName::CloseApplication;
   bool backButtonAvailable_ = false;
+  std::unique_ptr<FatalErrorHandler> fatalErrorHandler_;
 };
 
 }  // namespace Kelvora::App

@@ -189,6 +189,7 @@ TEST_F(StartUp, AServiceOutageAsksTheUserAndRunsTheStepAgain) {
     EXPECT_THAT(Take("start:"), ElementsAre("start:Sphere", "start:Project"));
     EXPECT_EQ(AppManager::Spheres(), factory->spheres);
     EXPECT_TRUE(Exists("members.data"));
+    EXPECT_FALSE(app()->ShownError());  // an outage is not fatal
   }
 }
 
