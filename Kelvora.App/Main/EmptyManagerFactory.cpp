@@ -1,0 +1,36 @@
+#include "Kelvora.App/Main/EmptyManagerFactory.h"
+
+#include "Platform/Core/Exceptions.h"
+
+namespace Kelvora::App::Main {
+namespace {
+
+class NoEmailManager final : public IEmailManager {
+ public:
+  Platform::Task<> SendErrorEmail(std::string) override {
+    return Platform::Task<>::FromException(
+        std::make_exception_ptr(Platform::InvalidOperationException("The e-mail manager has not been created.")));
+  }
+  bool TryParseAddress(const std::string&, std::optional<Data::MailAddress>& address) const override {
+    address.reset();
+    return false;
+  }
+  bool TryExtractAddress(const std::string&, std::string& addressWord, std::string& otherWords) const override {
+    addressWord.clear();
+    otherWords.clear();
+    return false;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<IEmailManager> EmptyManagerFactory::CreateEmailManager() { return std::make_shared<NoEmailManager>(); }
+Platform::Task<> EmptyManagerFactory::CreateDatabaseManager() { return Platform::Task<>::CompletedTask(); }
+Platform::Task<> EmptyManagerFactory::CreateMemberManager() { return Platform::Task<>::CompletedTask(); }
+Platform::Task<> EmptyManagerFactory::CreatePhotoManager(std::shared_ptr<Platform::GameObject>) {
+  return Platform::Task<>::CompletedTask();
+}
+Platform::Task<> EmptyManagerFactory::CreateSphereManager() { return Platform::Task<>::CompletedTask(); }
+Platform::Task<> EmptyManagerFactory::CreateProjectManager() { return Platform::Task<>::CompletedTask(); }
+
+}  // namespace Kelvora::App::Main

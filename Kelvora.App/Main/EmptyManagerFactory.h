@@ -1,0 +1,28 @@
+// EmptyManagerFactory: the manager factory of the runnable app until the domain managers exist.
+// Its data steps create nothing (so no database, member, photo, sphere or project manager is
+// ever set), and its e-mail manager cannot send: every send fails with
+// InvalidOperationException "The e-mail manager has not been created.", and no text is read as
+// an address.
+//
+//   AppManager::SetManagerFactory(std::make_shared<EmptyManagerFactory>());
+//
+// Thread rule: as IManagerFactory's.
+#pragma once
+
+#include <memory>
+
+#include "Kelvora.App/IManagerFactory.h"
+
+namespace Kelvora::App::Main {
+
+class EmptyManagerFactory final : public IManagerFactory {
+ public:
+  [[nodiscard]] std::shared_ptr<IEmailManager> CreateEmailManager() override;
+  [[nodiscard]] Platform::Task<> CreateDatabaseManager() override;
+  [[nodiscard]] Platform::Task<> CreateMemberManager() override;
+  [[nodiscard]] Platform::Task<> CreatePhotoManager(std::shared_ptr<Platform::GameObject> managerObject) override;
+  [[nodiscard]] Platform::Task<> CreateSphereManager() override;
+  [[nodiscard]] Platform::Task<> CreateProjectManager() override;
+};
+
+}  // namespace Kelvora::App::Main
