@@ -1,5 +1,6 @@
 #include "Kelvora.App/Main/EmptyManagerFactory.h"
 
+#include "Kelvora.App/AppManager.h"
 #include "Platform/Core/Exceptions.h"
 
 namespace Kelvora::App::Main {
@@ -22,11 +23,22 @@ class NoEmailManager final : public IEmailManager {
   }
 };
 
+class NoSignInMemberManager final : public IMemberManager {
+ public:
+  [[nodiscard]] bool SignedIn() const override { return false; }
+  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberRoleMaster> Current() const override {
+    throw Platform::InvalidOperationException("Attempted to access signed-in member when no member is signed in.");
+  }
+};
+
 }  // namespace
 
 std::shared_ptr<IEmailManager> EmptyManagerFactory::CreateEmailManager() { return std::make_shared<NoEmailManager>(); }
 Platform::Task<> EmptyManagerFactory::CreateDatabaseManager() { return Platform::Task<>::CompletedTask(); }
-Platform::Task<> EmptyManagerFactory::CreateMemberManager() { return Platform::Task<>::CompletedTask(); }
+Platform::Task<> EmptyManagerFactory::CreateMemberManager() {
+  if (!AppManager::HasMembers()) AppManager::SetMembers(std::make_shared<NoSignInMemberManager>());
+  return Platform::Task<>::CompletedTask();
+}
 Platform::Task<> EmptyManagerFactory::CreatePhotoManager(std::shared_ptr<Platform::GameObject>) {
   return Platform::Task<>::CompletedTask();
 }

@@ -1,6 +1,8 @@
 // EmptyManagerFactory: the manager factory of the runnable app until the domain managers exist.
-// Its data steps create nothing (so no database, member, photo, sphere or project manager is
-// ever set), and its e-mail manager cannot send: every send fails with
+// Its data steps create nothing but a member manager with nobody signed in (no member data, so
+// no sign-in: SignedIn is false, Current throws InvalidOperationException "Attempted to access
+// signed-in member when no member is signed in."); no database, photo, sphere or project
+// manager is ever set. Its e-mail manager cannot send: every send fails with
 // InvalidOperationException "The e-mail manager has not been created.", and no text is read as
 // an address.
 //

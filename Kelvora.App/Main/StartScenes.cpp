@@ -85,6 +85,7 @@ std::shared_ptr<UI::KVText> Label(const std::string& name, const std::shared_ptr
 void BuildPlaceholder(const std::string& title) {
   auto canvas = ScreenCanvas();
   auto header = UI::BuildScreenHeader(canvas, title);
+  header->infoButton->Owner()->SetActive(false);  // no feature help without the catalogue
   header->Owner()->AddComponent<Platform::Image>()->SetColor(Settings::DefaultColor);
   header->titleText->SetFontSize(64);
   header->titleText->SetColor(Platform::Color{1, 1, 1, 1});
