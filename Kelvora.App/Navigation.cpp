@@ -15,7 +15,6 @@
 #include "Platform/Async/Async.h"
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/MainThreadQueue.h"
-#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/GameObject.h"
@@ -37,18 +36,9 @@ struct OnMainThread {
   void await_resume() const noexcept {}
 };
 
-// How long closing the app waits for the database client's writes in flight.
+// How long closing the app waits for the database client's writes in flight, and how often it looks.
 constexpr auto kCloseWait = std::chrono::seconds(10);
-
-template <typename T>
-Platform::Task<> CompleteWhenDone(Platform::Task<T> task, Platform::TaskCompletionSource<void> done) {
-  try {
-    co_await Platform::ReleaseContext(std::move(task));
-  } catch (...) {
-    // Closing goes on whatever the writes answered.
-  }
-  done.TrySetResult();
-}
+constexpr auto kClosePoll = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -128,13 +118,11 @@ Platform::Task<bool> AppManager::LoadScreen(ScreenName screen, bool onGoBack, st
 
 Platform::Task<> AppManager::CloseApplication() {
   // Writes the client has in flight get a short while to reach the service.
+  // Polled, so that no timer is left running once the writes are done.
   const auto client = HasDatabase() ? Database()->Client() : nullptr;
-  if (client) {
-    Platform::TaskCompletionSource<void> done;
-    auto closing = done.GetTask();
-    Platform::Forget(CompleteWhenDone(client->WaitUntilFinished(), done));
-    Platform::Forget(CompleteWhenDone(Platform::Delay(kCloseWait), done));
-    co_await std::move(closing);
+  const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
+  while (client && client->CurrentTasks() != 0 && std::chrono::steady_clock::now() < deadline) {
+    co_await Platform::Delay(kClosePoll);
   }
   Platform::ServiceLocator::GetAppEnvironment()->Quit();
 }
