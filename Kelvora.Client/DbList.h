@@ -2,7 +2,7 @@
 // service and kept in step with the parent's counter of active children and, for some lists,
 // its order column (the numbers of the active children in display order).
 //
-//   // in the parent's CreateDbLists (the parent is already held by a std::shared_ptr):
+//   // where the parent builds its lists (the parent is already held by a std::shared_ptr):
 //   docsList_ = DbList<DbProjectDocs>::Make(client, self, DbProject::ProjectDocsCountColumn(),
 //                                           &DbProject::ProjectDocsCount, &DbProject::SetProjectDocsCount,
 //                                           &DbProject::ProjectDocsPID, &DbProject::SetProjectDocsPID);
@@ -123,7 +123,14 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   [[nodiscard]] static std::shared_ptr<DbList> Create(KelvoraClient& client, Permissions permissions,
                                                       ColumnInfo countColumn, CountReader getCountColumn,
                                                       CountWriter setCountColumn, Ordering ordering = nullptr) {
-    return std::make_shared<DbList>(Token{}, client, std::move(permissions), std::move(countColumn),
+    return Create(client.GetHandle(), std::move(permissions), std::move(countColumn), std::move(getCountColumn),
+                  std::move(setCountColumn), std::move(ordering));
+  }
+  // The same over a handle on the client (a list built after the parent was set up).
+  [[nodiscard]] static std::shared_ptr<DbList> Create(KelvoraClient::Handle client, Permissions permissions,
+                                                      ColumnInfo countColumn, CountReader getCountColumn,
+                                                      CountWriter setCountColumn, Ordering ordering = nullptr) {
+    return std::make_shared<DbList>(Token{}, std::move(client), std::move(permissions), std::move(countColumn),
                                     std::move(getCountColumn), std::move(setCountColumn), std::move(ordering));
   }
 
@@ -133,6 +140,17 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
   requires std::derived_from<P, IDbParent>
   [[nodiscard]] static std::shared_ptr<DbList> Make(
       KelvoraClient& client, const std::shared_ptr<P>& parent, ColumnInfo countColumn,
+      std::int32_t (std::type_identity_t<P>::*getCount)() const,
+      void (std::type_identity_t<P>::*setCount)(std::int32_t),
+      std::optional<std::int64_t> (std::type_identity_t<P>::*getPid)() const,
+      void (std::type_identity_t<P>::*setPid)(std::optional<std::int64_t>), Ordering ordering = nullptr) {
+    return Make<P>(client.GetHandle(), parent, std::move(countColumn), getCount, setCount, getPid, setPid,
+                   std::move(ordering));
+  }
+  template <typename P>
+  requires std::derived_from<P, IDbParent>
+  [[nodiscard]] static std::shared_ptr<DbList> Make(
+      KelvoraClient::Handle client, const std::shared_ptr<P>& parent, ColumnInfo countColumn,
       std::int32_t (std::type_identity_t<P>::*getCount)() const,
       void (std::type_identity_t<P>::*setCount)(std::int32_t),
       std::optional<std::int64_t> (std::type_identity_t<P>::*getPid)() const,
@@ -148,7 +166,7 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
           if (auto p = weak.lock()) ((*p).*setPid)(value);
         });
     return Create(
-        client, std::move(permissions), std::move(countColumn),
+        std::move(client), std::move(permissions), std::move(countColumn),
         [weak, getCount]() -> std::int32_t {
           auto p = weak.lock();
           return p ? ((*p).*getCount)() : 0;
@@ -159,10 +177,10 @@ class DbList final : public virtual IDbListOf<T>, public std::enable_shared_from
         std::move(ordering));
   }
 
-  DbList(Token, KelvoraClient& client, Permissions permissions, ColumnInfo countColumn, CountReader getCountColumn,
-         CountWriter setCountColumn, Ordering ordering)
+  DbList(Token, KelvoraClient::Handle client, Permissions permissions, ColumnInfo countColumn,
+         CountReader getCountColumn, CountWriter setCountColumn, Ordering ordering)
       : ordering_(std::move(ordering)),
-        client_(client.GetHandle()),
+        client_(std::move(client)),
         countColumn_(std::move(countColumn)),
         getCountColumn_(std::move(getCountColumn)),
         setCountColumn_(std::move(setCountColumn)),

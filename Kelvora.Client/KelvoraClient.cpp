@@ -515,7 +515,7 @@ void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& 
   if (loadTime) row->SetDbTimestamp(loadTime);
   if (auto* parent = dynamic_cast<IDbParent*>(row.get())) {
     if (!parent->DbListsCreated()) parent->CreateDbLists(client);
-    for (const auto& list : parent->GetDbLists()) list->Register(onInsert);
+    parent->RegisterDbLists(onInsert);
   }
 }
 
@@ -612,7 +612,8 @@ Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
   if (childLevels != 0) {
     if (auto* parent = dynamic_cast<IDbParent*>(row.get())) {
       std::vector<Platform::Task<>> lists;
-      for (const auto& list : parent->GetDbLists())
+      // A list not built yet holds no child to refresh and no count to re-read.
+      for (const auto& list : parent->BuiltDbLists())
         lists.push_back(UpdateListAsync(s, list, childLevels - 1, minInterval));
       co_await Utilities::ReleaseContext(Platform::WhenAll(std::move(lists)));
     }
@@ -694,7 +695,8 @@ Platform::Task<> InsertAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
       std::lock_guard lock(cache->SyncRoot());
       cache->Add(row);
     }
-    if (auto* parent = dynamic_cast<IDbParent*>(row.get())) lists = parent->GetDbLists();
+    // A list not built yet holds no child to insert.
+    if (auto* parent = dynamic_cast<IDbParent*>(row.get())) lists = parent->BuiltDbLists();
   }
   if (lists.empty()) co_return;
   std::vector<Platform::Task<>> inserts;

@@ -8,6 +8,7 @@
 //   co_await client.Insert(need);                                           // then its children
 //   co_await need->NeedMembersList()->Add(member);
 //
+// Its three lists come from the generated base (members, photos, stories; built on first use).
 // A need read from the service gets its lists when the client registers it. Rows are held as
 // std::shared_ptr; the lists hold the need weakly. Not locked: setters raise their events on the
 // calling thread; the lists lock themselves.
@@ -16,9 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <typeindex>
-#include <vector>
 
-#include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/IDbMasterMembersParent.h"
 #include "Kelvora.Client/Tables/DbNeedMembers.h"
 #include "Kelvora.Client/Tables/DbNeedPhotos.h"
@@ -41,34 +40,12 @@ class DbNeedMaster final : public DbNeedMasterBase, public virtual IDbMasterMemb
   [[nodiscard]] std::int64_t PermissionsID() const override { return permissionsID; }
   void SetPermissionsID(std::int64_t value) override { DbNeedMasterBase::SetPermissionsID(value); }
 
-  // The child lists; null until CreateDbLists ran.
-  [[nodiscard]] const std::shared_ptr<DbList<DbNeedMembers>>& NeedMembersList() const noexcept {
-    return needMembersList_;
-  }
-  [[nodiscard]] const std::shared_ptr<DbList<DbNeedPhotos>>& NeedPhotosList() const noexcept { return needPhotosList_; }
-  [[nodiscard]] const std::shared_ptr<DbList<DbNeedStories>>& NeedStoriesList() const noexcept {
-    return needStoriesList_;
-  }
   // NeedMembersList seen as members; null until CreateDbLists ran.
-  [[nodiscard]] std::shared_ptr<IDbListOf<IDbMembersChild>> MembersList() const override { return membersView_; }
+  [[nodiscard]] std::shared_ptr<IDbListOf<IDbMembersChild>> MembersList() const override;
 
-  [[nodiscard]] bool DbListsCreated() const noexcept override { return dbListsCreated_; }
-  // Builds NeedMembersList, NeedPhotosList and NeedStoriesList over their count and PID columns,
-  // none ordered. A second call throws InvalidOperationException "CreateDbLists cannot be called
-  // more than once on the same object." and keeps the lists.
-  void CreateDbLists(KelvoraClient& client) override;
-  // Members, photos, stories; empty until the lists exist.
-  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;
   // A pid of -1 becomes the need's permission set; the need is the master.
   [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                     bool fromDbList) override;
-
- private:
-  bool dbListsCreated_ = false;
-  std::shared_ptr<DbList<DbNeedMembers>> needMembersList_;
-  std::shared_ptr<DbList<DbNeedPhotos>> needPhotosList_;
-  std::shared_ptr<DbList<DbNeedStories>> needStoriesList_;
-  std::shared_ptr<MembersListView<DbNeedMembers>> membersView_;
 };
 
 }  // namespace Kelvora::Client::Tables

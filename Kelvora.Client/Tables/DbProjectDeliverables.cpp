@@ -75,36 +75,21 @@ void DbProjectDeliverables::SetDisplayPosition(std::int32_t value) {
   MoveDisplayPosition(parent ? parent->ProjectDeliverablesOrderList().get() : nullptr, num, value);
 }
 
-void DbProjectDeliverables::CreateDbLists(KelvoraClient& client) {
-  MarkDbListsCreated(dbListsCreated_);
-  client_ = &client;
-  using P = DbProjectDeliverables;
-  // Initialize has run (in Create, or after reading): the order column holds its list object.
-  projectTasksList_ = DbList<DbProjectTasks>::Make<P>(client, Self(), ProjectTasksCountColumn(), &P::ProjectTasksCount,
-                                                      &P::SetProjectTasksCount, &P::ProjectTasksPID,
-                                                      &P::SetProjectTasksPID, projectTasksOrderList);
-  InitializeDbLists();
-}
-
-std::vector<std::shared_ptr<IDbList>> DbProjectDeliverables::GetDbLists() const {
-  if (!dbListsCreated_) return {};
-  return {projectTasksList_};
-}
-
 // ---- Cascade wiring --------------------------------------------------------------------------
 
 void DbProjectDeliverables::InitializeDbLists() {
   std::weak_ptr<DbProjectDeliverables> weak = Self();
-  listSubscriptions_.push_back(projectTasksList_->OnSetUpRow().Subscribe(
-      [weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
+  const auto tasks = ProjectTasksList();
+  listSubscriptions_.push_back(
+      tasks->OnSetUpRow().Subscribe([weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
         if (auto self = weak.lock(); self && task) self->OnSetUpTask(task);
       }));
-  listSubscriptions_.push_back(projectTasksList_->OnChange().Subscribe(
-      [weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
+  listSubscriptions_.push_back(
+      tasks->OnChange().Subscribe([weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
         if (auto self = weak.lock(); self && task) self->OnTaskAdded(task);
       }));
-  listSubscriptions_.push_back(projectTasksList_->OnRemoveRow().Subscribe(
-      [weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
+  listSubscriptions_.push_back(
+      tasks->OnRemoveRow().Subscribe([weak](DbList<DbProjectTasks>&, const std::shared_ptr<DbProjectTasks>& task) {
         if (auto self = weak.lock(); self && task) self->OnTaskLeft(task);
       }));
 }
@@ -276,7 +261,8 @@ void DbProjectDeliverables::Start(Platform::Task<> step, const char* what) {
 Platform::Task<> DbProjectDeliverables::Activate(std::shared_ptr<IPermissioned> row, DbStatusMasterKeys status) {
   // The permission-aware status change: the row's status, its lists' active rows keep theirs,
   // and the permission sets below it follow the children's activeness.
-  return PermissionUtils::Activate(*client_, std::move(row), status);
+  // The client the lists were built on (InvalidOperationException once it is destroyed).
+  return PermissionUtils::Activate(*DbListsClient()->Lock(), std::move(row), status);
 }
 
 void DbProjectDeliverables::StartCheckForCompletion(const std::shared_ptr<DbProjectTasks>& task) {
@@ -415,7 +401,7 @@ void DbProjectDeliverables::OnTaskIdsChanged(const IdRecord& record,
 Platform::Task<> DbProjectDeliverables::RebuildUnion(std::shared_ptr<DbProjectDeliverables> self,
                                                      std::shared_ptr<RegistrableList<std::int64_t>> parentList,
                                                      ListOfTask getList) {
-  auto tasks = co_await Utilities::ReleaseContext(self->projectTasksList_->TypedGetActive());
+  auto tasks = co_await Utilities::ReleaseContext(self->ProjectTasksList()->TypedGetActive());
   std::vector<std::int64_t> values;
   std::unordered_set<std::int64_t> seen;
   for (const auto& task : tasks) {

@@ -3,7 +3,7 @@
 // union of their member roles and documents, the count of their action items and of those done
 // (with the project's counters of the same), and their display order. The completion cascade
 // that keeps these and completes or reopens tasks and the deliverable is wired when the task
-// list is built (CreateDbLists).
+// list is built (on first use, once CreateDbLists ran).
 //
 //   auto deliverable = DbProjectDeliverables::Create(client, DbStatusMasterKeys::Active);
 //   co_await project->ProjectDeliverablesList()->Add(deliverable);
@@ -84,16 +84,6 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
   // number or a bad position); nothing without a parent project.
   void SetDisplayPosition(std::int32_t value) override;
 
-  [[nodiscard]] bool DbListsCreated() const override { return dbListsCreated_; }
-  // Builds ProjectTasksList once and wires the cascade (InitializeDbLists); a second call throws
-  // InvalidOperationException "CreateDbLists cannot be called more than once on the same object.".
-  void CreateDbLists(KelvoraClient& client) override;
-  // Exactly ProjectTasksList; empty before CreateDbLists.
-  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;
-  // The tasks; null before CreateDbLists.
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectTasks>>& ProjectTasksList() const { return projectTasksList_; }
-
-
  private:
   struct TaskCounts;
   struct TaskHook;
@@ -102,8 +92,8 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
   using ListOfTask = const std::shared_ptr<RegistrableList<std::int64_t>>& (DbProjectTasksBase::*)() const;
 
   [[nodiscard]] std::shared_ptr<DbProjectDeliverables> Self();
-  // Subscribes the set-up handler and the task-list handler to ProjectTasksList.
-  void InitializeDbLists();
+  // Subscribes the set-up handler and the task-list handler to ProjectTasksList, once it is built.
+  void InitializeDbLists() override;
   void OnSetUpTask(const std::shared_ptr<DbProjectTasks>& task);
   // A task joined the list (added): hooked when it was not yet, its items counted in once.
   void OnTaskAdded(const std::shared_ptr<DbProjectTasks>& task);
@@ -137,9 +127,6 @@ class DbProjectDeliverables final : public DbProjectDeliverablesBase,
   // Runs a fire-and-forget step; its failure is logged and reported, never lost.
   static void Start(Platform::Task<> step, const char* what);
 
-  bool dbListsCreated_ = false;
-  KelvoraClient* client_ = nullptr;  // the client the lists were built on; outlives the row's use
-  std::shared_ptr<DbList<DbProjectTasks>> projectTasksList_;
   std::vector<Platform::Subscription> listSubscriptions_;
   mutable std::recursive_mutex ownCounterLock_;
   std::mutex hooksLock_;

@@ -39,36 +39,9 @@ std::shared_ptr<DbProjectMaster> DbProjectMaster::Self() const {
   return std::const_pointer_cast<DbProjectMaster>(std::static_pointer_cast<const DbProjectMaster>(shared_from_this()));
 }
 
-void DbProjectMaster::CreateDbLists(KelvoraClient& client) {
-  MarkDbListsCreated(dbListsCreated_);
-  const auto self = Self();
-  using P = DbProjectMaster;
-  projectBudgetList_ =
-      DbList<DbProjectBudget>::Make<P>(client, self, ProjectBudgetCountColumn(), &P::ProjectBudgetCount,
-                                       &P::SetProjectBudgetCount, &P::ProjectBudgetPID, &P::SetProjectBudgetPID);
-  projectDeliverablesList_ = DbList<DbProjectDeliverables>::Make<P>(
-      client, self, ProjectDeliverablesCountColumn(), &P::ProjectDeliverablesCount, &P::SetProjectDeliverablesCount,
-      &P::ProjectDeliverablesPID, &P::SetProjectDeliverablesPID, projectDeliverablesOrderList);
-  projectDocsList_ = DbList<DbProjectDocs>::Make<P>(client, self, ProjectDocsCountColumn(), &P::ProjectDocsCount,
-                                                    &P::SetProjectDocsCount, &P::ProjectDocsPID, &P::SetProjectDocsPID);
-  projectMembersList_ =
-      DbList<DbProjectMembers>::Make<P>(client, self, ProjectMembersCountColumn(), &P::ProjectMembersCount,
-                                        &P::SetProjectMembersCount, &P::ProjectMembersPID, &P::SetProjectMembersPID);
-  projectNeedsList_ =
-      DbList<DbProjectNeeds>::Make<P>(client, self, ProjectNeedsCountColumn(), &P::ProjectNeedsCount,
-                                      &P::SetProjectNeedsCount, &P::ProjectNeedsPID, &P::SetProjectNeedsPID);
-  // Initialize has run (in Create, or after reading), so the order column holds its list object;
-  // the photos list keeps that object for the life of the row.
-  projectPhotosList_ = DbList<DbProjectPhotos>::Make<P>(
-      client, self, ProjectPhotosCountColumn(), &P::ProjectPhotosCount, &P::SetProjectPhotosCount, &P::ProjectPhotosPID,
-      &P::SetProjectPhotosPID, projectPhotosOrderList);
-  membersList_ = std::make_shared<MembersListView<DbProjectMembers>>(projectMembersList_);
-}
-
-std::vector<std::shared_ptr<IDbList>> DbProjectMaster::GetDbLists() const {
-  if (!dbListsCreated_) return {};
-  return {projectBudgetList_, projectDeliverablesList_, projectDocsList_, projectMembersList_, projectNeedsList_,
-          projectPhotosList_};
+std::shared_ptr<IDbListOf<IDbMembersChild>> DbProjectMaster::MembersList() const {
+  auto members = ProjectMembersList();
+  return members ? std::make_shared<MembersListView<DbProjectMembers>>(std::move(members)) : nullptr;
 }
 
 Permissions DbProjectMaster::ProjectTasksPID() const {

@@ -4,8 +4,9 @@
 // and the permission-set column that governs them, for deliverables and photos the display
 // order, and the counters of the action items of all its tasks. It holds the project's own
 // permission set and answers, for every row below it, which permission set governs that row.
-// The columns, the tuple and the JSON form come from the generated base; this class adds the
-// child lists, the tasks and activity handles and the permission-set search.
+// The columns, the tuple, the JSON form and the child lists (budget, deliverables, documents,
+// members, needs, photos; built on first use) come from the generated base; this class adds the
+// tasks and activity handles and the permission-set search.
 //
 //   auto project = DbProjectMaster::Create(client, DbStatusMasterKeys::Active);   // lists built
 //   project->SetPermissionsID(permissionSetKey);     // an insert with 0 is refused
@@ -16,18 +17,14 @@
 // Rows are made through Create / DbRow::CreateForReading and held as std::shared_ptr; the
 // project owns its lists, which hold it weakly. Not locked: setters, counter and PID writers
 // run on the calling thread; the array columns and the lists lock their own contents.
-// CreateDbLists runs once per object, never from two threads for one row.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <typeindex>
-#include <vector>
 
-#include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/DbStatusMasterKeys.h"
-#include "Kelvora.Client/IDbList.h"
 #include "Kelvora.Client/IDbMasterMembersParent.h"
 #include "Kelvora.Client/IDbMembersChild.h"
 #include "Kelvora.Client/Permissions.h"
@@ -38,10 +35,6 @@
 #include "Kelvora.Client/Tables/DbProjectNeeds.h"
 #include "Kelvora.Client/Tables/DbProjectPhotos.h"
 #include "Kelvora.Client/Tables/Generated/DbProjectMasterBase.h"
-
-namespace Kelvora::Client {
-class KelvoraClient;
-}  // namespace Kelvora::Client
 
 namespace Kelvora::Client::Tables {
 
@@ -59,29 +52,9 @@ class DbProjectMaster final : public DbProjectMasterBase, public virtual IDbMast
   [[nodiscard]] std::int64_t PermissionsID() const override { return permissionsID; }
   void SetPermissionsID(std::int64_t value) override { DbProjectMasterBase::SetPermissionsID(value); }
 
-  [[nodiscard]] bool DbListsCreated() const override { return dbListsCreated_; }
-  // Builds the child lists once, in the order of GetDbLists. A second call throws
-  // InvalidOperationException "CreateDbLists cannot be called more than once on the same
-  // object." and leaves the lists and counters as they were.
-  void CreateDbLists(KelvoraClient& client) override;
-  // The child lists in the order the client registers, inserts and refreshes them: budget,
-  // deliverables, documents, members, needs, photos. Empty before CreateDbLists.
-  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;
-
-  // The child lists; null before CreateDbLists.
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectBudget>>& ProjectBudgetList() const { return projectBudgetList_; }
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectDeliverables>>& ProjectDeliverablesList() const {
-    return projectDeliverablesList_;
-  }
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectDocs>>& ProjectDocsList() const { return projectDocsList_; }
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectMembers>>& ProjectMembersList() const {
-    return projectMembersList_;
-  }
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectNeeds>>& ProjectNeedsList() const { return projectNeedsList_; }
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectPhotos>>& ProjectPhotosList() const { return projectPhotosList_; }
   // ProjectMembersList seen as a list of member rows (for permission evaluation); null before
   // CreateDbLists.
-  [[nodiscard]] std::shared_ptr<IDbListOf<IDbMembersChild>> MembersList() const override { return membersList_; }
+  [[nodiscard]] std::shared_ptr<IDbListOf<IDbMembersChild>> MembersList() const override;
 
   // Each read is a new handle over projectTasksPID (resp. projectActivityPID), the permission set
   // of all tasks (resp. all activity) of the project; writing through it raises the column's
@@ -110,14 +83,6 @@ class DbProjectMaster final : public DbProjectMasterBase, public virtual IDbMast
   // any other class.
   [[nodiscard]] std::optional<Permissions> HandleFor(std::type_index initialType) const;
 
-  bool dbListsCreated_ = false;
-  std::shared_ptr<DbList<DbProjectBudget>> projectBudgetList_;
-  std::shared_ptr<DbList<DbProjectDeliverables>> projectDeliverablesList_;
-  std::shared_ptr<DbList<DbProjectDocs>> projectDocsList_;
-  std::shared_ptr<DbList<DbProjectMembers>> projectMembersList_;
-  std::shared_ptr<DbList<DbProjectNeeds>> projectNeedsList_;
-  std::shared_ptr<DbList<DbProjectPhotos>> projectPhotosList_;
-  std::shared_ptr<IDbListOf<IDbMembersChild>> membersList_;
   mutable std::recursive_mutex actionItemCountersLock_;
 };
 

@@ -44,18 +44,4 @@ void DbProjectTasks::SetDisplayPosition(std::int32_t value) {
   MoveDisplayPosition(parent ? parent->ProjectTasksOrderList().get() : nullptr, num, value);
 }
 
-void DbProjectTasks::CreateDbLists(KelvoraClient& client) {
-  MarkDbListsCreated(dbListsCreated_);
-  auto self = std::static_pointer_cast<DbProjectTasks>(shared_from_this());
-  using P = DbProjectTasks;
-  projectActivityList_ = DbList<DbProjectActivity>::Make<P>(client, self, ProjectActivityCountColumn(),
-                                                            &P::ProjectActivityCount, &P::SetProjectActivityCount,
-                                                            &P::ProjectActivityPID, &P::SetProjectActivityPID);
-}
-
-std::vector<std::shared_ptr<IDbList>> DbProjectTasks::GetDbLists() const {
-  if (!dbListsCreated_) return {};
-  return {projectActivityList_};
-}
-
 }  // namespace Kelvora::Client::Tables

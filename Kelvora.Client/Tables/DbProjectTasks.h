@@ -2,7 +2,8 @@
 // times, the member roles and documents it involves, and a checklist of action items in one
 // jsonb[] column. It is the parent of the activity logged on it. The columns, the tuple and the
 // JSON form come from the generated base; this class adds the child-row role under its
-// deliverable, the activity list, display order, the permission-set search and AddActionItem.
+// deliverable, display order and AddActionItem; the activity list (ProjectActivityList, built on
+// first use) comes from the generated base.
 // The deliverable's completion cascade watches ActionItemsList, ResponsibleMRIDList and DocList.
 //
 //   auto task = DbProjectTasks::Create(client, DbStatusMasterKeys::Active);   // activity list built
@@ -73,21 +74,7 @@ class DbProjectTasks final : public DbProjectTasksBase,
   // number or a bad position); nothing without a parent deliverable.
   void SetDisplayPosition(std::int32_t value) override;
 
-  [[nodiscard]] bool DbListsCreated() const override { return dbListsCreated_; }
-  // Builds ProjectActivityList once; a second call throws InvalidOperationException
-  // "CreateDbLists cannot be called more than once on the same object.".
-  void CreateDbLists(KelvoraClient& client) override;
-  // Exactly ProjectActivityList; empty before CreateDbLists.
-  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;
-  // The activity rows; null before CreateDbLists.
-  [[nodiscard]] const std::shared_ptr<DbList<DbProjectActivity>>& ProjectActivityList() const {
-    return projectActivityList_;
-  }
-
-
  private:
-  bool dbListsCreated_ = false;
-  std::shared_ptr<DbList<DbProjectActivity>> projectActivityList_;
   // Held across the numbering and the Add of AddActionItem (and so across the list's events).
   std::mutex addItemLock_;
 };

@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <typeindex>
-#include <vector>
 
-#include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/IDbMasterMembersParent.h"
 #include "Kelvora.Client/Tables/DbStoryMembers.h"
 #include "Kelvora.Client/Tables/Generated/DbStoryMasterBase.h"
@@ -33,28 +31,13 @@ class DbStoryMaster final : public DbStoryMasterBase, public virtual IDbMasterMe
   [[nodiscard]] std::int64_t PermissionsID() const override { return permissionsID; }
   void SetPermissionsID(std::int64_t value) override { DbStoryMasterBase::SetPermissionsID(value); }
 
-  // The members list; null until CreateDbLists ran.
-  [[nodiscard]] const std::shared_ptr<DbList<DbStoryMembers>>& StoryMembersList() const noexcept {
-    return storyMembersList_;
-  }
-  // StoryMembersList seen as members; null until CreateDbLists ran.
-  [[nodiscard]] std::shared_ptr<IDbListOf<IDbMembersChild>> MembersList() const override { return membersView_; }
+  // StoryMembersList (generated base, built on first use) seen as members; null until
+  // CreateDbLists ran.
+  [[nodiscard]] std::shared_ptr<IDbListOf<IDbMembersChild>> MembersList() const override;
 
-  [[nodiscard]] bool DbListsCreated() const noexcept override { return dbListsCreated_; }
-  // Builds StoryMembersList over storyMembersCount and storyMembersPID, not ordered. A second
-  // call throws InvalidOperationException "CreateDbLists cannot be called more than once on the
-  // same object." and keeps the list.
-  void CreateDbLists(KelvoraClient& client) override;
-  // The members list alone; empty until it exists.
-  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;
   // A pid of -1 becomes the story's permission set; the story is the master.
   [[nodiscard]] std::shared_ptr<IDbMasterParent> GetPermissionsInfo(std::type_index initialType, std::int64_t& pid,
                                                                     bool fromDbList) override;
-
- private:
-  bool dbListsCreated_ = false;
-  std::shared_ptr<DbList<DbStoryMembers>> storyMembersList_;
-  std::shared_ptr<MembersListView<DbStoryMembers>> membersView_;
 };
 
 }  // namespace Kelvora::Client::Tables

@@ -59,6 +59,16 @@ struct ChildList {
   std::string orderColumn;
 };
 
+// A keyed index over one of the parent's lists: its accessor, key type, and the child column
+// that gives the key.
+struct ChildIndex {
+  std::string property;
+  std::string keyType;
+  std::string child;
+  std::string list;
+  std::string keyColumn;
+};
+
 struct Table {
   std::string cls;
   std::string abbr;
@@ -73,6 +83,9 @@ struct Table {
   std::string tuple;
   std::vector<Column> columns;
   std::vector<ChildList> lists;
+  std::vector<ChildIndex> indexes;
+  // The hand-written class wires more once the lists are built (InitializeDbLists).
+  bool initializeDbLists = false;
 
   [[nodiscard]] bool Implements(const std::string& name) const {
     for (const auto& i : interfaces) {
@@ -138,6 +151,12 @@ std::vector<Table> ReadSchema(const std::filesystem::path& path) {
                                       l.at("countColumn").get<std::string>(), l.at("pidColumn").get<std::string>(),
                                       StringOr(l, "orderColumn")});
     }
+    for (const auto& i : t.at("indexes")) {
+      table.indexes.push_back(ChildIndex{i.at("property").get<std::string>(), i.at("keyType").get<std::string>(),
+                                         i.at("child").get<std::string>(), i.at("list").get<std::string>(),
+                                         i.at("keyColumn").get<std::string>()});
+    }
+    table.initializeDbLists = t.at("initializeDbLists").get<bool>();
     if (table.columns.empty() || !table.columns.front().key || table.columns.front().name != table.key) {
       Fail(table.cls + ": the key column must come first");
     }
@@ -288,6 +307,124 @@ const ChildList* ListOfChild(const Table& t, const std::vector<Table>& all) {
   return nullptr;
 }
 
+// The index of a list of `t` by its property; stops when there is none.
+std::size_t ListIndexOf(const Table& t, const std::string& property, const std::string& where) {
+  for (std::size_t i = 0; i < t.lists.size(); ++i) {
+    if (t.lists[i].property == property) return i;
+  }
+  Fail(where + ": no list " + property);
+}
+
+// A parent's list and index accessors and its IDbParent part (declarations, in the public part).
+void GenerateParentDeclarations(Writer& w, const Table& t) {
+  w << "\n  // The child lists, null before CreateDbLists. CreateDbLists only records the client: the lists\n"
+       "  // and indexes are built together when one of them is first asked for.\n";
+  w << "  [[nodiscard]] bool DbListsCreated() const override;\n";
+  w << "  // A second call throws InvalidOperationException \"CreateDbLists cannot be called more than once\n"
+       "  // on the same object.\" and changes nothing.\n";
+  w << "  void CreateDbLists(KelvoraClient& client) override;\n";
+  w << "  // A new array of the lists in schema order (";
+  for (std::size_t i = 0; i < t.lists.size(); ++i) w << (i ? ", " : "") + t.lists[i].property;
+  w << "); empty before CreateDbLists.\n";
+  w << "  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> GetDbLists() const override;\n";
+  w << "  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> BuiltDbLists() const override;\n";
+  w << "  void RegisterDbLists(bool onInsert) override;\n";
+  // Templates on the child class, so this header needs no child header (a child's header may
+  // need this one).
+  for (std::size_t i = 0; i < t.lists.size(); ++i) {
+    const auto& l = t.lists[i];
+    w << "  template <typename T = " + l.child + ">\n  requires std::same_as<T, " + l.child + ">\n";
+    w << "  [[nodiscard]] std::shared_ptr<DbList<T>> " + l.property + "() const {\n";
+    w << "    return std::static_pointer_cast<DbList<T>>(DbListAt(" + std::to_string(i) + "));\n  }\n";
+  }
+  for (std::size_t i = 0; i < t.indexes.size(); ++i) {
+    const auto& x = t.indexes[i];
+    const std::string type = "DbListIndex<" + ScalarType(x.keyType, t.cls + "." + x.property) + ", T>";
+    w << "  // " + x.list + " keyed by " + x.keyColumn + ".\n";
+    w << "  template <typename T = " + x.child + ">\n  requires std::same_as<T, " + x.child + ">\n";
+    w << "  [[nodiscard]] std::shared_ptr<" + type + "> " + x.property + "() const {\n";
+    w << "    return std::static_pointer_cast<" + type + ">(DbIndexAt(" + std::to_string(i) + "));\n  }\n";
+  }
+}
+
+void GenerateParentProtected(Writer& w, const Table& t) {
+  w << "  // The client the lists are built on; null before CreateDbLists.\n";
+  w << "  [[nodiscard]] const KelvoraClient::Handle* DbListsClient() const noexcept { return dbListSet_.Client(); }\n";
+  if (t.initializeDbLists) {
+    w << "  // The hand-written rest of building the lists: runs once, right after they are built, under\n"
+         "  // the build's lock (the accessors answer on this thread).\n";
+    w << "  virtual void InitializeDbLists() = 0;\n";
+  }
+}
+
+void GenerateParentPrivate(Writer& w, const Table& t) {
+  w << "  // The list (index) objects behind the typed accessors; built once, then only read.\n";
+  w << "  [[nodiscard]] std::shared_ptr<void> DbListAt(std::size_t index) const;\n";
+  if (!t.indexes.empty()) w << "  [[nodiscard]] std::shared_ptr<void> DbIndexAt(std::size_t index) const;\n";
+  w << "  void BuildDbLists(const KelvoraClient::Handle& client, bool live);\n";
+  w << "  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> ListsInOrder() const;\n";
+  w << "  DbListSet dbListSet_;\n";
+  w << "  std::array<std::shared_ptr<void>, " + std::to_string(t.lists.size()) + "> dbLists_;\n";
+  if (!t.indexes.empty()) {
+    w << "  std::array<std::shared_ptr<void>, " + std::to_string(t.indexes.size()) + "> dbIndexes_;\n";
+  }
+}
+
+void GenerateParentSource(Writer& w, const Table& t) {
+  const std::string base = t.cls + "Base";
+  w << "\nbool " + base + "::DbListsCreated() const { return dbListSet_.Created(); }\n";
+  w << "\nvoid " + base + "::CreateDbLists(KelvoraClient& client) { dbListSet_.Create(client); }\n";
+  w << "\nstd::shared_ptr<void> " + base + "::DbListAt(std::size_t index) const {\n";
+  w << "  const bool built = dbListSet_.Ensure([this](const KelvoraClient::Handle& client, bool live) {\n";
+  w << "    const_cast<" + base + "&>(*this).BuildDbLists(client, live);\n  });\n";
+  w << "  return built ? dbLists_[index] : nullptr;\n}\n";
+  if (!t.indexes.empty()) {
+    w << "\nstd::shared_ptr<void> " + base + "::DbIndexAt(std::size_t index) const {\n";
+    w << "  return DbListAt(0) ? dbIndexes_[index] : nullptr;\n}\n";
+  }
+  w << "\nvoid " + base + "::BuildDbLists(const KelvoraClient::Handle& client, bool live) {\n";
+  w << "  using P = " + base + ";\n";
+  w << "  const auto self = std::static_pointer_cast<P>(shared_from_this());\n";
+  for (std::size_t i = 0; i < t.lists.size(); ++i) {
+    const auto& l = t.lists[i];
+    const std::string count = Upper(l.countColumn);
+    const std::string pid = Upper(l.pidColumn);
+    w << "  dbLists_[" + std::to_string(i) + "] = DbList<" + l.child + ">::Make<P>(\n";
+    w << "      client, self, " + count + "Column(), &P::" + count + ", &P::Set" + count + ", &P::" + pid +
+             ", &P::Set" + pid + (l.orderColumn.empty() ? std::string() : ", " + l.orderColumn) + ");\n";
+  }
+  for (std::size_t i = 0; i < t.indexes.size(); ++i) {
+    const auto& x = t.indexes[i];
+    const std::size_t list = ListIndexOf(t, x.list, t.cls + "." + x.property);
+    const std::string keyType = ScalarType(x.keyType, t.cls + "." + x.property);
+    w << "  dbIndexes_[" + std::to_string(i) + "] = DbListIndex<" + keyType + ", " + x.child + ">::Create(\n";
+    w << "      std::static_pointer_cast<DbList<" + x.child + ">>(dbLists_[" + std::to_string(list) + "]),\n";
+    w << "      [](const " + x.child + "& row) { return row." + Upper(x.keyColumn) + "(); });\n";
+  }
+  if (t.initializeDbLists) w << "  InitializeDbLists();\n";
+  w << "  // Registered before they were built: live as they are.\n";
+  w << "  if (live) {\n    for (const auto& list : ListsInOrder()) list->Register(false);\n  }\n}\n";
+  w << "\nstd::vector<std::shared_ptr<IDbList>> " + base + "::ListsInOrder() const {\n  return {";
+  for (std::size_t i = 0; i < t.lists.size(); ++i) {
+    w << (i ? ",\n          " : "") + std::string("std::static_pointer_cast<DbList<") + t.lists[i].child +
+             ">>(dbLists_[" + std::to_string(i) + "])";
+  }
+  w << "};\n}\n";
+  w << "\nstd::vector<std::shared_ptr<IDbList>> " + base + "::GetDbLists() const {\n";
+  w << "  if (!DbListAt(0)) return {};\n  return ListsInOrder();\n}\n";
+  // A class that builds lists of its own (its own CreateDbLists and GetDbLists) never creates
+  // this set: it is served by IDbParent's forms over its GetDbLists.
+  w << "\nstd::vector<std::shared_ptr<IDbList>> " + base + "::BuiltDbLists() const {\n";
+  w << "  if (!dbListSet_.Created()) return IDbParent::BuiltDbLists();  // lists of a derived class's own\n";
+  w << "  if (!dbListSet_.Built()) return {};\n  return ListsInOrder();\n}\n";
+  w << "\nvoid " + base + "::RegisterDbLists(bool onInsert) {\n";
+  w << "  if (!dbListSet_.Created()) {\n    IDbParent::RegisterDbLists(onInsert);  // lists of a derived class's own\n"
+       "    return;\n  }\n";
+  w << "  // Not under the set's lock: registering raises the lists' events.\n";
+  w << "  if (!dbListSet_.MarkRegistered()) return;\n";
+  w << "  for (const auto& list : ListsInOrder()) list->Register(onInsert);\n}\n";
+}
+
 std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
   Writer w;
   const std::string base = t.cls + "Base";
@@ -296,6 +433,7 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
   const bool described = overridden.count("ShortDesc") > 0;
   const bool sphereAssociated = overridden.count("SphereList") > 0;
   const bool child = !t.parent.empty();
+  const bool parent = !t.lists.empty();
   const ChildList* inList = ListOfChild(t, all);
   const bool hasArrays = [&] {
     for (const auto& c : t.columns) {
@@ -308,9 +446,10 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
   w << "// The plain shape of " + t.cls + " (table \"" + t.abbr +
            "\"): column fields, properties, descriptors, tuple and JSON.\n";
   w << "#pragma once\n\n";
+  if (parent) w << "#include <array>\n#include <concepts>\n#include <cstddef>\n";
   w << "#include <cstdint>\n#include <memory>\n#include <optional>\n#include <string>\n#include <string_view>\n";
   if (inList) w << "#include <typeindex>\n";
-  if (hasArrays) w << "#include <vector>\n";
+  if (hasArrays || parent) w << "#include <vector>\n";
   w << "\n#include <nlohmann/json_fwd.hpp>\n\n";
   w << "#include \"Kelvora.Client/ColumnInfo.h\"\n";
   w << "#include \"Kelvora.Client/" + t.base + ".h\"\n";
@@ -325,13 +464,21 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
   if (hasArrays) w << "#include \"Kelvora.Client/RegistrableList.h\"\n";
   if (!t.serial) w << "#include \"Kelvora.Client/IDbRow.h\"\n";
   if (inList) w << "#include \"Kelvora.Client/IDbChild.h\"\n";
+  if (parent) {
+    w << "#include \"Kelvora.Client/DbList.h\"\n";
+    if (!t.indexes.empty()) w << "#include \"Kelvora.Client/DbListIndex.h\"\n";
+    w << "#include \"Kelvora.Client/DbListSet.h\"\n";
+    w << "#include \"Kelvora.Client/IDbParent.h\"\n";
+  }
   for (const auto& c : t.columns) {
     if (c.elementType == "DbProjectTasks.ActionItem") w << "#include \"Kelvora.Client/Tables/ActionItem.h\"\n";
   }
   w << "#include \"Platform/Core/DateTime.h\"\n#include \"Platform/Core/TimeSpan.h\"\n\n";
   w << "namespace Kelvora::Client {\nclass Condition;\nclass IDbParent;\n}  // namespace Kelvora::Client\n\n";
   w << "namespace Kelvora::Client::Tables {\n\n";
-  if (child) w << "class " + t.parent + ";\n\n";
+  if (child) w << "class " + t.parent + ";\n";
+  for (const auto& l : t.lists) w << "class " + l.child + ";\n";
+  if (child || parent) w << "\n";
 
   // Bases.
   w << "class " + base + " : public " + t.base;
@@ -345,6 +492,7 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
   if (described) w << ", public virtual IDescribed";
   if (sphereAssociated) w << ", public virtual IDbSphereAssociated";
   if (inList) w << ", public virtual IDbChildOf<" + t.parent + ">";
+  if (parent) w << ", public virtual IDbParent";
   w << " {\n public:\n";
 
   w << "  static constexpr std::string_view Abbr = \"" + t.abbr + "\";\n";
@@ -446,6 +594,8 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
          "override;\n";
   }
 
+  if (parent) GenerateParentDeclarations(w, t);
+
   w << "\n  // JSON keyed by the column names: reading fills the columns present (others keep their values,\n"
        "  // unknown members are skipped); writing gives every column.\n";
   w << "  void ReadJson(const nlohmann::json& json);\n";
@@ -465,14 +615,14 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
   if (hasArrays)
     w << "  // Creates the missing array-column lists and wires them, in column order.\n  void Initialize() "
          "override;\n";
+  if (parent) GenerateParentProtected(w, t);
   w << "\n  // Server columns, in server order.\n";
   for (const auto& c : t.columns) {
     w << "  " + FieldType(c, t.cls + "." + c.name) + " " + c.name + Initializer(c) + ";\n";
   }
-  if (child) {
-    w << "\n private:\n";
-    w << "  std::weak_ptr<" + t.parent + "> dbParent_;\n";
-  }
+  if (child || parent) w << "\n private:\n";
+  if (child) w << "  std::weak_ptr<" + t.parent + "> dbParent_;\n";
+  if (parent) GenerateParentPrivate(w, t);
   w << "};\n\n}  // namespace Kelvora::Client::Tables\n";
   return w.Text();
 }
@@ -550,6 +700,7 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
   w << "#include \"Kelvora.Client/JsonConverters/WireJson.h\"\n";
   w << "#include \"Kelvora.Client/Utilities.h\"\n";
   w << "#include \"Platform/Core/Format.h\"\n";
+  for (const auto& l : t.lists) w << "#include \"Kelvora.Client/Tables/" + l.child + ".h\"\n";
   if (child) {
     w << "#include \"Kelvora.Client/Condition.h\"\n";
     w << "#include \"Kelvora.Client/IDbParent.h\"\n";
@@ -607,6 +758,8 @@ std::string GenerateSource(const Table& t, const std::vector<Table>& all) {
       w << "                                          " + pidGetter + ", initialType, pid);\n}\n";
     }
   }
+
+  if (!t.lists.empty()) GenerateParentSource(w, t);
 
   // Setters.
   for (const auto& c : t.columns) {
@@ -750,6 +903,19 @@ void CheckLists(const Table& t, const std::vector<Table>& all) {
         Fail(t.cls + "." + l.orderColumn + ": the order column of " + l.property + " must be an integer array");
       }
     }
+  }
+  for (const auto& x : t.indexes) {
+    const std::string where = t.cls + "." + x.property;
+    const ChildList& list = t.lists.at(ListIndexOf(t, x.list, where));
+    if (list.child != x.child) Fail(where + ": " + x.list + " holds " + list.child + ", not " + x.child);
+    const Column* key = FindTable(all, x.child)->Find(x.keyColumn);
+    if (!key) Fail(where + ": the key column " + x.child + "." + x.keyColumn + " is missing");
+    if (key->type != x.keyType || key->nullable || key->access == "none" || key->access == "descriptor") {
+      Fail(where + ": the key column " + x.child + "." + x.keyColumn + " must be a readable non-nullable " + x.keyType);
+    }
+  }
+  if (t.lists.empty() && (!t.indexes.empty() || t.initializeDbLists)) {
+    Fail(t.cls + ": indexes and initializeDbLists need lists");
   }
 }
 
