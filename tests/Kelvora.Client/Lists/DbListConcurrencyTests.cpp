@@ -1,6 +1,7 @@
 // DbList and DbListIndex used from many threads at once (run under the thread sanitizer too):
 // concurrent adds against a service that counts what it stored, status changes on several
-// threads while adds and lookups go on.
+// threads while adds and lookups go on, a parent's lists built on first use from several threads
+// while the parent is registered.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "Kelvora.Client/DbListIndex.h"
+#include "Kelvora.Client/Tables/DbMemberConnections.h"
+#include "Kelvora.Client/Tables/DbMemberEmails.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "ListFixture.h"
 #include "Platform/Core/DateTime.h"
 
@@ -104,6 +108,43 @@ TEST_F(DbListConcurrency, StatusChangesAddsAndLookupsOnManyThreads) {
   EXPECT_THAT(project->ProjectPhotosOrderList()->Snapshot(), ::testing::ElementsAre(40, 41, 42, 43, 44));
   EXPECT_EQ(project->Photos()->Count(), kLoaded + 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(index->Item(900 + i)->Num(), kLoaded + i);
+}
+
+// Threads ask a role's lists and index for the first time while another registers the role:
+// one set of lists is built, and every list is live (its disagreeing counter makes it load).
+TEST_F(DbListConcurrency, FirstUseOnManyThreadsBuildsOneLiveSetWhileTheRowIsRegistered) {
+  service.OnSearch([](const SeenRequest&) {
+    return ScriptedService::Ok(R"([{"rowID":7,"parentID":4200,"num":0,"status":1,"email":"a@b.c"}])");
+  });
+  for (int round = 0; round < 20; ++round) {
+    auto role = DbRow::Create<Tables::DbMemberRoleMaster>(Keys::Active);
+    role->SetMemberRoleID(4200);
+    role->SetMemberEmailsCount(1);
+    role->CreateDbLists(*client);
+    std::atomic<bool> go{false};
+    std::vector<std::vector<std::shared_ptr<IDbList>>> seen(6);
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+      while (!go.load()) {
+      }
+      client->Register(role);
+    });
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+      threads.emplace_back([&, t] {
+        while (!go.load()) {
+        }
+        if (t % 2 == 1) static_cast<void>(role->MemberConnectionsByMember());
+        seen[t] = role->GetDbLists();
+      });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+
+    ASSERT_EQ(seen[0].size(), 13u);
+    for (const auto& lists : seen) EXPECT_EQ(lists, seen[0]);
+    EXPECT_EQ(role->MemberConnectionsByMember()->List(), role->MemberConnectionsList());
+    EXPECT_EQ(Wait(role->MemberEmailsList()->TypedGetActive()).size(), 1u) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ list_index(${need} NeedPhotosList photos)
 table_index(DbProjectMaster project)
 list_index(${project} ProjectDeliverablesList deliverables)
 table_index(DbNeedPhotos needPhotos)
+table_index(DbMemberRoleMaster role)
 
 # Case: <name> | <path of the member to set> | <its new JSON value> | <expected message>
 set(cases
@@ -45,7 +46,9 @@ set(cases
   "missing permission-set column|tables/${need}/lists/${photos}/pidColumn|\"needPhotosSet\"|DbNeedMaster.needPhotosSet: the permission-set column of NeedPhotosList is missing"
   "order column that is no array|tables/${project}/lists/${deliverables}/orderColumn|\"name\"|DbProjectMaster.name: the order column of ProjectDeliverablesList must be an integer array"
   "child naming another parent|tables/${needPhotos}/parent|\"DbStoryMaster\"|DbNeedMaster.NeedPhotosList: the child DbNeedPhotos names DbStoryMaster as its parent, not DbNeedMaster"
-  "list of an unknown table|tables/${need}/lists/${photos}/child|\"DbNeedPhotoz\"|DbNeedMaster.NeedPhotosList: no table DbNeedPhotoz")
+  "list of an unknown table|tables/${need}/lists/${photos}/child|\"DbNeedPhotoz\"|DbNeedMaster.NeedPhotosList: no table DbNeedPhotoz"
+  "index over another list's child|tables/${role}/indexes/0/list|\"MemberSpheresList\"|DbMemberRoleMaster.MemberConnectionsByMember: MemberSpheresList holds DbMemberSpheres, not DbMemberConnections"
+  "index key column missing|tables/${role}/indexes/1/keyColumn|\"sphereKey\"|DbMemberRoleMaster.MemberSpheresBySphere: the key column DbMemberSpheres.sphereKey is missing")
 
 file(MAKE_DIRECTORY ${WORK})
 set(failures 0)
