@@ -19,6 +19,7 @@
 #include "Kelvora.Client/IDbMasterParent.h"
 #include "Kelvora.Client/IDbParent.h"
 #include "Kelvora.Client/IForcePermissioned.h"
+#include "Kelvora.Client/JsonConverters/WireJson.h"
 #include "Kelvora.Client/ServiceRequests.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Kelvora.Client/UtilitiesProtocol.h"
@@ -115,10 +116,12 @@ struct RowQueue {
   }
 };
 
-// A search's answer and the mark of its send (SearchMark, below).
+// A search's answer and the mark of its send (SearchMark, below). The text is shared, not
+// copied, by every search that awaits the same exchange, and only read: it is padded for the row
+// reader once, when it arrives.
 class SearchMark;
 struct SearchAnswer {
-  std::string text;
+  std::shared_ptr<const std::string> text;
   std::shared_ptr<const SearchMark> mark;
 };
 
@@ -339,7 +342,8 @@ class SearchMark final {
 Platform::Task<SearchAnswer> SendSearch(std::shared_ptr<State> s, HttpRequest request) {
   auto mark = std::make_shared<const SearchMark>(s);
   std::string text = co_await Utilities::ReleaseContext(Send(s, std::move(request), true));
-  co_return SearchAnswer{std::move(text), std::move(mark)};
+  JsonConverters::PadForReading(text);
+  co_return SearchAnswer{std::make_shared<const std::string>(std::move(text)), std::move(mark)};
 }
 
 // A search shared with every equal search in flight at the same time.
@@ -524,7 +528,7 @@ Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_
   SearchAnswer found = co_await Utilities::ReleaseContext(
       GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), query, excludeInactive));
   // Every row is read before any is registered: a faulty answer changes nothing.
-  std::vector<DecodedRow> fresh = type->ReadAnswer(found.text);
+  std::vector<DecodedRow> fresh = type->ReadAnswer(*found.text);
 
   auto pinned = s->Pin();
   const Platform::DateTime loadTime = s->Now();  // one load time for the whole answer
@@ -574,7 +578,7 @@ Platform::Task<std::vector<DbRowColumns>> SearchColumnsAsync(std::shared_ptr<Sta
   auto body = ServiceRequests::ColumnSearch(search, excludeInactive, columns);
   const SearchAnswer found =
       co_await Utilities::ReleaseContext(PostShared(s, std::string(KelvoraClient::SearchUri), std::move(body)));
-  const nlohmann::json answer = ParseArray(found.text);
+  const nlohmann::json answer = ParseArray(*found.text);
   std::vector<DbRowColumns> result;
   result.reserve(answer.size());
   for (const auto& item : answer) result.emplace_back(item);
@@ -584,7 +588,7 @@ Platform::Task<std::vector<DbRowColumns>> SearchColumnsAsync(std::shared_ptr<Sta
 Platform::Task<std::int64_t> CountRowsAsync(std::shared_ptr<State> s, std::string abbr, WhereQueryPtr query) {
   const SearchAnswer found =
       co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::CountUri, abbr, query, false));
-  co_return nlohmann::json::parse(found.text).get<std::int64_t>();
+  co_return nlohmann::json::parse(*found.text).get<std::int64_t>();
 }
 
 Platform::KeyNotFoundException RowNotFound(const std::string& className) {
@@ -639,7 +643,7 @@ Platform::Task<> UpdateAsync(std::shared_ptr<State> s, std::shared_ptr<DbRow> ro
   }
   SearchAnswer found =
       co_await Utilities::ReleaseContext(GetSearchResult(s, KelvoraClient::SearchUri, type->Abbr(), rowQuery, false));
-  const std::vector<DecodedRow> answer = type->ReadAnswer(found.text);
+  const std::vector<DecodedRow> answer = type->ReadAnswer(*found.text);
   if (answer.empty()) throw RowNotFound(className);
   const auto keep = s->PendingColumns(*row, found.mark->SentAt());
   {
@@ -661,7 +665,7 @@ Platform::Task<> RefreshColumnsAsync(std::shared_ptr<State> s, std::shared_ptr<D
   auto body = ServiceRequests::ColumnSearch(KeyQuery(*row), false, columns);
   const SearchAnswer found =
       co_await Utilities::ReleaseContext(PostShared(s, std::string(KelvoraClient::SearchUri), std::move(body)));
-  const nlohmann::json answer = ParseArray(found.text);
+  const nlohmann::json answer = ParseArray(*found.text);
   if (answer.empty()) throw RowNotFound(type->Name());
   nlohmann::json values = DbRowColumns(answer.front()).Json();
   std::unique_lock<std::recursive_mutex> applying;

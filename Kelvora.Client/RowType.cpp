@@ -74,7 +74,7 @@ auto AsRowFault(const RowType& type, F&& f) {
 
 }  // namespace
 
-std::vector<DecodedRow> RowType::TreeReadAnswer(const RowType& type, std::string& text) {
+std::vector<DecodedRow> RowType::TreeReadAnswer(const RowType& type, const std::string& text) {
   const nlohmann::json answer = ParseTree(type, text);
   if (!answer.is_array()) JsonConverters::ThrowRowFault(type.Name(), {}, "The answer is not a JSON array.");
   std::vector<DecodedRow> rows;

@@ -65,7 +65,7 @@ class RowType final {
   using ReadFn = std::shared_ptr<DbRow> (*)(const nlohmann::json&);
   using PopulateFn = void (*)(const nlohmann::json&, DbRow&);
   using WriteFn = void (*)(const DbRow&, nlohmann::json&);
-  using ReadAnswerFn = std::vector<DecodedRow> (*)(const RowType&, std::string&);
+  using ReadAnswerFn = std::vector<DecodedRow> (*)(const RowType&, const std::string&);
   using ReadTextFn = std::shared_ptr<DbRow> (*)(const RowType&, std::string_view);
   using RefillFn = void (*)(const DecodedRow&, DbRow&, std::span<const std::string>);
   using WriteTextFn = void (*)(const RowType&, const DbRow&, std::string&);
@@ -102,7 +102,9 @@ class RowType final {
   // The rows of a search answer (a JSON array of row objects), each new with OnDeserialization
   // run. All or nothing: a fault anywhere throws FormatException and gives no row. `text` may
   // gain spare capacity; its characters stay.
-  [[nodiscard]] std::vector<DecodedRow> ReadAnswer(std::string& text) const { return text_.readAnswer(*this, text); }
+  [[nodiscard]] std::vector<DecodedRow> ReadAnswer(const std::string& text) const {
+    return text_.readAnswer(*this, text);
+  }
   // A new row from the text of one row object (a cache file), OnDeserialization run.
   [[nodiscard]] std::shared_ptr<DbRow> ReadText(std::string_view text) const { return text_.readText(*this, text); }
   // Sets on `row` (of this class) the columns that `fresh` read, without events, except the
@@ -149,7 +151,7 @@ class RowType final {
     return row;
   }
   template <typename T>
-  static std::vector<DecodedRow> ReadAnswerOf(const RowType& type, std::string& text) {
+  static std::vector<DecodedRow> ReadAnswerOf(const RowType& type, const std::string& text) {
     std::vector<DecodedRow> rows;
     JsonConverters::ReadRowArray(text, type.Name(), [&](JsonConverters::WireValue& object) {
       DecodedRow& decoded = rows.emplace_back();
@@ -178,7 +180,7 @@ class RowType final {
   static void WriteTextOf(const RowType&, const DbRow& row, std::string& out) {
     dynamic_cast<const T&>(row).WriteText(out);
   }
-  static std::vector<DecodedRow> TreeReadAnswer(const RowType& type, std::string& text);
+  static std::vector<DecodedRow> TreeReadAnswer(const RowType& type, const std::string& text);
   static std::shared_ptr<DbRow> TreeReadText(const RowType& type, std::string_view text);
   static void TreeRefill(const DecodedRow& fresh, DbRow& row, std::span<const std::string> keepLocal);
   static void TreeWriteText(const RowType& type, const DbRow& row, std::string& out);

@@ -485,10 +485,20 @@ void ThrowRowFault(std::string_view table, std::string_view member, std::string_
       Platform::Format("Could not read a {0} row: member \"{1}\": {2}", table, member, detail));
 }
 
-void ReadRowArray(std::string& text, std::string_view table, FunctionRef<void(WireValue&)> onRow) {
-  const std::size_t size = text.size();
-  if (text.capacity() < size + simdjson::SIMDJSON_PADDING) text.reserve(size + simdjson::SIMDJSON_PADDING);
-  const simdjson::padded_string_view input(text.data(), size, text.capacity());
+void PadForReading(std::string& text) {
+  if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
+    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+}
+
+void ReadRowArray(const std::string& text, std::string_view table, FunctionRef<void(WireValue&)> onRow) {
+  std::string copy;
+  const std::string* source = &text;
+  if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) {
+    copy.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    copy = text;
+    source = &copy;
+  }
+  const simdjson::padded_string_view input(source->data(), source->size(), source->capacity());
   ParserLease lease;
   ReadDocument(lease.Parser(), input, table, [&](od::document& document) {
     od::array array;

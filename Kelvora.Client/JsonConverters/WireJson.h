@@ -89,8 +89,10 @@ void ReadColumnOf(void* row, std::size_t index, WireValue& value) {
 }
 
 // Parses `text` as a JSON array and hands each element (which must be an object) to `onRow`.
-// `text` may gain spare capacity for the parser; its characters stay as they are.
-void ReadRowArray(std::string& text, std::string_view table, FunctionRef<void(WireValue&)> onRow);
+// Read in place when `text` has the parser's spare capacity (PadForReading), else from a copy.
+void ReadRowArray(const std::string& text, std::string_view table, FunctionRef<void(WireValue&)> onRow);
+// Gives `text` the spare capacity that ReadRowArray reads in place (its characters stay as they are).
+void PadForReading(std::string& text);
 // Parses `text` as one JSON object and hands it to `onRow`.
 void ReadRowText(std::string_view text, std::string_view table, FunctionRef<void(WireValue&)> onRow);
 // Reads the members of a row object through `read`; returns the columns met.
