@@ -77,6 +77,7 @@ class AppManager final {
   class Updater;
   // The data managers (each its own header).
   class DatabaseManager;
+  class EmailManager;
   class MemberManager;
   class ProjectManager;
 

@@ -32,10 +32,16 @@
 #include "Platform/Core/Format.h"
 #include "Platform/Media/Texture.h"
 
+namespace Kelvora::Client {
+class IDbPendConnection;
+class IDbSphereAssociated;
+}  // namespace Kelvora::Client
+
 namespace Kelvora::Client::Tables {
 class DbMemberPhotos;
 class DbMemberRoleMaster;
 class DbProjectActivity;
+class DbSuggestedConnectionsMaster;
 }  // namespace Kelvora::Client::Tables
 
 namespace Platform {
@@ -144,10 +150,27 @@ class Extensions final {
   }
 
   // --- names ---
-  // The role's organisation name when it has one (a role other than the member's first, index
-  // 0, with a non-empty OrgName); else "{0} {1}" of first and last name (a missing part leaves
-  // its place empty, the blank stays).
+  // Whether the role has an organisation name: a role other than the member's first (index 0)
+  // with a non-empty OrgName.
+  [[nodiscard]] static bool HasOrgName(const Client::Tables::DbMemberRoleMaster& role);
+  // The role's organisation name when HasOrgName; else "{0} {1}" of first and last name (a
+  // missing part leaves its place empty, the blank stays).
   [[nodiscard]] static std::string GetFullName(const Client::Tables::DbMemberRoleMaster& role);
+  // The Nickname when it is set and not empty; else the organisation name when HasOrgName; else
+  // the FirstName ("" when missing).
+  [[nodiscard]] static std::string GetShortName(const Client::Tables::DbMemberRoleMaster& role);
+
+  // --- connection parties and spheres ---
+  // The sender's role (the member manager's GetRole of SenderID: a role it cannot load fails with
+  // its KeyNotFoundException). Continues on a worker thread.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberRoleMaster>> GetSender(
+      const Client::IDbPendConnection& connection);
+  // The other suggestee's member-role id: Suggestee2MRID for suggestee 1 (tested first),
+  // Suggestee1MRID for suggestee 2, DbMemberRoleMaster::None for any other id.
+  [[nodiscard]] static std::int64_t GetOtherMember(const Client::Tables::DbSuggestedConnectionsMaster& suggestion,
+                                                   std::int64_t memberRoleID);
+  // Element 0 of the row's SphereList, or DbSphereMaster::None (-1) when the list is empty.
+  [[nodiscard]] static std::int64_t GetMainSphere(const Client::IDbSphereAssociated& row);
 
   // --- photos ---
   // "." and the type's name in lower case: ".png", ".jpg".

@@ -1,14 +1,11 @@
-// MailAddress: one parsed mailbox, its address and its display name (possibly empty).
+// MailAddress: one parsed mailbox, its address and its display name (possibly empty); the
+// platform's mailbox parser reads it (Platform/Core/MailAddress.h).
 #pragma once
 
-#include <string>
+#include "Platform/Core/MailAddress.h"
 
 namespace Kelvora::App::Data {
 
-struct MailAddress {
-  std::string Address;
-  std::string DisplayName;
-  friend bool operator==(const MailAddress&, const MailAddress&) = default;
-};
+using MailAddress = Platform::MailAddress;
 
 }  // namespace Kelvora::App::Data
