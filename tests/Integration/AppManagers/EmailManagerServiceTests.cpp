@@ -170,6 +170,16 @@ class EmailManagerService : public ManagerServiceTest {
             {"Sphere", sphere},
             {"Hashtags", hashtags}};
   }
+  static Json With(Json values, const Json& more) {
+    values.update(more);
+    return values;
+  }
+  // A meeting with Lind on March 1, 2027 at 9:30 at -05:00, whatever the test's zone.
+  static Json MeetingBody(const std::string& time) {
+    return Body(6, "bo@example.org",
+                With(ConnectionSet("Lind Works", "Design", ""),
+                     {{"Date", "Monday, March 1, 2027"}, {"Time", time}, {"Location", "Cafe Lumen"}}));
+  }
   static Json Body(int type, const char* to, Json data, std::vector<std::string> cc = {}) {
     return {{"type", type}, {"toAddresses", {to}}, {"ccAddresses", cc}, {"data", std::move(data)}};
   }
@@ -199,6 +209,10 @@ TEST_F(EmailManagerService, EachKindReachesTheServiceWithItsAddressesAndValues) 
   AppManager::EmailManager noGraph;
   const auto suggestion = Suggestion();
   auto sphereless = Request({});
+  const auto sendMeeting = [&](std::optional<std::string> abbreviation) {
+    const auto meeting = Meeting(std::move(abbreviation));
+    return emails.SendMeetingEmail(meeting, meeting->ToRole());
+  };
 
   struct Case {
     const char* name;
@@ -217,49 +231,17 @@ TEST_F(EmailManagerService, EachKindReachesTheServiceWithItsAddressesAndValues) 
        [&] { return noGraph.SendConnectionEmail(sphereless, Role(lind), std::vector<std::string>{}); },
        Body(2, "bo@example.org", ConnectionSet("Lind Works", "", ""))},
       {"request invite", [&] { return emails.SendInviteEmail(Request(), Role(lind), "321.654"); },
-       [&] {
-         auto data = ConnectionSet("Lind Works", "Design", "Gardening, Makers");
-         data["TempPass"] = "321.654";
-         return Body(3, "bo@example.org", data);
-       }()},
+       Body(3, "bo@example.org",
+            With(ConnectionSet("Lind Works", "Design", "Gardening, Makers"), {{"TempPass", "321.654"}}))},
       {"suggestion invite to suggestee 1", [&] { return emails.SendInviteEmail(suggestion, Role(cy), "111.222"); },
-       [&] {
-         auto data = ConnectionSet("Cy", "Gardening", "");
-         data["TempPass"] = "111.222";
-         data["OtherName"] = "Eck Studio";
-         return Body(4, "cy@example.org", data);
-       }()},
+       Body(4, "cy@example.org",
+            With(ConnectionSet("Cy", "Gardening", ""), {{"TempPass", "111.222"}, {"OtherName", "Eck Studio"}}))},
       {"suggestion invite to suggestee 2", [&] { return emails.SendInviteEmail(suggestion, Role(eck), "333.444"); },
-       [&] {
-         auto data = ConnectionSet("Eck Studio", "Gardening", "");
-         data["TempPass"] = "333.444";
-         data["OtherName"] = "Cy Dahl";
-         return Body(4, "eck@example.org", data);
-       }()},
-      {"meeting in a zone with an abbreviation",
-       [&] {
-         const auto meeting = Meeting("EST");
-         return emails.SendMeetingEmail(meeting, meeting->ToRole());
-       },
-       [&] {
-         auto data = ConnectionSet("Lind Works", "Design", "");
-         data["Date"] = "Monday, March 1, 2027";
-         data["Time"] = "9:30 AM EST";
-         data["Location"] = "Cafe Lumen";
-         return Body(6, "bo@example.org", data);
-       }()},
-      {"meeting in a zone without one",
-       [&] {
-         const auto meeting = Meeting(std::nullopt);
-         return emails.SendMeetingEmail(meeting, meeting->ToRole());
-       },
-       [&] {
-         auto data = ConnectionSet("Lind Works", "Design", "");
-         data["Date"] = "Monday, March 1, 2027";
-         data["Time"] = "9:30 AM America/New_York";
-         data["Location"] = "Cafe Lumen";
-         return Body(6, "bo@example.org", data);
-       }()},
+       Body(4, "eck@example.org",
+            With(ConnectionSet("Eck Studio", "Gardening", ""), {{"TempPass", "333.444"}, {"OtherName", "Cy Dahl"}}))},
+      {"meeting in a zone with an abbreviation", [&] { return sendMeeting("EST"); }, MeetingBody("9:30 AM EST")},
+      {"meeting in a zone without one", [&] { return sendMeeting(std::nullopt); },
+       MeetingBody("9:30 AM America/New_York")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
