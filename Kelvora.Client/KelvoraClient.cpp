@@ -763,8 +763,17 @@ KelvoraClient::~KelvoraClient() {
   state_->closed.store(true, std::memory_order_release);
   arrayItemChanged_.Reset();
   columnChanged_.Reset();
-  std::unique_lock lock(state_->lifeMutex);
-  state_->owner = nullptr;
+  {
+    std::unique_lock lock(state_->lifeMutex);
+    state_->owner = nullptr;
+  }
+  // The cached rows' child lists hold the state: dropping the caches here breaks that cycle, so
+  // the rows go with their owners. Released outside the lock (a row's destruction may look back).
+  std::unordered_map<std::type_index, std::shared_ptr<IDbRowCache>> caches;
+  {
+    std::lock_guard lock(state_->cachesMutex);
+    caches.swap(state_->caches);
+  }
 }
 
 void KelvoraClient::Subscribe() {

@@ -29,7 +29,8 @@
 // Ownership: the client sends the changes of the rows it registered itself, so two clients in
 // one process never send each other's changes. Destroying the client stops its handlers at
 // once (later changes send nothing); updates already queued still go out, and operations still
-// running fail with InvalidOperationException where they would need the client again.
+// running fail with InvalidOperationException where they would need the client again. It also
+// lets go of its row caches (their owners keep them).
 #pragma once
 
 #include <cstdint>
