@@ -1,11 +1,11 @@
+// g++ 12 miscompiles co_await in an if/switch condition (`if (auto v = co_await f())` is fine) and co_await in an
+// expression that also builds a capturing lambda, a braced aggregate or a ?: of class type: await into a local.
 // Task<T>: the result of an asynchronous operation, and the return type of coroutines.
-//
 //   Platform::Task<int> CountAsync() {
 //     auto rows = co_await client.SearchAsync(query);   // suspends; resumes on this thread's context
 //     co_return static_cast<int>(rows.size());
 //   }
 //   Platform::Task<> SaveAsync() { co_await CountAsync(); }
-//
 // A coroutine returning Task runs at once, up to its first suspension (eager). A Task is a copyable handle to
 // shared state: any number of coroutines may await it, and each gets the value (a copy; a move-only value is
 // taken by the awaiter of an rvalue task and read by const reference otherwise) or the same exception.
