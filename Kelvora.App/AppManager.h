@@ -79,6 +79,7 @@ class AppManager final {
   class DatabaseManager;
   class EmailManager;
   class MemberManager;
+  class PhotoManager;
   class ProjectManager;
 
   // One back-stack entry: the screen left and the arguments it is reloaded with on Back.

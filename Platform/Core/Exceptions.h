@@ -44,6 +44,30 @@ PLATFORM_EXCEPTION_KIND(IOException, Exception);
 PLATFORM_EXCEPTION_KIND(InvalidCastException, Exception);
 PLATFORM_EXCEPTION_KIND(IndexOutOfRangeException, Exception);
 
+// A file, or a stored object standing in for one, was not there. FileName() names it.
+class FileNotFoundException : public IOException {
+ public:
+  FileNotFoundException(std::string message, std::string fileName)
+      : IOException(std::move(message)), fileName_(std::move(fileName)) {}
+  const std::string& FileName() const noexcept { return fileName_; }
+  const char* TypeName() const noexcept override { return "FileNotFoundException"; }
+
+ private:
+  std::string fileName_;
+};
+
+// A file was there but could not be read whole. FileName() names it.
+class FileLoadException : public IOException {
+ public:
+  FileLoadException(std::string message, std::string fileName)
+      : IOException(std::move(message)), fileName_(std::move(fileName)) {}
+  const std::string& FileName() const noexcept { return fileName_; }
+  const char* TypeName() const noexcept override { return "FileLoadException"; }
+
+ private:
+  std::string fileName_;
+};
+
 // An argument was not acceptable. ParamName() names it (may be empty).
 class ArgumentException : public Exception {
  public:

@@ -2,6 +2,7 @@
 // Platform/Engine.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -23,6 +24,10 @@
 #include "Platform/Engine/Scene.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/Templates.h"
+
+namespace Platform {
+class SpriteAsset;
+}
 
 namespace Platform::internal {
 
@@ -55,6 +60,8 @@ struct World {
   std::shared_ptr<Scene> activeScene = std::make_shared<Scene>("");
   std::map<std::string, SceneManager::Builder, std::less<>> sceneBuilders;
   std::vector<std::pair<std::string, Templates::Builder>> templates;
+  std::map<std::string, std::any, std::less<>> resources;             // Resources
+  std::map<std::int32_t, std::shared_ptr<SpriteAsset>> spriteAssets;  // TextSprites, by name hash
   std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads;
   GuardedEvent<const Scene&> sceneLoaded{[](std::exception_ptr error) { ReportSceneLoadedFailure(error); }};
   int buildDepth = 0;
