@@ -8,11 +8,15 @@
 
 #include "DevService/Testing/DevServiceEnvironment.h"
 #include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/PhotoManager.h"
+#include "Kelvora.App/Settings.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Services/Fakes/FakeStorageClient.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App {
@@ -63,6 +67,42 @@ TEST_F(RolePhotoService, TheProfilePhotoIsAskedForUnderRoleAlbumAndNumber) {
   ASSERT_EQ(photos->requests.size(), 1U);
   EXPECT_EQ(photos->requests[0].first, std::to_string(roleID) + "/Work/" + std::to_string(photo->Num()) + ".jpg");
   EXPECT_EQ(photos->requests[0].second, image);
+}
+
+TEST_F(RolePhotoService, LoadKeepsThePhotoListOfTheSystemImagesMembersFirstRole) {
+  (void)Settings::MaintenanceActive();
+  services.remoteSettings->SetServiceValues({{"LatestVersion-Android", std::string("1.0")},
+                                             {"MinVersion-Android", std::string("1.0")},
+                                             {"SystemImagesMember-1.0", std::int64_t{62}}});
+  services.remoteSettings->Deliver(true);
+  driver.RunUntilIdle();
+  ASSERT_EQ(Settings::SystemImagesMember(), 62);
+
+  KelvoraClient writer(BaseUrl());
+  auto role = DbMemberRoleMaster::Create(writer, DbMemberRoleMaster::CreateID(62, 0), DbStatusMasterKeys::Active);
+  role->SetPermissionsID(5);
+  Pump(writer.Insert(role));
+  auto icon = DbRow::Create<DbMemberPhotos>(DbStatusMasterKeys::Active);
+  icon->SetPhotoAlbum(std::string("Spheres"));
+  Pump(role->MemberPhotosList()->Add(icon));
+  EXPECT_TRUE(Pump(writer.WaitUntilFinished()).empty());
+
+  // The start-up order: the member manager first, then the photo manager reads the role through it.
+  AppManager::Reset();
+  AppManager::SetScreens(screens);
+  AppManager::SetMembers(std::make_shared<AppManager::MemberManager>(std::make_shared<KelvoraClient>(BaseUrl())));
+  auto storage = std::make_shared<Platform::FakeStorageClient>();
+  Pump(AppManager::PhotoManager::Create(nullptr, storage));
+  auto manager = std::dynamic_pointer_cast<AppManager::PhotoManager>(AppManager::Photos());
+  ASSERT_TRUE(manager);
+  const auto images = manager->SystemImages();
+  ASSERT_TRUE(images);
+  const auto rows = Pump(images->GetAll());
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(rows[0]->ID(), icon->ID());
+  EXPECT_EQ(Extensions::GetPath(*rows[0], Data::PhotoType::Png),
+            "6200/Spheres/" + std::to_string(icon->Num()) + ".png");
+  EXPECT_EQ(storage->GetCount(), 0);
 }
 
 }  // namespace
