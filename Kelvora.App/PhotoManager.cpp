@@ -64,9 +64,18 @@ Platform::Task<> AppManager::PhotoManager::Create(std::shared_ptr<Platform::Game
     throw Platform::InvalidOperationException("The photo manager has already been created.");
   }
   auto manager = std::make_shared<PhotoManager>(std::move(storage));
+  RegisterSpriteAssetTemplate();
   SetPhotos(manager);
   Screens()->AddOtherLoadHandler(manager);
   return manager->Load();
+}
+
+void AppManager::PhotoManager::RegisterSpriteAssetTemplate() {
+  if (Platform::Resources::Load<Platform::SpriteAsset>(kSpriteAssetTemplate)) return;
+  auto asset = std::make_shared<Platform::SpriteAsset>();
+  asset->Sprites.emplace_back();
+  asset->SpriteMaterial = std::make_shared<Platform::Material>(Platform::Material{"Sprite", nullptr});
+  Platform::Resources::Register(std::string(kSpriteAssetTemplate), std::move(asset));
 }
 
 AppManager::PhotoManager::PhotoManager(std::shared_ptr<Platform::StorageClient> storage)
@@ -283,10 +292,20 @@ Platform::Task<> AppManager::PhotoManager::RunPick(std::shared_ptr<PickSource> p
   }
   if (self->photoPickTask_ != pick) co_return;  // replaced meanwhile: already answered none
   if (!texture) {
-    pick->TrySetResult(nullptr);
+    CompletePick(pick, nullptr);
     co_return;
   }
   self->ConfirmPhoto(std::move(pick), crop, std::move(texture));
+}
+
+void AppManager::PhotoManager::CompletePick(const std::shared_ptr<PickSource>& pick,
+                                            const std::shared_ptr<Platform::Texture>& picture) {
+  if (!picture) {
+    pick->TrySetResult(nullptr);
+    return;
+  }
+  ResizePhoto(*picture);
+  pick->TrySetResult(Extensions::CreateSprite(picture));
 }
 
 void AppManager::PhotoManager::ConfirmPhoto(std::shared_ptr<PickSource> pick, bool crop,
@@ -294,25 +313,13 @@ void AppManager::PhotoManager::ConfirmPhoto(std::shared_ptr<PickSource> pick, bo
   try {
     if (crop) {
       auto popup = Popups()->Show<UI::Popups::ImageCropPopupScript>();
-      popupClosed_ = popup->OnClose().Subscribe([pick](const std::shared_ptr<Platform::Texture>& cropped) {
-        if (!cropped) {
-          pick->TrySetResult(nullptr);
-          return;
-        }
-        ResizePhoto(*cropped);
-        pick->TrySetResult(Extensions::CreateSprite(cropped));
-      });
+      popupClosed_ = popup->OnClose().Subscribe(
+          [pick](const std::shared_ptr<Platform::Texture>& cropped) { CompletePick(pick, cropped); });
       popup->Initialize(std::move(texture));
     } else {
       auto popup = Popups()->Show<UI::Popups::UploadPopupScript>();
-      popupClosed_ = popup->OnClose().Subscribe([pick, texture](bool confirmed) {
-        if (!confirmed) {
-          pick->TrySetResult(nullptr);
-          return;
-        }
-        ResizePhoto(*texture);
-        pick->TrySetResult(Extensions::CreateSprite(texture));
-      });
+      popupClosed_ = popup->OnClose().Subscribe(
+          [pick, texture](bool confirmed) { CompletePick(pick, confirmed ? texture : nullptr); });
       popup->Initialize(Extensions::CreateSprite(texture));
     }
   } catch (...) {

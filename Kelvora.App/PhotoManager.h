@@ -73,6 +73,11 @@ class AppManager::PhotoManager final : public IPhotoManager,
   [[nodiscard]] static Platform::Task<> Create(std::shared_ptr<Platform::GameObject> persistentObject,
                                                std::shared_ptr<Platform::StorageClient> storage);
 
+  // Registers the app's template of rich-text sprite assets as the resource
+  // "SpriteAssetTemplate" (one entry, the material "Sprite"), unless one is registered. Create
+  // calls it.
+  static void RegisterSpriteAssetTemplate();
+
   // Empty caches over the store. A null store throws ArgumentNullException("storage").
   explicit PhotoManager(std::shared_ptr<Platform::StorageClient> storage);
   ~PhotoManager() override;
@@ -142,6 +147,8 @@ class AppManager::PhotoManager final : public IPhotoManager,
   [[nodiscard]] Platform::Task<> Download(std::string photoPath, std::shared_ptr<PhotoTask> entry);
   [[nodiscard]] Platform::Task<> RunPick(std::shared_ptr<PickSource> pick, bool crop);
   void ConfirmPhoto(std::shared_ptr<PickSource> pick, bool crop, std::shared_ptr<Platform::Texture> texture);
+  // Answers the pick: none without a picture, else a new sprite over it scaled to fit.
+  static void CompletePick(const std::shared_ptr<PickSource>& pick, const std::shared_ptr<Platform::Texture>& picture);
   void FinishDownload(const std::string& photoPath, const std::shared_ptr<PhotoTask>& entry);
   // The disk file of the path, or nothing (warned) when the path may not touch the disk.
   [[nodiscard]] static std::optional<std::string> DiskName(const std::string& photoPath);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -284,60 +285,60 @@ TEST_F(PhotoManagerTest, AFailedUploadFailsAndKeepsThePicture) {
 }
 
 TEST_F(PhotoManagerTest, SavingWithoutARowOrPictureNamesIt) {
-  auto picture = Platform::Sprite::Create(std::make_shared<Texture>(3, 3));
-  try {
-    Await(manager->SavePhoto(nullptr, picture, Data::PhotoType::Png));
-    ADD_FAILURE();
-  } catch (const Platform::ArgumentNullException& e) {
-    EXPECT_EQ(e.ParamName(), "dbPhoto");
-  }
-  try {
-    Await(manager->SavePhoto(PhotoRow(1, 1), nullptr, Data::PhotoType::Png));
-    ADD_FAILURE();
-  } catch (const Platform::ArgumentNullException& e) {
-    EXPECT_EQ(e.ParamName(), "photo");
+  const auto picture = Platform::Sprite::Create(std::make_shared<Texture>(3, 3));
+  const auto row = PhotoRow(1, 1);
+  for (const auto& [dbPhoto, photo, name] :
+       std::vector<std::tuple<std::shared_ptr<Client::Tables::DbMemberPhotos>, SpritePtr, std::string>>{
+           {nullptr, picture, "dbPhoto"}, {row, nullptr, "photo"}}) {
+    try {
+      Await(manager->SavePhoto(dbPhoto, photo, Data::PhotoType::Png));
+      ADD_FAILURE() << name;
+    } catch (const Platform::ArgumentNullException& e) {
+      EXPECT_EQ(e.ParamName(), name);
+    }
   }
   EXPECT_EQ(storage->PostCount(), 0);
 }
 
 TEST_F(PhotoManagerTest, PicksAnswerNoneUnlessCroppedOrConfirmed) {
-  auto& gallery = *services.nativeDialogs;
-  // Cancelled in the gallery.
-  auto cancelled = manager->PickPhoto(true);
-  gallery.CompletePick(nullptr);
-  EXPECT_EQ(Await(cancelled), nullptr);
-
-  // Crop popup closed without cropping.
-  auto uncropped = manager->PickPhoto(true);
-  gallery.CompletePick(std::make_shared<Texture>(800, 600));
-  driver.RunUntil([&] { return TopPopup<UI::Popups::ImageCropPopupScript>() != nullptr; });
-  TopPopup<UI::Popups::ImageCropPopupScript>()->Close();
-  EXPECT_EQ(Await(uncropped), nullptr);
-
-  // Cropped: the square, scaled to fit.
-  auto cropped = manager->PickPhoto(true);
-  gallery.CompletePick(std::make_shared<Texture>(1200, 900));
-  driver.RunUntil([&] { return TopPopup<UI::Popups::ImageCropPopupScript>() != nullptr; });
-  TopPopup<UI::Popups::ImageCropPopupScript>()->OnCropClicked();
-  auto square = Await(cropped);
-  ASSERT_TRUE(square);
-  EXPECT_EQ(square->GetTexture()->Width(), 512);
-  EXPECT_EQ(square->GetTexture()->Height(), 512);
-
-  // Upload popup closed, then confirmed.
-  auto closed = manager->PickPhoto(false);
-  gallery.CompletePick(std::make_shared<Texture>(300, 200));
-  driver.RunUntil([&] { return TopPopup<UI::Popups::UploadPopupScript>() != nullptr; });
-  TopPopup<UI::Popups::UploadPopupScript>()->Close();
-  EXPECT_EQ(Await(closed), nullptr);
-  auto confirmed = manager->PickPhoto(false);
-  gallery.CompletePick(std::make_shared<Texture>(1024, 768));
-  driver.RunUntil([&] { return TopPopup<UI::Popups::UploadPopupScript>() != nullptr; });
-  TopPopup<UI::Popups::UploadPopupScript>()->OnConfirmClicked();
-  auto picture = Await(confirmed);
-  ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->GetTexture()->Width(), 512);
-  EXPECT_EQ(picture->GetTexture()->Height(), 384);
+  enum class Action { Cancel, Close, Accept };
+  struct Case {
+    bool crop;
+    Action action;
+    int width, height;                  // the picked picture
+    int expectedWidth, expectedHeight;  // 0: none
+  };
+  for (const auto& c : std::vector<Case>{{true, Action::Cancel, 0, 0, 0, 0},
+                                         {true, Action::Close, 800, 600, 0, 0},
+                                         {true, Action::Accept, 1200, 900, 512, 512},
+                                         {false, Action::Close, 300, 200, 0, 0},
+                                         {false, Action::Accept, 1024, 768, 512, 384}}) {
+    SCOPED_TRACE(testing::Message() << c.crop << " " << static_cast<int>(c.action) << " " << c.width);
+    auto pick = manager->PickPhoto(c.crop);
+    if (c.action == Action::Cancel) {
+      services.nativeDialogs->CompletePick(nullptr);
+    } else {
+      services.nativeDialogs->CompletePick(std::make_shared<Texture>(c.width, c.height));
+      driver.RunUntil([&] { return !Popups::CurrentPopups().empty(); });
+      auto crop = TopPopup<UI::Popups::ImageCropPopupScript>();
+      auto upload = TopPopup<UI::Popups::UploadPopupScript>();
+      ASSERT_TRUE(c.crop ? crop != nullptr : upload != nullptr);
+      if (c.action == Action::Close)
+        Popups::CurrentPopups().back()->Close();
+      else if (c.crop)
+        crop->OnCropClicked();
+      else
+        upload->OnConfirmClicked();
+    }
+    auto picture = Await(pick);
+    if (c.expectedWidth == 0) {
+      EXPECT_EQ(picture, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetTexture()->Width(), c.expectedWidth);
+    EXPECT_EQ(picture->GetTexture()->Height(), c.expectedHeight);
+  }
 }
 
 TEST_F(PhotoManagerTest, ASupersededPickAnswersNone) {

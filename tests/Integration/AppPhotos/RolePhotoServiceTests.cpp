@@ -15,6 +15,8 @@
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Resources.h"
+#include "Platform/Engine/SpriteAsset.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Services/Fakes/FakeStorageClient.h"
 #include "tests/Kelvora.App/ShellTest.h"
@@ -103,6 +105,8 @@ TEST_F(RolePhotoService, LoadKeepsThePhotoListOfTheSystemImagesMembersFirstRole)
   EXPECT_EQ(Extensions::GetPath(*rows[0], Data::PhotoType::Png),
             "6200/Spheres/" + std::to_string(icon->Num()) + ".png");
   EXPECT_EQ(storage->GetCount(), 0);
+  // The rich-text template is there for the sprite assets.
+  EXPECT_TRUE(Platform::Resources::Load<Platform::SpriteAsset>("SpriteAssetTemplate"));
 }
 
 }  // namespace
