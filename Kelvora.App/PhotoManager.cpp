@@ -351,7 +351,8 @@ Platform::Task<> AppManager::PhotoManager::LoadSpriteAsset(std::string photoPath
   auto self = shared_from_this();
   const auto hash = Platform::TextSprites::HashCode(photoPath);
   if (Platform::TextSprites::Find(hash)) co_return;
-  auto photo = co_await self->GetPhoto(photoPath);
+  auto loading = self->GetPhoto(photoPath);
+  auto photo = co_await std::move(loading);
   if (!photo) co_return;
   // Another call may have made it while this one waited for the photo.
   if (Platform::TextSprites::Find(hash)) co_return;
