@@ -72,44 +72,49 @@ class RowMap final {
   }
 
   [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetOrLoad(std::int64_t key, Load load) {
-    Platform::Task<std::shared_ptr<T>> waiting;
-    std::shared_ptr<Platform::TaskCompletionSource<std::shared_ptr<T>>> mine;
+    // Every waiter has a completion of its own, so no two awaiters share one task's result.
+    auto mine = std::make_shared<Platform::TaskCompletionSource<std::shared_ptr<T>>>();
+    bool loads = false;
     {
       std::lock_guard lock(mutex_);
       if (const auto found = rows_.find(key); found != rows_.end()) co_return found->second;
-      auto running = loading_.find(key);
-      if (running == loading_.end()) {
-        mine = std::make_shared<Platform::TaskCompletionSource<std::shared_ptr<T>>>();
-        running = loading_.emplace(key, mine->GetTask()).first;
-      }
-      waiting = running->second;
+      auto [waiting, first] = waiters_.try_emplace(key);
+      loads = first;
+      if (!loads) waiting->second.push_back(mine);
     }
-    if (mine) {
-      std::shared_ptr<T> loaded;
-      std::exception_ptr failure;
-      try {
-        loaded = co_await Client::Utilities::ReleaseContext(load());
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex_);
-        loading_.erase(key);
-        if (loaded) loaded = rows_.try_emplace(key, loaded).first->second;
-      }
+    if (!loads) co_return co_await Client::Utilities::ReleaseContext(mine->GetTask());
+
+    std::shared_ptr<T> loaded;
+    std::exception_ptr failure;
+    try {
+      loaded = co_await Client::Utilities::ReleaseContext(load());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::vector<std::shared_ptr<Platform::TaskCompletionSource<std::shared_ptr<T>>>> others;
+    {
+      std::lock_guard lock(mutex_);
+      others = std::move(waiters_[key]);
+      waiters_.erase(key);
+      if (loaded) loaded = rows_.try_emplace(key, loaded).first->second;
+    }
+    for (const auto& other : others) {
       if (failure) {
-        mine->SetException(failure);
+        other->SetException(failure);
       } else {
-        mine->SetResult(loaded);
+        other->SetResult(loaded);
       }
     }
-    co_return co_await Client::Utilities::ReleaseContext(std::move(waiting));
+    if (failure) std::rethrow_exception(failure);
+    co_return loaded;
   }
 
  private:
   mutable std::mutex mutex_;
   std::unordered_map<std::int64_t, std::shared_ptr<T>> rows_;
-  std::unordered_map<std::int64_t, Platform::Task<std::shared_ptr<T>>> loading_;
+  // The keys being loaded, with the callers waiting for each load.
+  std::unordered_map<std::int64_t, std::vector<std::shared_ptr<Platform::TaskCompletionSource<std::shared_ptr<T>>>>>
+      waiters_;
 };
 
 }  // namespace Kelvora::App::Data
