@@ -126,12 +126,14 @@ Platform::Task<EmailInfo> AppManager::EmailManager::BuildConnectionEmail(SendEma
   Add(info, EmailData::Reason,
       Platform::ToString(static_cast<Client::Tables::DbRelationReputationCategories::Keys>(connection->Reason())));
   Add(info, EmailData::Sphere, std::move(sphereName));
-  auto hashtags = spheres_.GetSubSphereHashtags(connection);
+  auto loadingHashtags = spheres_.GetSubSphereHashtags(connection);
+  std::string hashtags;
   if (stayInContext) {
-    Add(info, EmailData::Hashtags, co_await std::move(hashtags));
+    hashtags = co_await std::move(loadingHashtags);
   } else {
-    Add(info, EmailData::Hashtags, co_await Platform::ReleaseContext(std::move(hashtags)));
+    hashtags = co_await Platform::ReleaseContext(std::move(loadingHashtags));
   }
+  Add(info, EmailData::Hashtags, std::move(hashtags));
   co_return info;
 }
 
