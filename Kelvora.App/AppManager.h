@@ -8,7 +8,7 @@
 //
 //   AppManager::SetManagerFactory(factory);              // start-up (the intro screen)
 //   co_await AppManager::Initialize();
-//   if (co_await AppManager::Screens()->CheckForUpdateOrMaintenance()) co_return;
+//   if (bool stop = co_await AppManager::Screens()->CheckForUpdateOrMaintenance()) co_return;
 //
 //   co_await AppManager::Screens()->LoadScreen(ScreenName::LWProject, {project});
 //   co_await AppManager::Screens()->LoadScreen(ScreenName::LWMyTasks, ScreenName::LWHome, {});
