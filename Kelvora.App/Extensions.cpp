@@ -5,14 +5,11 @@
 #include <chrono>
 
 #include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.Client/IDbPendConnection.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
-#include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Platform/Core/Utf16.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
@@ -72,36 +69,6 @@ int Extensions::IndexOf(std::string_view builder, std::string_view value, int st
   for (std::size_t p = static_cast<std::size_t>(startIndex); p + needle.size() <= text.size(); ++p)
     if (text.compare(p, needle.size(), needle) == 0) return static_cast<int>(p);
   return -1;
-}
-
-bool Extensions::HasOrgName(const Client::Tables::DbMemberRoleMaster& role) {
-  const auto& orgName = role.OrgName();
-  return role.GetRoleIndex() != 0 && orgName && !orgName->empty();
-}
-
-std::string Extensions::GetFullName(const Client::Tables::DbMemberRoleMaster& role) {
-  if (HasOrgName(role)) return *role.OrgName();
-  return Platform::Format("{0} {1}", role.FirstName().value_or(""), role.LastName().value_or(""));
-}
-
-std::string Extensions::GetShortName(const Client::Tables::DbMemberRoleMaster& role) {
-  if (const auto& nickname = role.Nickname(); nickname && !nickname->empty()) return *nickname;
-  if (HasOrgName(role)) return *role.OrgName();
-  return role.FirstName().value_or("");
-}
-
-Platform::Task<std::shared_ptr<Client::Tables::DbMemberRoleMaster>> Extensions::GetSender(
-    const Client::IDbPendConnection& connection) {
-  const auto members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
-  if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
-  return members->GetRole(connection.SenderID());
-}
-
-std::int64_t Extensions::GetOtherMember(const Client::Tables::DbSuggestedConnectionsMaster& suggestion,
-                                        std::int64_t memberRoleID) {
-  if (memberRoleID == suggestion.Suggestee1MRID()) return suggestion.Suggestee2MRID();
-  if (memberRoleID == suggestion.Suggestee2MRID()) return suggestion.Suggestee1MRID();
-  return Client::Tables::DbMemberRoleMaster::None;
 }
 
 std::int64_t Extensions::GetMainSphere(const Client::IDbSphereAssociated& row) {

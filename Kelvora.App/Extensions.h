@@ -9,8 +9,9 @@
 //   co_await Extensions::DelayedForEach(items, screenObject, [&](const Item& item) { AddRow(item); });
 //
 // Thread rule: Extract, TryExtract, GetRange, ToMinute, ToShortDateString and IndexOf are pure
-// (any thread); DelayedForEach, CreateSprite and Scale are main-thread only; the tasks of Select
-// and SelectMany run concurrently.
+// (any thread), and so are the name operations; DelayedForEach, CreateSprite, Scale and
+// SetUIPermissions are main-thread only; the tasks of Select and SelectMany run concurrently; the
+// member, photo and connection operations continue on worker threads after their first wait.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,11 @@
 #include <vector>
 
 #include "Kelvora.App/Data/Args.h"
+#include "Kelvora.App/Data/ConnectionType.h"
+#include "Kelvora.App/Data/IDescribedValidated.h"
 #include "Kelvora.App/Data/PhotoType.h"
+#include "Kelvora.Client/DbStatusMasterKeys.h"
+#include "Kelvora.Client/PermissionsFlags.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Core/DateTime.h"
@@ -33,14 +38,21 @@
 #include "Platform/Media/Texture.h"
 
 namespace Kelvora::Client {
+class DbRow;
+class DbRowColumns;
 class IDbPendConnection;
 class IDbSphereAssociated;
+class IPermissioned;
 }  // namespace Kelvora::Client
 
 namespace Kelvora::Client::Tables {
+class DbMemberConnections;
+class DbMemberData;
 class DbMemberPhotos;
 class DbMemberRoleMaster;
+class DbMembershipTypes;
 class DbProjectActivity;
+class DbRequestedConnectionsMaster;
 class DbSuggestedConnectionsMaster;
 }  // namespace Kelvora::Client::Tables
 
@@ -51,6 +63,10 @@ class Sprite;
 }  // namespace Platform
 
 namespace Kelvora::App {
+
+namespace UI {
+class IPermissionedUI;
+}  // namespace UI
 
 namespace internal {
 template <typename>
@@ -149,28 +165,120 @@ class Extensions final {
     return DelayedLoop(items->size(), dependency, std::move(step));
   }
 
-  // --- names ---
-  // Whether the role has an organisation name: a role other than the member's first (index 0)
-  // with a non-empty OrgName.
+  // --- names (pure reads of the row) ---
+  // A role other than the member's first (index 0) with a non-empty OrgName.
   [[nodiscard]] static bool HasOrgName(const Client::Tables::DbMemberRoleMaster& role);
-  // The role's organisation name when HasOrgName; else "{0} {1}" of first and last name (a
-  // missing part leaves its place empty, the blank stays).
-  [[nodiscard]] static std::string GetFullName(const Client::Tables::DbMemberRoleMaster& role);
-  // The Nickname when it is set and not empty; else the organisation name when HasOrgName; else
-  // the FirstName ("" when missing).
+  // The Nickname when not empty; else the organisation name when HasOrgName; else FirstName.
   [[nodiscard]] static std::string GetShortName(const Client::Tables::DbMemberRoleMaster& role);
+  // The organisation name when HasOrgName; else "{0} {1}" of first and last name (a missing
+  // part leaves its place empty, the blank stays).
+  [[nodiscard]] static std::string GetFullName(const Client::Tables::DbMemberRoleMaster& role);
+  // The same rule over a search-result record's MemberRoleID, OrgName, FirstName and LastName
+  // columns (a missing or null name column counts as empty).
+  [[nodiscard]] static std::string GetFullName(const Client::DbRowColumns& results);
+  // "{0}\r\n{1}": the full name and the RoleName.
+  [[nodiscard]] static std::string GetNameAndRole(const Client::Tables::DbMemberRoleMaster& role);
 
-  // --- connection parties and spheres ---
-  // The sender's role (the member manager's GetRole of SenderID: a role it cannot load fails with
-  // its KeyNotFoundException). Continues on a worker thread.
-  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberRoleMaster>> GetSender(
-      const Client::IDbPendConnection& connection);
-  // The other suggestee's member-role id: Suggestee2MRID for suggestee 1 (tested first),
-  // Suggestee1MRID for suggestee 2, DbMemberRoleMaster::None for any other id.
-  [[nodiscard]] static std::int64_t GetOtherMember(const Client::Tables::DbSuggestedConnectionsMaster& suggestion,
-                                                   std::int64_t memberRoleID);
+  // --- spheres ---
   // Element 0 of the row's SphereList, or DbSphereMaster::None (-1) when the list is empty.
   [[nodiscard]] static std::int64_t GetMainSphere(const Client::IDbSphereAssociated& row);
+
+  // --- member accounts (through the member manager; continue on workers) ---
+  // The account of the role's member (the id divided by 100).
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberData>> GetData(
+      const Client::Tables::DbMemberRoleMaster& role);
+  // The membership type row of the account's MembershipType.
+  [[nodiscard]] static std::shared_ptr<Client::Tables::DbMembershipTypes> GetMembership(
+      const Client::Tables::DbMemberData& data);
+  // The account's active roles, ascending ids.
+  [[nodiscard]] static Platform::Task<std::vector<std::shared_ptr<Client::Tables::DbMemberRoleMaster>>> GetRoles(
+      std::shared_ptr<Client::Tables::DbMemberData> data);
+  // The value lower-cased (the same in every locale) into the role's Email, then into its first
+  // active e-mail row; without one a new active row is added to the list and awaited.
+  [[nodiscard]] static Platform::Task<> SetEmail(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                                 std::string value);
+  // The role's search-result record: exactly the member search columns; PhotoAlbum and Num only
+  // when the role has a profile photo (read from its photo list, active rows only).
+  [[nodiscard]] static Platform::Task<Client::DbRowColumns> CreateDbRowColumns(
+      std::shared_ptr<Client::Tables::DbMemberRoleMaster> role);
+
+  // --- permissions ---
+  // The signed-in role's rights on the object. Nobody signed in fails with the member manager's
+  // InvalidOperationException.
+  [[nodiscard]] static Platform::Task<Client::PermissionsFlags> GetPermissions(
+      std::shared_ptr<Client::IPermissioned> permissioned);
+  // GetPermissions, then SetPermissions(flags) on each element in the order given; answers the
+  // flags. Main thread: the continuation returns to the caller's context.
+  [[nodiscard]] static Platform::Task<Client::PermissionsFlags> SetUIPermissions(
+      std::shared_ptr<Client::IPermissioned> permissioned,
+      std::vector<std::shared_ptr<UI::IPermissionedUI>> elements = {});
+
+  // --- connection parties and statuses (continue on workers) ---
+  using RequestList = std::vector<std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster>>;
+  using SuggestionList = std::vector<std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster>>;
+  // The still pending requests and suggestions of the role's index lists (their active rows,
+  // resolved by the member manager), in list order.
+  [[nodiscard]] static Platform::Task<RequestList> GetReqIn(const Client::Tables::DbMemberRoleMaster& role);
+  [[nodiscard]] static Platform::Task<RequestList> GetReqOut(const Client::Tables::DbMemberRoleMaster& role);
+  [[nodiscard]] static Platform::Task<SuggestionList> GetSugIn(const Client::Tables::DbMemberRoleMaster& role);
+  [[nodiscard]] static Platform::Task<SuggestionList> GetSugOut(const Client::Tables::DbMemberRoleMaster& role);
+  // The role of the sender (requester or suggester) or of a suggestee; a role that cannot be
+  // loaded fails with the member manager's KeyNotFoundException.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberRoleMaster>> GetSender(
+      const Client::IDbPendConnection& connection);
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberRoleMaster>> GetSuggestee1(
+      const Client::Tables::DbSuggestedConnectionsMaster& suggestion);
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberRoleMaster>> GetSuggestee2(
+      const Client::Tables::DbSuggestedConnectionsMaster& suggestion);
+  // The other suggestee's id: Suggestee2MRID for suggestee 1 (tested first), Suggestee1MRID for
+  // suggestee 2, DbMemberRoleMaster::None for any other id (the suggester's too).
+  [[nodiscard]] static std::int64_t GetOtherMember(const Client::Tables::DbSuggestedConnectionsMaster& suggestion,
+                                                   std::int64_t memberRoleID);
+  // Whether the id is the suggester's or a suggestee's.
+  [[nodiscard]] static bool Contains(const Client::Tables::DbSuggestedConnectionsMaster& suggestion,
+                                     std::int64_t memberRoleID);
+  // First rule that applies: IsToChild set (child, parent); a Group target; an organisation
+  // target; the signed-in member's own membership an organisation; else MemberToMember.
+  [[nodiscard]] static Data::ConnectionType GetConnectionType(const Client::Tables::DbMemberConnections& connection);
+
+  // The descriptions of a pending connection: ShortDesc is its WhyConnect, LongDesc its
+  // AdditionalDetails (a write sets the column), Limits the shared pending-connection limits.
+  class DbPendDescriptions final : public Data::IDescribedValidated {
+   public:
+    explicit DbPendDescriptions(std::shared_ptr<Client::IDbPendConnection> connection);
+    [[nodiscard]] const std::optional<std::string>& ShortDesc() const override;
+    void SetShortDesc(std::optional<std::string> value) override;
+    [[nodiscard]] const std::optional<std::string>& LongDesc() const override;
+    void SetLongDesc(std::optional<std::string> value) override;
+    [[nodiscard]] Data::DescLimits Limits() const override;
+
+   private:
+    std::shared_ptr<Client::IDbPendConnection> connection_;
+  };
+  [[nodiscard]] static std::shared_ptr<Data::IDescribedValidated> GetDescriptions(
+      std::shared_ptr<Client::IDbPendConnection> connection);
+
+  // A party's status: the column first (sent at once when the row is registered); then, unless
+  // the connection is Inactive or the value is Sent, the party's index row (the first active
+  // row of its role's list keyed to the connection) takes the value, its children Active for a
+  // value above 0 and Inactive else. A party without a role (None) or without an index row ends
+  // quietly. SetSenderStatus uses `sender` when given, else GetSender; a connection neither a
+  // request nor a suggestion fails with ArgumentException "Unknown connection type."
+  // ("connection") after its column was written. A suggestee's index row at AcceptedWaiting
+  // that is Declined becomes AcceptedOtherCanceled instead.
+  [[nodiscard]] static Platform::Task<> SetSenderStatus(
+      std::shared_ptr<Client::IDbPendConnection> connection, Client::DbStatusMasterKeys value,
+      std::shared_ptr<Client::Tables::DbMemberRoleMaster> sender = nullptr);
+  [[nodiscard]] static Platform::Task<> SetRequesteeStatus(
+      std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster> request, Client::DbStatusMasterKeys value);
+  [[nodiscard]] static Platform::Task<> SetSuggestee1Status(
+      std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster> suggestion, Client::DbStatusMasterKeys value);
+  [[nodiscard]] static Platform::Task<> SetSuggestee2Status(
+      std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster> suggestion, Client::DbStatusMasterKeys value);
+  // The index-row half only (no column is written).
+  [[nodiscard]] static Platform::Task<> SetSuggesteeMemConnStatus(std::shared_ptr<Client::DbRow> connection,
+                                                                  std::int64_t suggesteeID,
+                                                                  Client::DbStatusMasterKeys value);
 
   // --- photos ---
   // "." and the type's name in lower case: ".png", ".jpg".

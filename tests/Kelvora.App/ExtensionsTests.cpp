@@ -7,6 +7,7 @@
 
 #include "Kelvora.App/Extensions.h"
 #include "Kelvora.App/ScreenName.h"
+#include "Kelvora.Client/DbRowColumns.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbESRBMaster.h"
@@ -133,26 +134,44 @@ TEST(ExtensionsHelpers, DatesTextsAndRanges) {
   EXPECT_EQ(texture->GetFilterMode(), Platform::FilterMode::Trilinear);
 }
 
-TEST(ExtensionsNames, FullNameIsTheOrganisationOfALaterRoleElseFirstAndLast) {
+TEST(ExtensionsNames, OrganisationNamesCountFromTheSecondRoleAndRecordsFollowTheSameRule) {
   struct Case {
     std::int64_t id;
-    std::optional<std::string> orgName, lastName;
-    const char* expected;
+    std::optional<std::string> orgName, lastName, nickname;
+    const char* full;
+    const char* shortName;
   };
   const Case cases[] = {
-      {4200, "Acme", "Lee", "Ann Lee"},  // the member's first role never counts as an organisation
-      {4201, "Acme", "Lee", "Acme"},
-      {4201, "", "Lee", "Ann Lee"},
-      {4202, std::nullopt, std::nullopt, "Ann "},  // a missing last name keeps its blank
-      {4202, std::nullopt, "", "Ann "},
+      // the member's first role never counts as an organisation
+      {4200, "Acme", "Lee", std::nullopt, "Ann Lee", "Ann"},
+      {4201, "Acme", "Lee", std::nullopt, "Acme", "Acme"},
+      {4202, "Acme", "Lee", "", "Acme", "Acme"},  // an empty nickname does not count
+      {4202, "Acme", "Lee", "Annie", "Acme", "Annie"},
+      {4201, "", "Lee", std::nullopt, "Ann Lee", "Ann"},
+      {4202, std::nullopt, std::nullopt, std::nullopt, "Ann ", "Ann"},  // a missing last name keeps its blank
+      {4202, std::nullopt, "", std::nullopt, "Ann ", "Ann"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.full);
     auto role = DbRow::Create<Client::Tables::DbMemberRoleMaster>(Client::DbStatusMasterKeys::Active);
     role->SetMemberRoleID(c.id);
     role->SetFirstName("Ann");
     role->SetLastName(c.lastName);
     role->SetOrgName(c.orgName);
-    EXPECT_EQ(Extensions::GetFullName(*role), c.expected) << c.id;
+    role->SetNickname(c.nickname);
+    role->SetRoleName("Designer");
+    EXPECT_EQ(Extensions::HasOrgName(*role), c.full == c.orgName);
+    EXPECT_EQ(Extensions::GetFullName(*role), c.full);
+    EXPECT_EQ(Extensions::GetShortName(*role), c.shortName);
+    EXPECT_EQ(Extensions::GetNameAndRole(*role), std::string(c.full) + "\r\nDesigner");
+
+    using Client::Tables::DbMemberRoleMaster;
+    Client::DbRowColumns record;
+    record.Add(DbMemberRoleMaster::MemberRoleIDColumn(), c.id);
+    record.Add(DbMemberRoleMaster::FirstNameColumn(), "Ann");
+    record.Add(DbMemberRoleMaster::LastNameColumn(), c.lastName);  // a missing one is null
+    record.Add(DbMemberRoleMaster::OrgNameColumn(), c.orgName);
+    EXPECT_EQ(Extensions::GetFullName(record), c.full);
   }
 }
 
