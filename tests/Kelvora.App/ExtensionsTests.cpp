@@ -272,6 +272,20 @@ class ExtensionsPhotos : public Testing::ShellTest {
 TEST_F(ExtensionsPhotos, ARolesPhotoIsAskedForByItsStoragePathOnlyWhenItHasOne) {
   EXPECT_EQ(Extensions::ToExtension(Data::PhotoType::Png), ".png");
   EXPECT_EQ(Extensions::ToExtension(Data::PhotoType::Jpg), ".jpg");
+  // A member photo without album, and a sphere icon of the system-images role.
+  struct PathCase {
+    std::int64_t role;
+    const char* album;
+    std::int32_t num;
+    Data::PhotoType type;
+    const char* path;
+  };
+  for (const auto& c : {PathCase{501, "", 3, Data::PhotoType::Jpg, "501/3.jpg"},
+                        PathCase{700, "Spheres", 5, Data::PhotoType::Png, "700/Spheres/5.png"}}) {
+    const auto stored = Testing::ReadRow<Client::Tables::DbMemberPhotos>(
+        {{"rowID", 1}, {"parentID", c.role}, {"num", c.num}, {"photoAlbum", c.album}, {"status", 1}});
+    EXPECT_EQ(Extensions::GetPath(*stored, c.type), c.path);
+  }
 
   auto role = Client::Tables::DbMemberRoleMaster::Create(*client, 502, Client::DbStatusMasterKeys::Active);
   auto none = Extensions::GetPhotoAsync(role, image);
