@@ -68,7 +68,9 @@ bool IndexRowFollows(const Client::DbRow& connection, DbStatusMasterKeys value) 
 template <typename TIndex>
 Platform::Task<> SetIndexStatus(std::shared_ptr<Client::DbList<TIndex>> list, std::int64_t pendID,
                                 DbStatusMasterKeys value, bool suggestee) {
-  auto rows = co_await ReleaseContext(list->GetActive([pendID](const TIndex& row) { return row.PendID() == pendID; }));
+  // Built outside the await: the filter is a capturing lambda.
+  auto matching = list->GetActive([pendID](const TIndex& row) { return row.PendID() == pendID; });
+  const auto rows = co_await ReleaseContext(std::move(matching));
   if (rows.empty()) co_return;
   const auto row = rows.front();
   const auto client = AppManager::Database()->Client();
