@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/Main/EmptyManagerFactory.h"
+#include "Kelvora.App/Main/ManagerFactory.h"
 #include "Kelvora.App/Main/StartScenes.h"
 #include "Kelvora.App/ScreenName.h"
 #include "Kelvora.App/Settings.h"
@@ -194,7 +194,7 @@ int Run(const Options& options) {
 
   UI::Popups::RegisterPopupTemplates();
   Main::RegisterStartScenes();
-  AppManager::SetManagerFactory(std::make_shared<Main::EmptyManagerFactory>());
+  AppManager::SetManagerFactory(std::make_shared<Main::ManagerFactory>());
 
   bool screenLoaded = false;
   auto loaded = Platform::SceneManager::SceneLoaded().Subscribe([&](const Platform::Scene& scene) {

@@ -1,0 +1,30 @@
+// ManagerFactory: the manager factory of the runnable app. Its steps create the real managers
+// over the service named by Settings::BaseApiUrl: the database manager (libcurl client), the
+// member manager, the project manager, and an e-mail manager sending through the database
+// client. No sphere manager exists yet, so that step creates nothing. The photo step creates
+// nothing either: the photo manager's first load reads the system-images member from the
+// service and needs a configured photo store, neither of which the app's runs provide yet.
+// Each step retried after an outage reloads the manager it created (the managers' Create).
+//
+//   AppManager::SetManagerFactory(std::make_shared<ManagerFactory>());
+//
+// Thread rule: as IManagerFactory's.
+#pragma once
+
+#include <memory>
+
+#include "Kelvora.App/IManagerFactory.h"
+
+namespace Kelvora::App::Main {
+
+class ManagerFactory final : public IManagerFactory {
+ public:
+  [[nodiscard]] std::shared_ptr<IEmailManager> CreateEmailManager() override;
+  [[nodiscard]] Platform::Task<> CreateDatabaseManager() override;
+  [[nodiscard]] Platform::Task<> CreateMemberManager() override;
+  [[nodiscard]] Platform::Task<> CreatePhotoManager(std::shared_ptr<Platform::GameObject> managerObject) override;
+  [[nodiscard]] Platform::Task<> CreateSphereManager() override;
+  [[nodiscard]] Platform::Task<> CreateProjectManager() override;
+};
+
+}  // namespace Kelvora::App::Main
