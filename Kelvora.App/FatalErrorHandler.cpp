@@ -1,6 +1,8 @@
 #include "Kelvora.App/FatalErrorHandler.h"
 
-#include <regex>
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <typeinfo>
 
 #include "Kelvora.App/AppManager.h"
@@ -21,6 +23,117 @@ namespace Kelvora::App {
 namespace {
 
 constexpr std::string_view kLineEnd = "\n";
+
+// Where a keyed secret found at `at` has its value, and where the value ends.
+struct KeyedSecret {
+  std::size_t valueStart;
+  std::size_t end;
+};
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
+bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
+  }
+  return true;
+}
+
+// The end of a value starting at `at`, or npos: `\"…\"` (no line end inside), `"…"` (with
+// backslash escapes), `'…'`, or a bare word.
+std::size_t ValueEnd(std::string_view text, std::size_t at) {
+  if (text.substr(at).starts_with("\\\"")) {
+    for (std::size_t i = at + 2; i < text.size() && !IsLineEnd(text[i]); ++i) {
+      if (text.substr(i).starts_with("\\\"")) return i + 2;
+    }
+    // Not closed: what is left can only be read as a bare word, which is the backslash alone.
+    return at + 1;
+  }
+  if (text[at] == '"') {
+    for (std::size_t i = at + 1; i < text.size();) {
+      if (text[i] == '"') return i + 1;
+      if (text[i] == '\\') {
+        if (i + 1 >= text.size() || IsLineEnd(text[i + 1])) return std::string_view::npos;
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+    return std::string_view::npos;
+  }
+  if (text[at] == '\'') {
+    const auto close = text.find('\'', at + 1);
+    return close == std::string_view::npos ? close : close + 1;
+  }
+  constexpr std::string_view kBareEnds = " \t\n\r\f\v\"',;&)]}";
+  const auto stop = text.find_first_of(kBareEnds, at);
+  const auto end = stop == std::string_view::npos ? text.size() : stop;
+  return end > at ? end : std::string_view::npos;
+}
+
+// "passwordHash" or "temporaryPassword" (any case) at `at`, then `\`? and a quote?, spaces,
+// ":" or "=", spaces, and a value.
+std::optional<KeyedSecret> MatchKeyedSecret(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  if (StartsWithIgnoringCase(text, i, "passwordhash")) {
+    i += 12;
+  } else if (StartsWithIgnoringCase(text, i, "temporarypassword")) {
+    i += 17;
+  } else {
+    return std::nullopt;
+  }
+  if (i < text.size() && text[i] == '\\') ++i;
+  if (i < text.size() && (text[i] == '"' || text[i] == '\'')) ++i;
+  while (i < text.size() && IsSpaceOrTab(text[i])) ++i;
+  if (i >= text.size() || (text[i] != ':' && text[i] != '=')) return std::nullopt;
+  ++i;
+  while (i < text.size() && IsSpaceOrTab(text[i])) ++i;
+  if (i >= text.size()) return std::nullopt;
+  const auto end = ValueEnd(text, i);
+  if (end == std::string_view::npos) return std::nullopt;
+  return KeyedSecret{i, end};
+}
+
+// Every "$pbkdf2-sha256$…" verifier becomes "[redacted]".
+std::string RedactVerifiers(std::string_view text) {
+  constexpr std::string_view kMarker = "$pbkdf2-sha256$";
+  constexpr std::string_view kVerifierChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=._$-";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (auto found = text.find(kMarker); found != std::string_view::npos; found = text.find(kMarker, at)) {
+    out.append(text.substr(at, found - at)).append("[redacted]");
+    const auto stop = text.find_first_not_of(kVerifierChars, found + kMarker.size());
+    at = stop == std::string_view::npos ? text.size() : stop;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+// Each "<module>:0" of the stack text (lower-case letters and digits in the brackets) reads "<>".
+std::string HideModuleMarkers(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '<') {
+      std::size_t close = at + 1;
+      while (close < text.size() && (std::islower(static_cast<unsigned char>(text[close])) ||
+                                     std::isdigit(static_cast<unsigned char>(text[close])))) {
+        ++close;
+      }
+      if (text.substr(close).starts_with(">:0")) {
+        out += "<>";
+        at = close + 3;
+        continue;
+      }
+    }
+    out += text[at++];
+  }
+  return out;
+}
 
 // The failure's message and the name of its kind.
 std::string MessageOf(const std::exception_ptr& failure) {
@@ -106,28 +219,26 @@ std::string FatalErrorHandler::KindName(Platform::LogKind kind) {
 
 std::string FatalErrorHandler::Redact(std::string_view text) {
   // A key, its separator (quotes, ":" or "=", also as escaped JSON inside a text), then the
-  // value: a quoted text (plain, escaped or single-quoted) or a bare word.
-  static const std::regex keyed(
-      R"((passwordHash|temporaryPassword)(\\?["']?[ \t]*[:=][ \t]*)(\\"(?:(?!\\").)*\\"|"(?:[^"\\]|\\.)*"|'[^']*'|[^\s"',;&)\]}]+))",
-      std::regex::ECMAScript | std::regex::icase);
-  static const std::regex verifier(R"(\$pbkdf2-sha256\$[A-Za-z0-9+/=._$-]*)");
-
+  // value: a quoted text (escaped, plain or single-quoted) or a bare word; then every verifier.
+  // Hand-written scanners, linear in the text: a report can be long, and it must never fail.
   std::string keyedOut;
-  const std::string input(text);
-  auto last = input.cbegin();
-  for (std::sregex_iterator it(input.cbegin(), input.cend(), keyed), end; it != end; ++it) {
-    const auto& match = *it;
-    keyedOut.append(last, match[0].first);
-    keyedOut += match[1].str() + match[2].str();
-    const std::string value = match[3].str();
-    const std::string quote = value.starts_with("\\\"")               ? "\\\""
-                              : (value[0] == '"' || value[0] == '\'') ? value.substr(0, 1)
-                                                                      : "";
-    keyedOut += quote + "[redacted]" + quote;
-    last = match[0].second;
+  keyedOut.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto secret = MatchKeyedSecret(text, at);
+    if (!secret) {
+      keyedOut += text[at++];
+      continue;
+    }
+    keyedOut.append(text.substr(at, secret->valueStart - at));
+    const std::string_view value = text.substr(secret->valueStart, secret->end - secret->valueStart);
+    const std::string_view quote = value.starts_with("\\\"")               ? value.substr(0, 2)
+                                   : (value[0] == '"' || value[0] == '\'') ? value.substr(0, 1)
+                                                                           : std::string_view();
+    keyedOut.append(quote).append("[redacted]").append(quote);
+    at = secret->end;
   }
-  keyedOut.append(last, input.cend());
-  return std::regex_replace(keyedOut, verifier, "[redacted]");
+  return RedactVerifiers(keyedOut);
 }
 
 std::string FatalErrorHandler::BuildReport(const std::string& text, const std::string& stackText,
@@ -181,8 +292,7 @@ Platform::Task<> FatalErrorHandler::Handle(std::string text, std::string stackTe
 
   FileUtils::ClearSaveFiles(ClearScope::AllFolders);
 
-  static const std::regex moduleMarker("<[a-z0-9]*>:0");
-  ShowClosingMessage("Error", std::regex_replace(message, moduleMarker, "<>"));
+  ShowClosingMessage("Error", HideModuleMarkers(message));
 }
 
 }  // namespace Kelvora::App

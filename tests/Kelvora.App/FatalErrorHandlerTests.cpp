@@ -275,6 +275,10 @@ TEST_F(FatalError, RedactionFindsVerifiersAndKeyedValuesInEveryForm) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FatalErrorHandler::Redact(c.text), c.redacted);
   }
+  // A long report (a big row in the message) is read in one pass, whatever its length.
+  const std::string longValue(200'000, 'a');
+  EXPECT_EQ(FatalErrorHandler::Redact("{\"passwordHash\":\"" + longValue + "\\\"" + longValue + "\"}"),
+            "{\"passwordHash\":\"[redacted]\"}");
 }
 
 }  // namespace
