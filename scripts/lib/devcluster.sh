@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared shell functions for the scripts that start a PostgreSQL 15 cluster (unix socket only,
 # trust sign-in) with DevService in front of it. Sourced, not run; callers use `set -euo pipefail`.
 #
