@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/PhotoManager.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
@@ -104,6 +105,20 @@ Platform::Task<> Extensions::GetPhotoAsync(std::shared_ptr<Client::Tables::DbMem
   if (!role) throw Platform::ArgumentNullException("role");
   const auto photo = co_await role->MemberPhotosList()->Get(memberPhotoID, true);
   co_await AppManager::Photos()->GetPhoto(GetPath(*photo, Data::PhotoType::Jpg), std::move(image));
+}
+
+Platform::Task<std::int64_t> Extensions::AddPhoto(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                                  std::shared_ptr<Platform::Sprite> photo) {
+  if (!role) throw Platform::ArgumentNullException("role");
+  if (!photo || !photo->GetTexture()) throw Platform::ArgumentNullException("photo");
+  // SavePhoto lives on the manager itself, not on the slot's interface.
+  auto photos = std::dynamic_pointer_cast<AppManager::PhotoManager>(AppManager::Photos());
+  if (!photos) throw Platform::InvalidOperationException("The photo manager cannot save photos.");
+  auto row = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(Client::DbStatusMasterKeys::Active);
+  // A plain await: the photo manager is main-thread only, so this continues in the caller's context.
+  co_await role->MemberPhotosList()->Add(row);
+  co_await photos->SavePhoto(row, std::move(photo), Data::PhotoType::Jpg);
+  co_return row->RowID();
 }
 
 std::string Extensions::GetDurationString(const Client::Tables::DbProjectActivity& activity) {

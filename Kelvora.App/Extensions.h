@@ -298,6 +298,13 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<> GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                       std::shared_ptr<Platform::Image> image,
                                                       std::int64_t memberPhotoID);
+  // A new active photo row (no album) added to the role's photo list and awaited, then the
+  // picture saved as JPG under the row's path through the photo manager; answers the row's key.
+  // A null role or picture throws ArgumentNullException ("role" / "photo") before anything is
+  // sent; a failed upload fails the task and the inserted row stays. Main thread (the photo
+  // manager's rule): the insert's await returns to the caller's context.
+  [[nodiscard]] static Platform::Task<std::int64_t> AddPhoto(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                                             std::shared_ptr<Platform::Sprite> photo);
 
   // --- activity ---
   // "{0}:{1:00}": the whole hours and the minutes (00 to 59) from the activity's start to its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "DevService/Testing/DevServiceEnvironment.h"
@@ -19,6 +20,7 @@
 #include "Platform/Engine/SpriteAsset.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Services/Fakes/FakeStorageClient.h"
+#include "tests/Integration/RecordingTransport.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App {
@@ -107,6 +109,53 @@ TEST_F(RolePhotoService, LoadKeepsThePhotoListOfTheSystemImagesMembersFirstRole)
   EXPECT_EQ(storage->GetCount(), 0);
   // The rich-text template is there for the sprite assets.
   EXPECT_TRUE(Platform::Resources::Load<Platform::SpriteAsset>("SpriteAssetTemplate"));
+}
+
+TEST_F(RolePhotoService, AddPhotoInsertsAnActiveRowThenUploadsThePictureUnderItsPath) {
+  // The real photo manager over a fake store, in place of the shell's fake.
+  AppManager::Reset();
+  AppManager::SetScreens(screens);
+  auto storage = std::make_shared<Platform::FakeStorageClient>();
+  AppManager::SetPhotos(std::make_shared<AppManager::PhotoManager>(storage));
+  auto transport = std::make_shared<Client::ServiceTesting::RecordingTransport>(BaseUrl());
+  KelvoraClient app(transport);
+  const auto roleID = DbMemberRoleMaster::CreateID(63, 0);
+  auto role = DbMemberRoleMaster::Create(app, roleID, DbStatusMasterKeys::Active);
+  role->SetPermissionsID(5);
+  Pump(app.Insert(role));
+  transport->Clear();
+
+  // Without a picture nothing is sent, neither to the service nor to the store.
+  try {
+    Pump(Extensions::AddPhoto(role, nullptr));
+    ADD_FAILURE() << "no picture was accepted";
+  } catch (const Platform::ArgumentNullException& e) {
+    EXPECT_EQ(e.ParamName(), "photo");
+  }
+  EXPECT_TRUE(transport->Requests().empty());
+  EXPECT_EQ(storage->PostCount(), 0);
+
+  const auto picture = Platform::Sprite::Create(std::make_shared<Platform::Texture>(4, 3));
+  const auto rowID = Pump(Extensions::AddPhoto(role, picture));
+  // A failed upload fails the task; the row inserted before it stays.
+  storage->FailNext(std::make_exception_ptr(std::runtime_error("store down")));
+  EXPECT_THROW(Pump(Extensions::AddPhoto(role, picture)), std::runtime_error);
+  EXPECT_TRUE(Pump(app.WaitUntilFinished()).empty());
+
+  KelvoraClient reader(BaseUrl());
+  const auto read = Pump(reader.GetRow<DbMemberRoleMaster>(roleID));
+  const auto rows = Pump(read->MemberPhotosList()->TypedGetActive());
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0]->RowID(), rowID);
+  EXPECT_EQ(rows[0]->ParentID(), roleID);
+  EXPECT_EQ(rows[0]->PhotoAlbum().value_or(""), "");  // no album
+  const auto posted = storage->PostedObjects();
+  ASSERT_EQ(posted.size(), 1U);
+  EXPECT_EQ(posted[0].Bucket, Settings::S3PhotoBucket());
+  EXPECT_EQ(posted[0].Key, std::to_string(roleID) + "/" + std::to_string(rows[0]->Num()) + ".jpg");
+  EXPECT_EQ(posted[0].ContentType, "image/jpeg");
+  EXPECT_EQ(posted[0].Acl, "private");
+  EXPECT_FALSE(posted[0].Bytes.empty());
 }
 
 }  // namespace
