@@ -14,6 +14,7 @@
 // member, photo and connection operations continue on worker threads after their first wait.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "Kelvora.App/Data/ConnectionType.h"
 #include "Kelvora.App/Data/IDescribedValidated.h"
 #include "Kelvora.App/Data/PhotoType.h"
+#include "Kelvora.App/Data/TryResult.h"
 #include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/PermissionsFlags.h"
 #include "Platform/Async/Async.h"
@@ -46,13 +48,16 @@ class IPermissioned;
 }  // namespace Kelvora::Client
 
 namespace Kelvora::Client::Tables {
+class DbHashtagMaster;
 class DbMemberConnections;
 class DbMemberData;
 class DbMemberPhotos;
 class DbMemberRoleMaster;
+class DbMemberSpheres;
 class DbMembershipTypes;
 class DbProjectActivity;
 class DbRequestedConnectionsMaster;
+class DbSphereMaster;
 class DbSuggestedConnectionsMaster;
 }  // namespace Kelvora::Client::Tables
 
@@ -179,9 +184,55 @@ class Extensions final {
   // "{0}\r\n{1}": the full name and the RoleName.
   [[nodiscard]] static std::string GetNameAndRole(const Client::Tables::DbMemberRoleMaster& role);
 
-  // --- spheres ---
+  // --- spheres and hashtags ---
+  // A row's SphereList holds its main sphere at position 0 (DbSphereMaster::None, -1: none) and
+  // its sub-spheres after it. The list operations are synchronous and send what changed at once
+  // (registered rows); the others continue on worker threads after their first wait.
+  //
+  //   Extensions::SetMainSphere(*project, 7);          // [] -> [7]; [3, 4, 5] -> [7, 4, 5]
+  //   Extensions::SetSubSpheres(*project, 8, 9);       // [7, 4, 5] -> [7, 8, 9]; [] -> [-1, 8, 9]
+  //   auto tags = co_await Extensions::GetSubSphereHashtags(project);   // "#gardening, Music"
+  //   co_await Extensions::SelectSphere(role, 7, {connectionRoleID});
+
   // Element 0 of the row's SphereList, or DbSphereMaster::None (-1) when the list is empty.
   [[nodiscard]] static std::int64_t GetMainSphere(const Client::IDbSphereAssociated& row);
+  // None (-1) clears the whole list, sub-spheres too; otherwise element 0 becomes the id (it is
+  // appended to an empty list).
+  static void SetMainSphere(Client::IDbSphereAssociated& row, std::int64_t sphereID);
+  // The list becomes element 0 (None when the list was empty) followed by the ids in order, in
+  // one list change; an unchanged content changes and sends nothing.
+  static void SetSubSpheres(Client::IDbSphereAssociated& row, const std::vector<std::int64_t>& subSphereList);
+  template <typename... Ids>
+  requires(std::convertible_to<Ids, std::int64_t>&&...) static void SetSubSpheres(Client::IDbSphereAssociated& row,
+                                                                                  Ids... subSphereIDs) {
+    SetSubSpheres(row, std::vector<std::int64_t>{static_cast<std::int64_t>(subSphereIDs)...});
+  }
+  // The hashtag-or-name texts of the sub-spheres (positions 1 on), fetched one after another in
+  // list order and joined with ", "; "" for fewer than two elements. A sub-sphere the sphere
+  // manager does not hold fails with its KeyNotFoundException.
+  [[nodiscard]] static Platform::Task<std::string> GetSubSphereHashtags(
+      std::shared_ptr<Client::IDbSphereAssociated> row);
+  // The active hashtag row the sphere's Hashtag names (the client's cache first), or null when
+  // it names none. A key the service lacks fails with the client's KeyNotFoundException.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetDbHashtag(
+      std::shared_ptr<Client::Tables::DbSphereMaster> sphere);
+  // The Name of GetDbHashtag, or none without a hashtag row.
+  [[nodiscard]] static Platform::Task<std::optional<std::string>> GetHashtag(
+      std::shared_ptr<Client::Tables::DbSphereMaster> sphere);
+  // GetHashtag, or the sphere's Name when it gives none.
+  [[nodiscard]] static Platform::Task<std::string> GetHashtagOrName(
+      std::shared_ptr<Client::Tables::DbSphereMaster> sphere);
+  // The role's sphere row for that sphere id, whatever its status (the role's sphere list is
+  // loaded whole first); a failure without a row when it has none.
+  [[nodiscard]] static Platform::Task<Data::TryResult<std::shared_ptr<Client::Tables::DbMemberSpheres>>> TryGetSphere(
+      std::shared_ptr<Client::Tables::DbMemberRoleMaster> role, std::int64_t sphereID);
+  // Joins the role to the sphere: its row for the sphere is activated again (cascading to its
+  // lists) or a new active row is made; each id not yet in its ConnectionMRIDList is appended
+  // (once); a new row is then added to the role's list and the insert awaited. None (-1) does
+  // nothing. A failed server call fails the task; appends already made stay.
+  [[nodiscard]] static Platform::Task<> SelectSphere(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                                     std::int64_t sphereID,
+                                                     std::vector<std::int64_t> addMemberRoleIDs = {});
 
   // --- member accounts (through the member manager; continue on workers) ---
   // The account of the role's member (the id divided by 100).

@@ -24,6 +24,7 @@
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Core/Exceptions.h"
@@ -176,7 +177,18 @@ struct FakePhotoManager final : IPhotoManager {
 
   std::vector<std::pair<std::string, std::shared_ptr<Platform::Image>>> requests;
 };
-struct FakeSphereManager final : ISphereManager {};
+// Answers the rows it holds by id; any other id fails as the graph does.
+struct FakeSphereManager final : ISphereManager {
+  [[nodiscard]] std::shared_ptr<Client::Tables::DbSphereMaster> Item(std::int64_t sphereID) const override {
+    const auto found = rows.find(sphereID);
+    if (found == rows.end())
+      throw Platform::KeyNotFoundException(
+          Platform::Format("The given key '{0}' was not present in the dictionary.", sphereID));
+    return found->second;
+  }
+
+  std::map<std::int64_t, std::shared_ptr<Client::Tables::DbSphereMaster>> rows;
+};
 // The current activity task and the activity it answers (null: none); every read is counted.
 struct FakeProjectManager final : IProjectManager {
   [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberTasks> CurrentActivityTask() const override {
