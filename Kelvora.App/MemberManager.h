@@ -161,6 +161,22 @@ class AppManager::MemberManager final : public IMemberManager,
   // with the same key has already been added. Key: {0}" before anything is sent.
   [[nodiscard]] Platform::Task<> InsertRole(std::shared_ptr<DbMemberRoleMaster> role);
 
+  // --- member cards: lookup and search (MemberManagerSearch.cpp) ---
+  // A card is a partial role row with the columns of Settings::MemberSearchColumns(); the
+  // manager keeps every card it has seen, by member-role id, so a role shown again costs no
+  // exchange. Cards are values: a result never changes when the kept cards do.
+  using CardList = std::vector<Client::DbRowColumns>;
+  // The cards of the active roles of other members matching `query` (null: every such role), in
+  // the service's order. Nobody signed in fails with Current's InvalidOperationException.
+  [[nodiscard]] Platform::Task<CardList> SearchActiveMembers(Client::WhereQueryPtr query);
+  // The cards of these roles, whatever their status: the cards the service had to find first (one
+  // search for all of them, in its order), then the ones kept or built from a held role, in the
+  // given order. Ids without a role are left out.
+  [[nodiscard]] Platform::Task<CardList> SearchMembers(std::vector<std::int64_t> memberRoleIDs);
+  // The card of one role; none fails with InvalidOperationException "Sequence contains no
+  // elements".
+  [[nodiscard]] Platform::Task<Client::DbRowColumns> SearchMember(std::int64_t memberRoleID);
+
   // --- temporary ids of contacts ---
   std::int64_t CreateTempID(std::shared_ptr<Data::DeviceContact> contact) override;
   [[nodiscard]] std::shared_ptr<Data::DeviceContact> GetContactFromTempID(std::int64_t memberRoleID) const override;
@@ -244,6 +260,13 @@ class AppManager::MemberManager final : public IMemberManager,
                                                    std::shared_ptr<State> state,
                                                    std::shared_ptr<DbMemberRoleMaster> role);
   [[nodiscard]] bool IsTempMember(std::int64_t member) const;
+
+  // --- member cards (MemberManagerSearch.cpp) ---
+  // The column search behind both public forms: `query` AND the photo join AND, when
+  // `activeOnly`, status Active AND, unless `includeCurrent`, not a role of the signed-in
+  // member; each card is kept (replacing) and answered in the service's order.
+  [[nodiscard]] Platform::Task<CardList> SearchMembers(Client::WhereQueryPtr query, bool includeCurrent,
+                                                       bool activeOnly);
 
   std::shared_ptr<DatabaseManager> database_;
   std::shared_ptr<Client::KelvoraClient> client_;
