@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Kelvora.App/Extensions.h"
@@ -17,6 +21,7 @@
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Async/TaskCompletionSource.h"
+#include "Platform/Async/UnhandledFailures.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/UI/Image.h"
@@ -313,6 +318,29 @@ TEST_F(ExtensionsPhotos, ARolesPhotoIsAskedForByItsStoragePathOnlyWhenItHasOne) 
   EXPECT_THROW(missing.Result(), Platform::KeyNotFoundException);
   EXPECT_THROW(Platform::SyncWait(Extensions::GetPhotoAsync(nullptr, image)), Platform::ArgumentNullException);
   EXPECT_EQ(photos->requests.size(), 1U);
+}
+
+// The fire-and-forget form: the caller learns nothing, but a failure is not lost. It reaches
+// the unhandled-failure sink on the caller's (main) thread, where the awaits resumed.
+TEST_F(ExtensionsPhotos, AFailedPhotoStartedWithoutAwaitReachesTheUnhandledFailureSinkOnTheCallersThread) {
+  auto role = Client::Tables::DbMemberRoleMaster::Create(*client, 503, Client::DbStatusMasterKeys::Active);
+  role->SetMemberPhotoID(9004);  // not in the role's (empty) photo list
+  std::mutex mutex;
+  std::vector<std::pair<std::exception_ptr, std::thread::id>> reported;
+  const auto token = Platform::UnhandledFailures::Subscribe([&](std::exception_ptr failure) {
+    std::lock_guard lock(mutex);
+    reported.emplace_back(failure, std::this_thread::get_id());
+  });
+  Extensions::GetPhoto(role, image);
+  driver.RunUntil([&] {
+    std::lock_guard lock(mutex);
+    return !reported.empty();
+  });
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(reported.size(), 1U);
+  EXPECT_EQ(reported[0].second, std::this_thread::get_id());
+  EXPECT_THROW(std::rethrow_exception(reported[0].first), Platform::KeyNotFoundException);
+  EXPECT_TRUE(photos->requests.empty());
 }
 
 }  // namespace
