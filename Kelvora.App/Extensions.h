@@ -55,7 +55,10 @@ class DbMemberPhotos;
 class DbMemberRoleMaster;
 class DbMemberSpheres;
 class DbMembershipTypes;
+class DbMemberProjects;
 class DbProjectActivity;
+class DbProjectMaster;
+class DbProjectMembers;
 class DbRequestedConnectionsMaster;
 class DbSphereMaster;
 class DbSuggestedConnectionsMaster;
@@ -330,6 +333,48 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<> SetSuggesteeMemConnStatus(std::shared_ptr<Client::DbRow> connection,
                                                                   std::int64_t suggesteeID,
                                                                   Client::DbStatusMasterKeys value);
+
+  // --- establishing, accepting and confirming connections (continue on workers) ---
+  // Both sides of a connection: the first party's row towards the second, then the second's.
+  using ConnectionPair = std::vector<std::shared_ptr<Client::Tables::DbMemberConnections>>;
+  // Writes the role's side of an accepted pending connection and answers that row. The role's
+  // row towards the other id (any status) is reused: an Active one only gains the connection's
+  // spheres it lacks, another one is renewed (date, favourite, photo, notes, reason, spheres) and
+  // activated; without one a new Active row goes out in one insert with the other member's
+  // membership type. The role then joins each sphere (SelectSphere with the other id); the
+  // no-sphere marker -1 is never recorded nor joined. For a project invitation the invitee's
+  // (requestee's or suggestee 1's) project-member row gets DateJoined and both its membership
+  // rows are activated; a missing one is skipped with a warning. Last, every other pending
+  // request and suggestion that joins the same two roles is accepted for this role.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberConnections>> AddConnection(
+      std::shared_ptr<Client::IDbPendConnection> connection, std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+      std::int64_t otherMemberRoleID);
+  // The request accepted: its status, the requester's and the requestee's statuses (with their
+  // index rows) Accepted, the response time now, then both sides (requester's row first).
+  // Neither the caller nor the request's status is checked: senders and this workflow accept
+  // for others, and a second acceptance rewrites the statuses and finds both rows again.
+  [[nodiscard]] static Platform::Task<ConnectionPair> Accept(
+      std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster> request);
+  // One suggestee accepts: true when this connected the two (Confirm ran), false when the
+  // suggestee now waits (AcceptedWaiting) for the other. The suggestees' statuses are read from
+  // the service first, and once the waiting status has reached it, read again, so an
+  // acceptance made meanwhile on another device is seen. An id that is neither suggestee (the
+  // suggester's too) fails with ArgumentException "A member not part of this connection tried
+  // to accept it." ("memberRoleID") before anything is written.
+  [[nodiscard]] static Platform::Task<bool> Accept(
+      std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster> suggestion, std::int64_t memberRoleID);
+  // The suggestion, the suggester and both suggestees Accepted, then both sides (suggestee 1's
+  // row first). Writes no response time.
+  [[nodiscard]] static Platform::Task<ConnectionPair> Confirm(
+      std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster> suggestion);
+
+  // --- project membership rows ---
+  // The first active project-member row of the role in the project, or null when there is none.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbProjectMembers>> GetMember(
+      const Client::Tables::DbProjectMaster& project, std::int64_t memberRoleID);
+  // The first active member-project row of the role for the project, or null when there is none.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberProjects>> GetProject(
+      const Client::Tables::DbMemberRoleMaster& role, std::int64_t projectID);
 
   // --- photos ---
   // "." and the type's name in lower case: ".png", ".jpg".
