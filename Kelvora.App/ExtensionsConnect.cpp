@@ -6,6 +6,7 @@
 // every other pending request or suggestion between the same two roles. The nesting ends
 // because an accepted connection leaves the pending lists before its sides are written.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -113,9 +114,10 @@ Platform::Task<std::shared_ptr<DbMemberConnections>> WriteSide(std::shared_ptr<I
   }
   auto row = existing.front();
   if (row->Status() == DbStatusMasterKeys::Active) {
-    const auto& joined = row->SphereConnectionList();
+    auto& joined = *row->SphereConnectionList();
     for (const auto id : spheres) {
-      if (!joined->Contains(id)) joined->Add(id);
+      std::lock_guard lock(joined.SyncRoot());
+      if (!joined.Contains(id)) joined.Add(id);
     }
     co_return row;
   }

@@ -58,6 +58,7 @@ using Client::Tables::DbRequestedConnectionsMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
 using S = Client::DbStatusMasterKeys;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
@@ -681,7 +682,8 @@ TEST_F(Connecting, AcceptingAProjectInvitationCompletesOnlyTheInviteesMembership
       EXPECT_EQ(Read<DbMemberProjects>(inviteeRows->second)->Status(), c.joins ? S::Active : S::Invited);
     } else {
       Platform::Log::DeliverQueued();
-      EXPECT_EQ(log.Warnings().size(), 2u);
+      EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("without an active project-member row"),
+                                              HasSubstr("without an active member-project row")));
     }
   }
 }
