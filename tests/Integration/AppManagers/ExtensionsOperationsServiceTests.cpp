@@ -1,17 +1,25 @@
 // Edge cases of the Extensions row operations against the test service that the operations' own
-// suites leave open: an empty hashtag text, which is a text and not a missing hashtag.
+// suites leave open: an empty hashtag text, which is a text and not a missing hashtag, and the
+// project-membership lookups, which answer none where a list's first-match would throw.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kelvora.App/Extensions.h"
+#include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbHashtagMaster.h"
+#include "Kelvora.Client/Tables/DbMemberProjects.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbProjectMaster.h"
+#include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
 #include "tests/Kelvora.App/ShellTest.h"
@@ -23,6 +31,11 @@ using Client::DbRow;
 using Client::DbStatusMasterKeys;
 using Client::ServiceTesting::Wait;
 using Client::Tables::DbHashtagMaster;
+using Client::Tables::DbMemberProjects;
+using Client::Tables::DbMemberRoleMaster;
+using Client::Tables::DbProjectMaster;
+using Client::Tables::DbProjectMembers;
+using S = DbStatusMasterKeys;
 using Client::Tables::DbSphereMaster;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
@@ -68,6 +81,55 @@ TEST_F(ExtensionsOperationsService, AnEmptyHashtagTextStaysAndOnlyAMissingHashta
   EXPECT_EQ(Wait(Extensions::GetHashtagOrName(untagged)), "Music");
   const auto row = Wait(database->Client()->GetRow<DbHashtagMaster>(InsertHashtag("#row", {3, 4, 5}), false));
   EXPECT_EQ(Wait(Extensions::GetSubSphereHashtags(row)), ", Music");
+}
+
+// Rows written by another client in list order; each lookup reads through the app's client. An
+// inactive row of the id comes first, so only a lookup that skips it finds the active one.
+TEST_F(ExtensionsOperationsService, MembershipLookupsAnswerTheFirstActiveRowOrNone) {
+  const std::int64_t owner = 70000, ann = 70100, bo = 70200, nobody = 70300;
+  for (const auto id : {owner, ann, bo}) {
+    auto role = DbMemberRoleMaster::Create(writer, id, S::Active);
+    role->SetPermissionsID(5);
+    Wait(writer.Insert(role));
+  }
+  auto project = DbProjectMaster::Create(writer, S::Active);
+  project->SetMemberRoleID(owner);
+  project->SetName("Bridge");
+  project->SetPermissionsID(5);
+  Wait(writer.Insert(project));
+  std::map<std::int64_t, std::int64_t> activeMember;  // role -> its active project-member row
+  for (const auto& [id, status] :
+       std::vector<std::pair<std::int64_t, S>>{{ann, S::Inactive}, {ann, S::Active}, {bo, S::Inactive}}) {
+    auto member = DbRow::Create<DbProjectMembers>(status);
+    member->SetMemberRoleID(id);
+    Wait(project->ProjectMembersList()->Add(member));
+    if (status == S::Active) activeMember[id] = member->RowID();
+  }
+  const auto writersAnn = Wait(writer.GetRow<DbMemberRoleMaster>(ann));
+  std::map<std::int64_t, std::int64_t> activeProject;  // project -> ann's active member-project row
+  for (const auto& [projectID, status] : std::vector<std::pair<std::int64_t, S>>{
+           {project->RowID(), S::Inactive}, {project->RowID(), S::Active}, {project->RowID() + 1, S::Inactive}}) {
+    auto row = DbRow::Create<DbMemberProjects>(status);
+    row->SetProjectID(projectID);
+    row->SetProjectMembersRowID(1);
+    Wait(writersAnn->MemberProjectsList()->Add(row));
+    if (status == S::Active) activeProject[projectID] = row->RowID();
+  }
+  EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
+
+  const auto client = database->Client();
+  const auto projectRead = Wait(client->GetRow<DbProjectMaster>(project->RowID()));
+  for (const auto id : {ann, bo, nobody}) {
+    SCOPED_TRACE(id);
+    const auto row = Wait(Extensions::GetMember(*projectRead, id));
+    EXPECT_EQ(row ? row->RowID() : -1, activeMember.contains(id) ? activeMember[id] : -1);
+  }
+  const auto annRead = Wait(client->GetRow<DbMemberRoleMaster>(ann));
+  for (const auto projectID : {project->RowID(), project->RowID() + 1, project->RowID() + 2}) {
+    SCOPED_TRACE(projectID);
+    const auto row = Wait(Extensions::GetProject(*annRead, projectID));
+    EXPECT_EQ(row ? row->RowID() : -1, activeProject.contains(projectID) ? activeProject[projectID] : -1);
+  }
 }
 
 }  // namespace
