@@ -93,7 +93,7 @@ bool IsOutage(std::exception_ptr failure) {
 
 // Runs one start-up step; after an outage tells the user and, once the message is closed, runs
 // the step again. Any other failure goes to the caller.
-Platform::Task<> RunStartStep(const std::function<Platform::Task<>()>& step) {
+Platform::Task<> RetryAfterOutage(const std::function<Platform::Task<>()>& step) {
   while (true) {
     std::exception_ptr failure;
     try {
@@ -119,6 +119,12 @@ std::shared_ptr<IManagerFactory> TheFactory() {
 }
 
 }  // namespace
+
+Platform::Task<> AppManager::RunStartStep(std::function<Platform::Task<>()> step) {
+  if (!step) throw Platform::ArgumentNullException("step");
+  auto running = RetryAfterOutage(step);
+  co_await std::move(running);
+}
 
 std::string AppManager::PreviousScreenData::ToString() const { return Platform::ToString(Name); }
 
@@ -184,11 +190,11 @@ Platform::Task<> AppManager::Initialize() {
 
   // One after another, each resuming here on the main thread.
   const auto managerObject = Screens()->managerObject_;
-  co_await RunStartStep([&] { return factory->CreateDatabaseManager(); });
-  co_await RunStartStep([&] { return factory->CreateMemberManager(); });
-  co_await RunStartStep([&] { return factory->CreatePhotoManager(managerObject); });
-  co_await RunStartStep([&] { return factory->CreateSphereManager(); });
-  co_await RunStartStep([&] { return factory->CreateProjectManager(); });
+  co_await RetryAfterOutage([&] { return factory->CreateDatabaseManager(); });
+  co_await RetryAfterOutage([&] { return factory->CreateMemberManager(); });
+  co_await RetryAfterOutage([&] { return factory->CreatePhotoManager(managerObject); });
+  co_await RetryAfterOutage([&] { return factory->CreateSphereManager(); });
+  co_await RetryAfterOutage([&] { return factory->CreateProjectManager(); });
   if (HasDatabase()) Database()->StartCompleted();
 }
 

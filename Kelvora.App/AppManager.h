@@ -115,6 +115,9 @@ class AppManager final {
   // closed. Once every step succeeded the database manager is told (StartCompleted). Throws
   // InvalidOperationException when no factory is set.
   [[nodiscard]] static Platform::Task<> Initialize();
+  // Runs one start-up step; after a service outage (no answer, or a 5xx status) shows "Service
+  // Unavailable" and runs the step again once the message is closed. Other failures pass on.
+  [[nodiscard]] static Platform::Task<> RunStartStep(std::function<Platform::Task<>()> step);
   // True when the app must not go on: an update is required (UpdateAvailable is loaded first)
   // or maintenance is active (the message is shown; closing it quits). Main thread.
   [[nodiscard]] Platform::Task<bool> CheckForUpdateOrMaintenance();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Platform/Async/Task.h"
+
 namespace Kelvora::Client::Tables {
 class DbMemberRoleMaster;
 }  // namespace Kelvora::Client::Tables
@@ -25,6 +27,10 @@ class IMemberManager {
   // The signed-in member role. Throws InvalidOperationException "Attempted to access signed-in
   // member when no member is signed in." while nobody is.
   [[nodiscard]] virtual std::shared_ptr<Client::Tables::DbMemberRoleMaster> Current() const = 0;
+
+  // Start-up's automatic sign-in of the remembered member: true when it opened a screen, false
+  // when nobody was signed in (the start-up then shows Main). A failure passes on.
+  [[nodiscard]] virtual Platform::Task<bool> AutoSignIn() = 0;
 
   // Temporary member-role ids of address-book contacts (any thread): CreateTempID registers the
   // contact under the first free member number from -2 down and answers that number times 100;

@@ -36,11 +36,14 @@
 #include <atomic>
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -176,6 +179,57 @@ class AppManager::MemberManager final : public IMemberManager,
   // The card of one role; none fails with InvalidOperationException "Sequence contains no
   // elements".
   [[nodiscard]] Platform::Task<Client::DbRowColumns> SearchMember(std::int64_t memberRoleID);
+
+  // --- sign-in, remembered sign-in, sign-out and password recovery (MemberManagerSignIn.cpp) ---
+  // Signs `role` of `data` in and opens the screen that follows; the task is that screen load
+  // (main thread). It asks for no password: the callers are the other sign-ins, the welcome
+  // screen right after the account was created and the screens that switch to another role of
+  // the signed-in member (roleSwitch true). Sets the signed-in role, the account's ActiveRole
+  // (sent to the service) and AdminMode (the administrator membership types), and holds both
+  // rows. A Pending account off the welcome screen goes to SetProfileInfo [account, role] and
+  // stays Pending; on the welcome screen it becomes Active and, with active incoming requests or
+  // suggestions, goes to LCViewPendConn [true, has requests] (Back leads to MyProfile).
+  // Otherwise the screen is ResetPassword while a temporary password is outstanding, else
+  // MyProfile for a role switch, else the last home screen; Back leads to the last home screen.
+  // A role of another member throws ArgumentException before anything changes.
+  [[nodiscard]] Platform::Task<> SignIn(std::shared_ptr<DbMemberData> data, std::shared_ptr<DbMemberRoleMaster> role,
+                                        bool roleSwitch);
+  // The sign-in screen's sign-in: the role of the address and its account, the password checked
+  // against the account's verifiers (off the main thread), then the sign-in above; when
+  // `remember`, the account is remembered (Credentials). Unknown address: KeyNotFoundException
+  // "No member role with the given email was found."; wrong password: ArgumentException "The
+  // password is not correct." (parameter "password"); both change nothing. Reads resume in the
+  // caller's context (the main thread).
+  [[nodiscard]] Platform::Task<> SignIn(std::string email, std::string password, bool remember);
+  // Start-up: signs the remembered account in with the role it used last. False when nothing is
+  // remembered, or the account is gone or inactive (the record is cleared). A last role that is
+  // gone gives way to the account's first active role; without one the record is cleared, false.
+  // When the account's verifier changed since it was remembered, SignIn opens with the role's
+  // e-mail address [email] and the record stays; true. Any other failure (an outage) passes on
+  // and the record stays.
+  [[nodiscard]] Platform::Task<bool> AutoSignIn() override;
+  // Nobody signed in, AdminMode off, both row maps empty, the remembered record cleared. No
+  // navigation.
+  void SignOut();
+  // Whether a role has an active e-mail row of this address.
+  [[nodiscard]] Platform::Task<bool> CheckMemberExists(std::string email);
+  // Whether the password verifies for the account of the address's role (false for an unknown
+  // address). The verification runs on a worker thread.
+  [[nodiscard]] Platform::Task<bool> CheckPassword(std::string email, std::string password);
+  // A fresh temporary code for the account of the address's role (its verifier replaces any
+  // earlier one), mailed to that address. Unknown address: KeyNotFoundException "No member role
+  // with the given email was found.", nothing written or sent.
+  [[nodiscard]] Platform::Task<> RecoverPassword(std::string email);
+  // Makes a temporary code, stores its verifier in the account's TemporaryPassword (a column
+  // change) and answers the plain code, which goes only into an e-mail: ten symbols of
+  // TempPasswordSymbols drawn uniformly from the random source, as two groups of five joined
+  // by ".". Hashes on the calling thread (slow).
+  static std::string CreateTempPassword(DbMemberData& account);
+  static constexpr std::string_view TempPasswordSymbols = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+  // Fills the bytes with random values. The default is the cryptographic generator; a test may
+  // set another (null restores the default).
+  using RandomSource = std::function<void(std::span<std::uint8_t> bytes)>;
+  static void SetRandomSource(RandomSource source);
 
   // --- temporary ids of contacts ---
   std::int64_t CreateTempID(std::shared_ptr<Data::DeviceContact> contact) override;

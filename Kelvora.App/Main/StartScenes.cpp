@@ -1,5 +1,6 @@
 #include "Kelvora.App/Main/StartScenes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,15 @@ class IntroScript final : public Platform::Component {
       const auto screens = AppManager::Screens();
       const bool stop = co_await screens->CheckForUpdateOrMaintenance();
       if (stop) co_return;
+      // The remembered member is signed in; an outage shows the message and tries again.
+      bool signedIn = false;
+      std::function<Platform::Task<>()> autoSignIn = [&signedIn]() -> Platform::Task<> {
+        auto signingIn = AppManager::Members()->AutoSignIn();
+        signedIn = co_await std::move(signingIn);
+      };
+      auto step = AppManager::RunStartStep(std::move(autoSignIn));
+      co_await std::move(step);
+      if (signedIn) co_return;
       co_await screens->LoadScreen(ScreenName::Main);
     } catch (...) {
       Platform::Log::Exception(std::current_exception(), "Intro (start-up)");

@@ -152,6 +152,11 @@ struct FakeMemberManager final : IMemberManager {
       throw Platform::InvalidOperationException("Attempted to access signed-in member when no member is signed in.");
     return current;
   }
+  // Answers autoSignIn (after counting the call).
+  Platform::Task<bool> AutoSignIn() override {
+    ++autoSignIns;
+    return Platform::Task<bool>::FromResult(autoSignIn);
+  }
   // Contacts by temporary member number, numbered from -2 down.
   std::int64_t CreateTempID(std::shared_ptr<Data::DeviceContact> contact) override {
     contacts.push_back(std::move(contact));
@@ -167,6 +172,8 @@ struct FakeMemberManager final : IMemberManager {
   std::shared_ptr<Client::Tables::DbMemberRoleMaster> current;
   std::vector<std::shared_ptr<Data::DeviceContact>> contacts;
   std::exception_ptr failure;
+  bool autoSignIn = false;
+  int autoSignIns = 0;
 };
 // Records each photo asked for (its path and image) and answers at once.
 struct FakePhotoManager final : IPhotoManager {

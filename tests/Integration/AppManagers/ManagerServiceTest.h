@@ -3,7 +3,9 @@
 // A start is a new recording transport, client and database manager over the same data folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "DevService/Database.h"
@@ -15,6 +17,7 @@
 #include "Kelvora.App/FileUtils.h"
 #include "Kelvora.App/Settings.h"
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbMembershipTypes.h"
 #include "Platform/Core/DateTime.h"
 #include "tests/Integration/RecordingTransport.h"
 #include "tests/Integration/ServiceTestSupport.h"
@@ -50,6 +53,23 @@ class ManagerServiceTest : public AppTest {
     const auto previous = Platform::DateTime::UtcNow() - Platform::TimeSpan(1, 0, 0);
     FileUtils::Serialize(Settings::LastOpenedTimeFile, previous);
     return previous;
+  }
+  // A membership type written by another client, every quota 1.
+  void InsertMembershipType(std::int32_t key, const std::string& name, bool isOrg) {
+    auto row = Client::DbRow::CreateForReading<Client::Tables::DbMembershipTypes>();
+    nlohmann::json columns = {
+        {"rowID", key},   {"name", name},      {"description", nullptr}, {"requirements", nullptr},
+        {"isOrg", isOrg}, {"monthlyFee", 0.0}, {"yearlyFee", 0.0},       {"status", 1}};
+    for (const char* quota :
+         {"rolesActiveMax", "requestedSentMax", "suggestedSentMax", "offersActiveMax", "needsActiveMax",
+          "regionsActiveMax", "projectsActiveMax", "groupsActiveMax", "eventsActiveMax", "campaignsActiveMax",
+          "storiesPostedMax", "ratingsPostedMax", "contestsActiveMax", "photoGBMax"}) {
+      columns[quota] = 1;
+    }
+    columns["lastUpdated"] = "2026-01-01T00:00:00";
+    row->ReadJson(columns);
+    row->OnDeserialization();
+    Client::ServiceTesting::Wait(writer.Insert(row));
   }
   // A new start: transport, client and database manager.
   std::shared_ptr<AppManager::DatabaseManager> NewStart() {

@@ -87,22 +87,6 @@ class MemberManagerService : public ManagerServiceTest {
     EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
     return role->MemberRoleID();
   }
-  void InsertMembershipType(std::int32_t key, const std::string& name, bool isOrg) {
-    auto row = Client::DbRow::CreateForReading<DbMembershipTypes>();
-    nlohmann::json columns = {
-        {"rowID", key},   {"name", name},      {"description", nullptr}, {"requirements", nullptr},
-        {"isOrg", isOrg}, {"monthlyFee", 0.0}, {"yearlyFee", 0.0},       {"status", 1}};
-    for (const char* quota :
-         {"rolesActiveMax", "requestedSentMax", "suggestedSentMax", "offersActiveMax", "needsActiveMax",
-          "regionsActiveMax", "projectsActiveMax", "groupsActiveMax", "eventsActiveMax", "campaignsActiveMax",
-          "storiesPostedMax", "ratingsPostedMax", "contestsActiveMax", "photoGBMax"}) {
-      columns[quota] = 1;
-    }
-    columns["lastUpdated"] = "2026-01-01T00:00:00";
-    row->ReadJson(columns);
-    row->OnDeserialization();
-    Wait(writer.Insert(row));
-  }
   // Requests sent by the manager's client (searches, counts and inserts).
   [[nodiscard]] std::size_t Sent() const { return transport->Reads(); }
 
