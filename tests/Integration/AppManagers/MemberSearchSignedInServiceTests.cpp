@@ -90,7 +90,8 @@ TEST_F(MemberSearchSignedIn, ActiveMembersAreOtherMembersRolesOfStatusActiveOnly
   EXPECT_THAT(searches[0], HasSubstr("mrm.status = 1"));
   EXPECT_THAT(searches[0], HasSubstr("mrm.memberRoleID / 100 != " + std::to_string(me.account->RowID())));
 
-  // Both cards are kept: asking for them by id sends nothing.
+  // Both cards are kept, and signing out does not forget them: asking for them by id sends nothing.
+  members->SignOut();
   transport->Clear();
   EXPECT_THAT(Ids(Run(members->SearchMembers({lee, ann}))), ::testing::ElementsAre(lee, ann));
   EXPECT_EQ(transport->Reads(), 0u);
