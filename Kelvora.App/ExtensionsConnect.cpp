@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,12 @@ Platform::Task<std::shared_ptr<DbMemberConnections>> WriteSide(std::shared_ptr<I
 // The invitee joins the project: its project-member row gets DateJoined, and that row and its
 // member-project row become Active. A row the invitee lacks is skipped with a warning, so the
 // connection is made all the same.
+void WarnMissingMembership(std::int64_t roleID, std::int64_t projectID, std::string_view rowKind) {
+  Platform::Log::Warning(Platform::Format(
+      "Member role {0} accepted the invitation to project {1} without an active {2} row; none was activated.", roleID,
+      projectID, rowKind));
+}
+
 Platform::Task<> CompleteProjectInvitation(std::shared_ptr<DbMemberRoleMaster> role, std::int64_t projectID) {
   const auto client = DatabaseClient();
   const auto project = co_await ReleaseContext(client->GetRow<Client::Tables::DbProjectMaster>(projectID, true));
@@ -144,19 +151,13 @@ Platform::Task<> CompleteProjectInvitation(std::shared_ptr<DbMemberRoleMaster> r
     member->SetDateJoined(Platform::DateTime::Now());
     co_await ReleaseContext(Client::PermissionUtils::Activate(*client, member));
   } else {
-    Platform::Log::Warning(Platform::Format(
-        "Member role {0} accepted the invitation to project {1} without an active project-member row; none was "
-        "activated.",
-        roleID, projectID));
+    WarnMissingMembership(roleID, projectID, "project-member");
   }
   const auto memberProject = co_await ReleaseContext(Extensions::GetProject(*role, projectID));
   if (memberProject) {
     co_await ReleaseContext(Client::PermissionUtils::Activate(*client, memberProject));
   } else {
-    Platform::Log::Warning(Platform::Format(
-        "Member role {0} accepted the invitation to project {1} without an active member-project row; none was "
-        "activated.",
-        roleID, projectID));
+    WarnMissingMembership(roleID, projectID, "member-project");
   }
 }
 

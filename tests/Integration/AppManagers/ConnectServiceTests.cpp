@@ -105,21 +105,6 @@ class Connecting : public ManagerServiceTest {
     InsertMembershipType(kBusiness, "Business", true);
   }
 
-  void InsertMembershipType(std::int32_t key, const std::string& name, bool isOrg) {
-    nlohmann::json columns = {{"rowID", key},      {"name", name},     {"isOrg", isOrg},
-                              {"monthlyFee", 0.0}, {"yearlyFee", 0.0}, {"status", 1}};
-    for (const char* quota :
-         {"rolesActiveMax", "requestedSentMax", "suggestedSentMax", "offersActiveMax", "needsActiveMax",
-          "regionsActiveMax", "projectsActiveMax", "groupsActiveMax", "eventsActiveMax", "campaignsActiveMax",
-          "storiesPostedMax", "ratingsPostedMax", "contestsActiveMax", "photoGBMax"}) {
-      columns[quota] = 1;
-    }
-    auto row = DbRow::CreateForReading<DbMembershipTypes>();
-    row->ReadJson(columns);
-    row->OnDeserialization();
-    Wait(writer.Insert(row));
-  }
-
   // A member with one role, written by another client; answers the role's id.
   std::int64_t NewMember(std::int32_t membershipType = kFree) {
     auto account = DbMemberData::Create(S::Active);

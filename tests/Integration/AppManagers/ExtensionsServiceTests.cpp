@@ -103,25 +103,6 @@ class ExtensionsService : public ExtensionsServiceTest {
     members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
   }
 
-  void InsertMembershipType(std::int32_t key, const std::string& name, bool isOrg) {
-    auto row = DbRow::CreateForReading<DbMembershipTypes>();
-    nlohmann::json columns = {{"rowID", key},
-                              {"name", name},
-                              {"isOrg", isOrg},
-                              {"monthlyFee", 0.0},
-                              {"yearlyFee", 0.0},
-                              {"status", 1},
-                              {"lastUpdated", "2026-01-01T00:00:00"}};
-    for (const char* quota :
-         {"rolesActiveMax", "requestedSentMax", "suggestedSentMax", "offersActiveMax", "needsActiveMax",
-          "regionsActiveMax", "projectsActiveMax", "groupsActiveMax", "eventsActiveMax", "campaignsActiveMax",
-          "storiesPostedMax", "ratingsPostedMax", "contestsActiveMax", "photoGBMax"}) {
-      columns[quota] = 1;
-    }
-    row->ReadJson(columns);
-    row->OnDeserialization();
-    Wait(writer.Insert(row));
-  }
   // The app's own live copy of a role the other client wrote.
   std::shared_ptr<DbMemberRoleMaster> Mine(const std::shared_ptr<DbMemberRoleMaster>& role) {
     return Wait(members->GetRole(role->MemberRoleID()));
