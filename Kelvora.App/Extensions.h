@@ -14,6 +14,7 @@
 // member, photo and connection operations continue on worker threads after their first wait.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -56,9 +57,12 @@ class DbMemberRoleMaster;
 class DbMemberSpheres;
 class DbMembershipTypes;
 class DbMemberProjects;
+class DbMemberTasks;
 class DbProjectActivity;
+class DbProjectDeliverables;
 class DbProjectMaster;
 class DbProjectMembers;
+class DbProjectTasks;
 class DbRequestedConnectionsMaster;
 class DbSphereMaster;
 class DbSuggestedConnectionsMaster;
@@ -402,7 +406,54 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<std::int64_t> AddPhoto(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                              std::shared_ptr<Platform::Sprite> photo);
 
+  // --- project work: default rows, task members, numbered and ordered lists (continue on workers) ---
+  // A new active task "Create Tasks" with the deliverable's target dates, its default action
+  // item (AddDefaultActionItem), added to the deliverable's task list (kept there until the
+  // deliverable is inserted, inserted at once when it is on the service); answers the task.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbProjectTasks>> AddDefaultTask(
+      std::shared_ptr<Client::Tables::DbProjectDeliverables> deliverable,
+      std::shared_ptr<Client::Tables::DbProjectMaster> project);
+  // Adds the item "Complete Task" (the next free ID, not done) to the task. The action-item
+  // totals count it once: the deliverable's task list counts a task's items when the task joins
+  // it (and each item added later), and passes them on to the project once the deliverable is
+  // attached to it; so the project's total is raised here only while the deliverable is not.
+  static void AddDefaultActionItem(const std::shared_ptr<Client::Tables::DbProjectTasks>& task,
+                                   const std::shared_ptr<Client::Tables::DbProjectMaster>& project,
+                                   const std::shared_ptr<Client::Tables::DbProjectDeliverables>& deliverable);
+  // "{0}. {1}": the row's position plus 1 and its name ("1. Create Tasks").
+  template <typename T>
+  [[nodiscard]] static std::string GetNumberedName(const T& row) {
+    return Platform::Format("{0}. {1}", row.DisplayPosition() + 1, row.Name().value_or(""));
+  }
+  // The rows ordered by position, smallest first (equal positions keep their order).
+  template <typename T>
+  [[nodiscard]] static Platform::Task<std::vector<std::shared_ptr<T>>> Sort(
+      Platform::Task<std::vector<std::shared_ptr<T>>> rows) {
+    auto sorted = co_await Platform::ReleaseContext(std::move(rows));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a->DisplayPosition() < b->DisplayPosition(); });
+    co_return sorted;
+  }
+  // Makes the role responsible for the task (which must be on the service, in its deliverable):
+  // its id appended to ResponsibleMRIDList (no check for an entry already there), then the role's
+  // member-task row for the task, of any status: none gives a new active row (project,
+  // deliverable and task ids) added to its list, an inactive one is activated. Answers the row.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberTasks>> AddMember(
+      std::shared_ptr<Client::Tables::DbProjectTasks> task,
+      std::shared_ptr<Client::Tables::DbMemberRoleMaster> memberRole);
+  // Releases the role from the task: the first occurrence of the id leaves ResponsibleMRIDList
+  // (none there: nothing else changes), then the role's first active member-task row for the task
+  // is deactivated (none: nothing). The role is loaded through the member manager.
+  [[nodiscard]] static Platform::Task<> RemoveMember(std::shared_ptr<Client::Tables::DbProjectTasks> task,
+                                                     std::int64_t memberRoleID);
+
   // --- activity ---
+  // The role's logged activities in the project: the active activities named by the
+  // ActivityIDList of the role's active member tasks of the project (two member tasks of one
+  // task: both lists), under the project's active deliverables and tasks, in list order. A
+  // project that is missing or no longer active fails with the client's not-found failure.
+  [[nodiscard]] static Platform::Task<std::vector<std::shared_ptr<Client::Tables::DbProjectActivity>>> GetActivity(
+      std::shared_ptr<Client::Tables::DbMemberRoleMaster> role, std::int64_t projectID);
   // "{0}:{1:00}": the whole hours and the minutes (00 to 59) from the activity's start to its
   // end, or to now (the engine's wall clock) while it runs. A start later than the end counts
   // as no time ("0:00"). Main thread while the activity runs.

@@ -23,7 +23,9 @@ using Client::Tables::DbProjectTasks;
 using Client::Tables::DbRoleMaster;
 
 AppManager::ProjectManager::ProjectManager(Passkey, std::shared_ptr<DatabaseManager> database)
-    : database_(std::move(database)) {}
+    : database_(std::move(database)), activity_(std::make_shared<ActivityState>()) {
+  activity_->clock = [] { return Platform::DateTime::Now(); };
+}
 
 AppManager::ProjectManager::~ProjectManager() = default;
 

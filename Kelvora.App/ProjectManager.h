@@ -19,12 +19,15 @@
 // answers the role of exactly that key alone, else every role whose key contains the text
 // (ordinal, case-sensitive); callers pass typed text lower-cased. CheckRoleExists compares
 // exactly. CloseProject changes nothing yet: callers must not report a project as closed.
+// CreateProject builds a new project's first rows in memory and sends them with one insert of
+// the project; the activity operations track and end the signed-in member's running activity.
 // Thread rule: any thread; the name maps are locked and read as snapshots (the role widgets
 // read them on the main thread while AddRole extends them on a worker).
 // Ownership: held by the AppManager slot; the rows are the client's live rows.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,14 +37,19 @@
 #include <vector>
 
 #include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/Data/ProjectDefaults.h"
 #include "Kelvora.App/Data/RowCache.h"
 #include "Kelvora.App/IProjectManager.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbMemberTasks.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
 #include "Kelvora.Client/Tables/DbRelationReputationCategories.h"
 #include "Kelvora.Client/Tables/DbRoleMaster.h"
 #include "Platform/Async/Task.h"
+#include "Platform/Core/DateTime.h"
 
 namespace Kelvora::App {
 
@@ -71,12 +79,52 @@ class AppManager::ProjectManager final : public IProjectManager {
   [[nodiscard]] Platform::Task<> LoadScreen(std::shared_ptr<Client::Tables::DbProjectDeliverables> deliverable);
   [[nodiscard]] Platform::Task<> LoadScreen(std::shared_ptr<Client::Tables::DbProjectTasks> task);
 
-  // The signed-in member's task whose activity is timed: none until activity logging tracks
-  // one, so GetCurrentActivity answers none too.
-  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberTasks> CurrentActivityTask() const override { return nullptr; }
-  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>> GetCurrentActivity() override {
-    return Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>>::FromResult(nullptr);
-  }
+  // --- project creation and activity logging ---
+  // Creation, joining and posting times come from the clock (default: DateTime::Now). For tests.
+  using Clock = std::function<Platform::DateTime()>;
+  void SetClock(Clock clock);
+  [[nodiscard]] Platform::DateTime Now() const;
+
+  // The new project's default task and the owner's member task for it.
+  using CreatedProject =
+      std::pair<std::shared_ptr<Client::Tables::DbProjectTasks>, std::shared_ptr<Client::Tables::DbMemberTasks>>;
+  // Turns a new project row (made on the client, Active, not yet inserted) into a working
+  // project, one step after another: the owner as its first member (Active, invited and joined
+  // now, holding the defaults' owner role, which the project's role list gains too), a
+  // deliverable "Create Deliverables" with its default task, the defaults' permission copies,
+  // the insert of the project with everything below it, the owner made responsible for the task
+  // (AddMember) and the owner's active member-project row. A failing step ends it; earlier steps
+  // stay (permission copies and, after the insert, the project). Null arguments throw
+  // ArgumentNullException before anything happens.
+  [[nodiscard]] Platform::Task<CreatedProject> CreateProject(std::shared_ptr<Client::Tables::DbMemberRoleMaster> owner,
+                                                             std::shared_ptr<Client::Tables::DbProjectMaster> project,
+                                                             Data::ProjectDefaults defaults);
+
+  // The member task found by the last UpdateCurrentActivity (null: none). Any thread (locked):
+  // the header reads it on the main thread while UpdateCurrentActivity writes it on a worker.
+  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberTasks> CurrentActivityTask() const override;
+  // The signed-in role's first active member task that names a running activity becomes
+  // CurrentActivityTask (none: null); answers it. Nobody signed in fails with the member
+  // manager's InvalidOperationException.
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbMemberTasks>> UpdateCurrentActivity();
+  // The running activity of CurrentActivityTask: null without a current task or while it names
+  // no activity (right after a post or cancel); else its project, deliverable, task and activity,
+  // each active (one that is missing or no longer active fails with the not-found failure of the
+  // client or of its list). Resumes on the caller's thread after each wait.
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbProjectActivity>> GetCurrentActivity() override;
+  // Rolls the activity into its task and deliverable: an end time (now, to the minute, never
+  // before the start) when it has none; time and costs; actual start dates; the completed action
+  // items ticked (entries already done or unknown dropped from the activity's list) and the
+  // delivery dates when that leaves the task without open items; the activity Logged; the member
+  // task pointing at it (found by UpdateCurrentActivity) no longer running it, the id kept in its
+  // ActivityIDList (no such member task: a warning); then the task's status falls back unless the
+  // post ticked its last open item (the completion cascade completes it). A failing step ends
+  // it; earlier changes stay.
+  [[nodiscard]] Platform::Task<> PostActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity);
+  // The activity Canceled (its row stays for reuse), dropped from the member task pointing at it
+  // (not running, id out of ActivityIDList; none: a warning), then the task's status falls back.
+  // Nothing it had logged reaches the task or deliverable.
+  [[nodiscard]] Platform::Task<> CancelActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity);
 
   // Completes at once and changes nothing.
   [[nodiscard]] Platform::Task<> CloseProject(std::shared_ptr<Client::Tables::DbProjectMaster> project);
@@ -100,12 +148,30 @@ class AppManager::ProjectManager final : public IProjectManager {
   [[nodiscard]] std::vector<std::shared_ptr<Client::Tables::DbRoleMaster>> RolesOf(
       const std::vector<std::pair<std::string, std::int64_t>>& entries) const;
 
+  // What the activity operations share with their running coroutines: the clock and the current
+  // member task.
+  struct ActivityState {
+    mutable std::mutex mutex;
+    Clock clock;
+    std::shared_ptr<Client::Tables::DbMemberTasks> currentActivityTask;
+  };
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberTasks>> UpdateCurrentActivity(
+      std::shared_ptr<ActivityState> state);
+  // The member task just found pointing at the activity stops running it (and, when `forget`,
+  // loses it from its ActivityIDList); another or none is left alone with a warning.
+  static void ClearCurrentActivity(const std::shared_ptr<Client::Tables::DbMemberTasks>& memberTask,
+                                   const Client::Tables::DbProjectActivity& activity, bool forget);
+  // An InProgress task with no activity still InProgress becomes Active; any other status stays.
+  [[nodiscard]] static Platform::Task<> ResetTaskStatus(std::shared_ptr<Client::KelvoraClient> client,
+                                                        std::shared_ptr<Client::Tables::DbProjectTasks> task);
+
   std::shared_ptr<DatabaseManager> database_;
   mutable std::mutex cachesMutex_;
   std::shared_ptr<Data::RowCache<Client::Tables::DbProjectMaster>> projectCache_;
   std::shared_ptr<Data::RowCache<Client::Tables::DbRoleMaster>> roleCache_;
   std::mutex mapsMutex_;
   std::map<Category, NameMap> roleNamesByCategory_;
+  std::shared_ptr<ActivityState> activity_;
 };
 
 }  // namespace Kelvora::App
