@@ -253,6 +253,8 @@ TEST_F(ExtensionsClock, DurationIsWholeHoursAndTwoDigitMinutesToTheEndOrToNow) {
   for (const auto& c : std::vector<Case>{
            {"running", At(11, 29, 0), std::nullopt, "1:05"},
            {"just started", At(12, 34, 25), std::nullopt, "0:00"},
+           {"running for 59 seconds", At(12, 33, 26), std::nullopt, "0:00"},
+           {"running for 27 hours and 5 minutes", At(9, 29, 25, 25), std::nullopt, "27:05"},
            {"seconds cut", At(10, 0, 0), At(10, 59, 59), "0:59"},
            {"padded minutes", At(10, 0, 0), At(12, 7, 30), "2:07"},
            {"over a day", At(9, 0, 0, 25), At(10, 3, 0), "25:03"},
