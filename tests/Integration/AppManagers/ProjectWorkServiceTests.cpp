@@ -50,6 +50,7 @@ using Client::Tables::DbProjectTasks;
 using Platform::DateTime;
 using Platform::TimeSpan;
 using S = Client::DbStatusMasterKeys;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -479,10 +480,14 @@ TEST_F(ProjectWork, CancellingForgetsTheActivityAndTheTaskFallsBackOnlyWhenNothi
   EXPECT_EQ(Read<DbProjectTasks>(work.task->RowID())->Status(), S::InProgress);  // theirs still runs
   EXPECT_EQ(Read<DbProjectTasks>(work.task->RowID())->LoggedTime(), TimeSpan(0, 0, 0));
 
-  // With nothing else running the task is Active again; a Completed one stays Completed.
-  Wait(Client::PermissionUtils::Activate(*client, theirs, S::Logged));
-  const auto next = Start(work, At(9, 30, 0));
-  Wait(manager->CancelActivity(next));
+  // Posting another member's activity leaves the owner's member task running its own (a
+  // warning); with nothing else running, the task is Active again.
+  const auto running = Start(work, At(9, 30, 0));
+  Wait(manager->PostActivity(theirs));
+  EXPECT_EQ(work.memberTask->CurrentActivityID(), running->RowID());
+  driver.Step();  // the log delivers its messages in the frame
+  EXPECT_THAT(log.Warnings(), Contains(HasSubstr("runs activity " + std::to_string(theirs->RowID()))));
+  Wait(manager->CancelActivity(running));
   Settle();
   EXPECT_EQ(Read<DbProjectTasks>(work.task->RowID())->Status(), S::Active);
   const auto last = Start(work, At(9, 40, 0));
