@@ -282,15 +282,20 @@ TEST_F(ProjectTaskMembers, AreListedOnTheTaskAndHoldOneMemberTaskRow) {
   // The role the member manager holds is used throughout.
   const auto memberManager = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
   const auto role = Wait(memberManager->GetRole(owner->MemberRoleID()));
-  // Released, then taken on again: the same member-task row comes back to life.
+  // Released, then taken on again: the same member-task row comes back to life. Each step's
+  // writes settle first: a status and the parent's counter of active children are two rows'
+  // updates, and a list that reloads between them sees them disagree.
   Wait(Extensions::RemoveMember(work.task, owner->MemberRoleID()));
   EXPECT_THAT(Items(work.task->ResponsibleMRIDList()), IsEmpty());
+  Settle();
   const auto again = Wait(Extensions::AddMember(work.task, role));
   EXPECT_EQ(again->RowID(), work.memberTask->RowID());
   EXPECT_EQ(again->Status(), S::Active);
+  Settle();
   // Twice listed, one row; one release takes one entry and deactivates the row; a role not
   // listed changes nothing.
   EXPECT_EQ(Wait(Extensions::AddMember(work.task, role)), again);
+  Settle();
   EXPECT_THAT(Items(work.task->ResponsibleMRIDList()), ElementsAre(owner->MemberRoleID(), owner->MemberRoleID()));
   Wait(Extensions::RemoveMember(work.task, owner->MemberRoleID()));
   Wait(Extensions::RemoveMember(work.task, DbMemberRoleMaster::CreateID(7200, 0)));
