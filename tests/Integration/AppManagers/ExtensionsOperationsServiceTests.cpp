@@ -1,28 +1,22 @@
 // Edge cases of the Extensions row operations against the test service that the operations' own
-// suites leave open: an empty hashtag text, which is a text and not a missing hashtag, and the
-// project-membership lookups, which answer none where a list's first-match would throw.
+// suites leave open: the project-membership lookups, which skip inactive rows and answer none
+// where a list's first-match would throw.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "Kelvora.App/Extensions.h"
 #include "Kelvora.Client/DbList.h"
-#include "Kelvora.Client/RegistrableList.h"
-#include "Kelvora.Client/Tables/DbHashtagMaster.h"
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
-#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
-#include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
 namespace {
@@ -30,13 +24,11 @@ namespace {
 using Client::DbRow;
 using Client::DbStatusMasterKeys;
 using Client::ServiceTesting::Wait;
-using Client::Tables::DbHashtagMaster;
 using Client::Tables::DbMemberProjects;
 using Client::Tables::DbMemberRoleMaster;
 using Client::Tables::DbProjectMaster;
 using Client::Tables::DbProjectMembers;
 using S = DbStatusMasterKeys;
-using Client::Tables::DbSphereMaster;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
@@ -45,43 +37,11 @@ class ExtensionsOperationsService : public ManagerServiceTest {
   ExtensionsOperationsService() : database(NewStart()) {
     AppManager::SetScreens(screens);
     AppManager::SetDatabase(database);
-    AppManager::SetSpheres(spheres);
-  }
-
-  // A hashtag row written by the other client.
-  std::int64_t InsertHashtag(const std::string& name, const std::vector<std::int64_t>& sphereList = {}) {
-    auto row = DbRow::Create<DbHashtagMaster>(DbStatusMasterKeys::Active);
-    row->SetName(name);
-    row->SphereList()->Populate(sphereList);
-    Wait(writer.Insert(row));
-    return row->RowID();
-  }
-  // A sphere held by the sphere manager under `id`.
-  std::shared_ptr<DbSphereMaster> Sphere(std::int64_t id, const std::string& name,
-                                         std::optional<std::int64_t> hashtag = std::nullopt) {
-    auto sphere = DbRow::Create<DbSphereMaster>(DbStatusMasterKeys::Active);
-    sphere->SetName(name);
-    sphere->SetHashtag(hashtag);
-    spheres->rows[id] = sphere;
-    return sphere;
   }
 
   std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
   std::shared_ptr<AppManager::DatabaseManager> database;
-  std::shared_ptr<FakeSphereManager> spheres = std::make_shared<FakeSphereManager>();
 };
-
-TEST_F(ExtensionsOperationsService, AnEmptyHashtagTextStaysAndOnlyAMissingHashtagFallsBackToTheName) {
-  Sphere(3, "Main");
-  const auto blank = Sphere(4, "Gardening", InsertHashtag(""));
-  const auto untagged = Sphere(5, "Music");
-
-  EXPECT_EQ(Wait(Extensions::GetHashtag(blank)), std::optional<std::string>(""));
-  EXPECT_EQ(Wait(Extensions::GetHashtagOrName(blank)), "");
-  EXPECT_EQ(Wait(Extensions::GetHashtagOrName(untagged)), "Music");
-  const auto row = Wait(database->Client()->GetRow<DbHashtagMaster>(InsertHashtag("#row", {3, 4, 5}), false));
-  EXPECT_EQ(Wait(Extensions::GetSubSphereHashtags(row)), ", Music");
-}
 
 // Rows written by another client in list order; each lookup reads through the app's client. An
 // inactive row of the id comes first, so only a lookup that skips it finds the active one.

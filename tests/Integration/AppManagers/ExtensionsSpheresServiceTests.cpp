@@ -162,6 +162,18 @@ TEST_F(ExtensionsSpheresService, SubSphereHashtagsTakeTheHashtagOrTheNameInListO
   EXPECT_EQ(Wait(Extensions::GetDbHashtag(spheres->rows[4]))->RowID(), hashtag->RowID());
 }
 
+// A hashtag text is answered even when empty; only a sphere without hashtag gives its name.
+TEST_F(ExtensionsSpheresService, AnEmptyHashtagTextStaysAndOnlyAMissingHashtagFallsBackToTheName) {
+  Sphere(3, "Main");
+  const auto blank = Sphere(4, "Gardening", TaggedRow({}, DbStatusMasterKeys::Active, "")->RowID());
+  const auto untagged = Sphere(5, "Music");
+
+  EXPECT_EQ(Wait(Extensions::GetHashtag(blank)), std::optional<std::string>(""));
+  EXPECT_EQ(Wait(Extensions::GetHashtagOrName(blank)), "");
+  EXPECT_EQ(Wait(Extensions::GetHashtagOrName(untagged)), "Music");
+  EXPECT_EQ(Wait(Extensions::GetSubSphereHashtags(TaggedRow({3, 4, 5}))), ", Music");
+}
+
 TEST_F(ExtensionsSpheresService, HashtagsAndSubSpheresThatCannotBeFoundFail) {
   const auto inactive = TaggedRow({}, DbStatusMasterKeys::Inactive, "#gone");
   Sphere(3, "Main");

@@ -1,7 +1,7 @@
 // The member manager's cards against the test service: cards of known ids from memory in the
 // given order with one search for the rest, the default photo of roles without one, inactive
-// roles found by id, failures, and the active-member search with its filters. Requests are
-// counted on the recording transport.
+// roles found by id, failures, and the active-member search of a signed-in member with its
+// filters. Requests are counted on the recording transport.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,16 +13,20 @@
 #include <vector>
 
 #include "Kelvora.App/MemberManager.h"
+#include "Kelvora.Client/Condition.h"
+#include "Kelvora.Client/ConditionOp.h"
 #include "Kelvora.Client/DbRowColumns.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Core/Exceptions.h"
-#include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Integration/AppManagers/SignInTestSupport.h"
 
 namespace Kelvora::App::Testing {
 namespace {
 
+using Client::Condition;
+using Client::ConditionOp;
 using Client::DbRowColumns;
 using Client::DbStatusMasterKeys;
 using Client::ServiceTesting::Wait;
@@ -30,6 +34,7 @@ using Client::Tables::DbMemberPhotos;
 using Client::Tables::DbMemberRoleMaster;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 using CardList = AppManager::MemberManager::CardList;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
@@ -40,23 +45,22 @@ std::vector<std::int64_t> Ids(const CardList& cards) {
   return ids;
 }
 
-class MemberSearchService : public ManagerServiceTest {
+// The sign-in fixture's managers (so a member can be signed in), the default photo row first.
+class MemberSearchService : public SignInTest {
  protected:
-  MemberSearchService() : database(NewStart()), manager(std::make_shared<AppManager::MemberManager>(database)) {
-    AppManager::SetScreens(screens);
-    AppManager::SetDatabase(database);
-    // The default photo: the first photo row of the empty service, so its key is 1.
-    const auto system = InsertRole(1, 0);
-    defaultPhoto = AddPhoto(system, "System");
+  MemberSearchService() {
+    // The first photo row of the empty service, so its key is 1.
+    defaultPhoto = AddPhoto(InsertRole(DbStatusMasterKeys::Active, "System"), "System");
     EXPECT_EQ(defaultPhoto->RowID(), 1);
   }
 
-  // A role written by another client (permission set 5, first name "Ann").
-  std::shared_ptr<DbMemberRoleMaster> InsertRole(std::int64_t member, std::int32_t index,
-                                                 DbStatusMasterKeys status = DbStatusMasterKeys::Active) {
-    auto role = DbMemberRoleMaster::Create(writer, DbMemberRoleMaster::CreateID(member, index), status);
+  // The first role of a new member, written by another client (permission set 5).
+  std::shared_ptr<DbMemberRoleMaster> InsertRole(DbStatusMasterKeys status = DbStatusMasterKeys::Active,
+                                                 const std::string& first = "Ann", const std::string& last = "") {
+    auto role = DbMemberRoleMaster::Create(writer, DbMemberRoleMaster::CreateID(nextMember++, 0), status);
     role->SetPermissionsID(5);
-    role->SetFirstName("Ann");
+    role->SetFirstName(first);
+    role->SetLastName(last);
     Wait(writer.Insert(role));
     return role;
   }
@@ -71,21 +75,19 @@ class MemberSearchService : public ManagerServiceTest {
   }
   [[nodiscard]] std::size_t Sent() const { return transport->Reads(); }
 
-  std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
-  std::shared_ptr<AppManager::DatabaseManager> database;
-  std::shared_ptr<AppManager::MemberManager> manager;
   std::shared_ptr<DbMemberPhotos> defaultPhoto;
+  std::int64_t nextMember = 900;
 };
 
 TEST_F(MemberSearchService, KnownIdsNeedNoRequestAndMissingOnesComeFirstFromOneSearch) {
-  const auto a = InsertRole(601, 0)->MemberRoleID();
-  const auto b = InsertRole(602, 0)->MemberRoleID();
-  const auto c = InsertRole(603, 1)->MemberRoleID();
-  (void)Wait(manager->SearchMember(a));  // a has a card
-  (void)Wait(manager->GetRole(b));       // b is held as a role only
+  const auto a = InsertRole()->MemberRoleID();
+  const auto b = InsertRole()->MemberRoleID();
+  const auto c = InsertRole()->MemberRoleID();
+  (void)Wait(members->SearchMember(a));  // a has a card
+  (void)Wait(members->GetRole(b));       // b is held as a role only
   transport->Clear();
 
-  EXPECT_THAT(Ids(Wait(manager->SearchMembers({a, b, c}))), ElementsAre(c, a, b));
+  EXPECT_THAT(Ids(Wait(members->SearchMembers({a, b, c}))), ElementsAre(c, a, b));
   EXPECT_EQ(Sent(), 1u);
   const auto searches = transport->Searches();
   ASSERT_EQ(searches.size(), 1u);
@@ -96,20 +98,21 @@ TEST_F(MemberSearchService, KnownIdsNeedNoRequestAndMissingOnesComeFirstFromOneS
 
   // Now every id has a card: none is asked for again, and the given order holds.
   transport->Clear();
-  EXPECT_THAT(Ids(Wait(manager->SearchMembers({b, c, a}))), ElementsAre(b, c, a));
-  EXPECT_EQ(Wait(manager->SearchMember(c)).Get<std::string>(DbMemberRoleMaster::FirstNameColumn()), "Ann");
+  EXPECT_THAT(Ids(Wait(members->SearchMembers({b, c, a}))), ElementsAre(b, c, a));
+  EXPECT_EQ(Wait(members->SearchMember(c)).Get<std::string>(DbMemberRoleMaster::FirstNameColumn()), "Ann");
   EXPECT_EQ(Sent(), 0u);
 }
 
 TEST_F(MemberSearchService, CardsCarryThePhotoOrTheDefaultOneAndInactiveRolesAreFound) {
-  const auto pictured = InsertRole(701, 0);
+  const auto pictured = InsertRole();
   const auto photo = AddPhoto(pictured, "Work");
-  const auto plain = InsertRole(702, 0);
-  const auto inactive = InsertRole(703, 2, DbStatusMasterKeys::Inactive);
-  const std::int64_t unknown = 70400;
+  const auto plain = InsertRole();
+  const auto inactive = InsertRole(DbStatusMasterKeys::Inactive);
+  const std::int64_t unknown = DbMemberRoleMaster::CreateID(nextMember, 0);
+  transport->Clear();
 
   const auto cards = Wait(
-      manager->SearchMembers({pictured->MemberRoleID(), plain->MemberRoleID(), inactive->MemberRoleID(), unknown}));
+      members->SearchMembers({pictured->MemberRoleID(), plain->MemberRoleID(), inactive->MemberRoleID(), unknown}));
   EXPECT_EQ(Sent(), 1u);
   ASSERT_EQ(cards.size(), 3u);
   struct Expected {
@@ -134,7 +137,7 @@ TEST_F(MemberSearchService, CardsCarryThePhotoOrTheDefaultOneAndInactiveRolesAre
 
   transport->Clear();
   try {
-    (void)Wait(manager->SearchMember(unknown));
+    (void)Wait(members->SearchMember(unknown));
     ADD_FAILURE() << "an unknown id gave a card";
   } catch (const Platform::InvalidOperationException& e) {
     EXPECT_STREQ(e.what(), "Sequence contains no elements");
@@ -143,29 +146,67 @@ TEST_F(MemberSearchService, CardsCarryThePhotoOrTheDefaultOneAndInactiveRolesAre
 }
 
 TEST_F(MemberSearchService, AFailedSearchReachesTheCallerAndKeepsTheCardsBuiltBeforeIt) {
-  const auto held = InsertRole(801, 0)->MemberRoleID();
-  const auto missing = InsertRole(802, 0)->MemberRoleID();
-  (void)Wait(manager->GetRole(held));
+  const auto held = InsertRole()->MemberRoleID();
+  const auto missing = InsertRole()->MemberRoleID();
+  (void)Wait(members->GetRole(held));
   transport->Clear();
   transport->FailNext(503);
-  EXPECT_ANY_THROW((void)Wait(manager->SearchMembers({held, missing})));
+  EXPECT_ANY_THROW((void)Wait(members->SearchMembers({held, missing})));
   EXPECT_EQ(Sent(), 1u);
 
   transport->Clear();
-  EXPECT_THAT(Ids(Wait(manager->SearchMembers({held}))), ElementsAre(held));
+  EXPECT_THAT(Ids(Wait(members->SearchMembers({held}))), ElementsAre(held));
   EXPECT_EQ(Sent(), 0u);
-  EXPECT_THAT(Ids(Wait(manager->SearchMembers({missing, held}))), ElementsAre(missing, held));
+  EXPECT_THAT(Ids(Wait(members->SearchMembers({missing, held}))), ElementsAre(missing, held));
   EXPECT_EQ(Sent(), 1u);
 }
 
 TEST_F(MemberSearchService, ActiveMembersNeedASignedInMemberAndSendNothingWithout) {
   transport->Clear();
   try {
-    (void)Wait(manager->SearchActiveMembers(nullptr));
+    (void)Wait(members->SearchActiveMembers(nullptr));
     ADD_FAILURE() << "searched with nobody signed in";
   } catch (const Platform::InvalidOperationException& e) {
     EXPECT_STREQ(e.what(), "Attempted to access signed-in member when no member is signed in.");
   }
+  EXPECT_EQ(Sent(), 0u);
+}
+
+// The caller's condition has an OR, and so has the photo join: were either to absorb the filters
+// that follow, the signed-in member's own "Ann", the inactive "Ann" or the pending "Lee" with a
+// photo would be found too; "Sent" counts as active for rows but is not Active.
+TEST_F(MemberSearchService, ActiveMembersAreOtherMembersRolesOfStatusActiveOnly) {
+  const auto me = NewMember(std::vector<std::string>{"me@example.org", "me.two@example.org"});
+  me.roles[1]->SetFirstName("Ann");
+  EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
+  const auto ann = InsertRole(DbStatusMasterKeys::Active, "Ann", "Park")->MemberRoleID();
+  const auto lee = InsertRole(DbStatusMasterKeys::Active, "Bo", "Lee");
+  AddPhoto(lee, "Work");
+  (void)InsertRole(DbStatusMasterKeys::Inactive, "Ann", "Gone");
+  AddPhoto(InsertRole(DbStatusMasterKeys::Pending, "Cy", "Lee"), "Home");
+  (void)InsertRole(DbStatusMasterKeys::Sent, "Ann", "Sent");
+  SignIn(me.role);
+  transport->Clear();
+
+  const auto text = [](const char* value) { return Client::Utilities::ToSqlString(value); };
+  auto query = Condition::Make(DbMemberRoleMaster::FirstNameColumn(), text("Ann"), ConditionOp::Equal) |
+               Condition::Make(DbMemberRoleMaster::LastNameColumn(), text("Lee"), ConditionOp::Equal);
+  const auto cards = Run(members->SearchActiveMembers(query));
+  EXPECT_THAT(Ids(cards), UnorderedElementsAre(ann, lee->MemberRoleID()));
+  for (const auto& card : cards) {
+    const auto id = card.Get<std::int64_t>(DbMemberRoleMaster::MemberRoleIDColumn());
+    EXPECT_EQ(card.Get<std::string>(DbMemberPhotos::PhotoAlbumColumn()), id == ann ? "System" : "Work");
+  }
+  const auto searches = transport->Searches();
+  ASSERT_EQ(searches.size(), 1u);
+  EXPECT_THAT(searches[0], HasSubstr("(mp3.rowID = mrm.memberPhotoID OR mrm.memberPhotoID IS NULL AND mp3.rowID = 1)"));
+  EXPECT_THAT(searches[0], HasSubstr("mrm.status = 1"));
+  EXPECT_THAT(searches[0], HasSubstr("mrm.memberRoleID / 100 != " + std::to_string(me.account->RowID())));
+
+  // Both cards are kept, and signing out does not forget them: asking for them by id sends nothing.
+  members->SignOut();
+  transport->Clear();
+  EXPECT_THAT(Ids(Run(members->SearchMembers({lee->MemberRoleID(), ann}))), ElementsAre(lee->MemberRoleID(), ann));
   EXPECT_EQ(Sent(), 0u);
 }
 
