@@ -309,6 +309,31 @@ TEST_F(ProjectTaskMembers, AreListedOnTheTaskAndHoldOneMemberTaskRow) {
   EXPECT_EQ(rows[0]->Status(), S::Inactive);
 }
 
+// A role not listed sends nothing at all. A listed role without a member-task row only leaves the
+// list. A listed id whose role cannot be loaded fails after it has left the list.
+TEST_F(ProjectTaskMembers, ReleasingARoleNotListedSendsNothingAndAMissingTaskRowIsNoFailure) {
+  const auto work = Create("Garden", FullDefaults());
+  auto helper = DbMemberRoleMaster::Create(*client, DbMemberRoleMaster::CreateID(7300, 0), S::Active);
+  helper->SetPermissionsID(5);
+  Wait(client->Insert(helper));
+  const auto ghost = DbMemberRoleMaster::CreateID(7400, 0);
+  work.task->ResponsibleMRIDList()->Add(helper->MemberRoleID());
+  work.task->ResponsibleMRIDList()->Add(ghost);
+  Settle();
+  transport->Clear();
+
+  Wait(Extensions::RemoveMember(work.task, DbMemberRoleMaster::CreateID(7500, 0)));
+  Settle();
+  EXPECT_THAT(transport->Requests(), IsEmpty());
+
+  Wait(Extensions::RemoveMember(work.task, helper->MemberRoleID()));
+  EXPECT_THROW(Wait(Extensions::RemoveMember(work.task, ghost)), Platform::KeyNotFoundException);
+  Settle();
+  EXPECT_THAT(Items(Read<DbProjectTasks>(work.task->RowID())->ResponsibleMRIDList()),
+              ElementsAre(owner->MemberRoleID()));
+  EXPECT_EQ(Read<DbMemberTasks>(work.memberTask->RowID())->Status(), S::Active);
+}
+
 struct PostCase {
   const char* name;
   DateTime start;
