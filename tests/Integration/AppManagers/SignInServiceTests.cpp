@@ -238,5 +238,159 @@ TEST_F(SignInService, AdministratorsByTheirKeysAndSignOutForgetsEverything) {
   EXPECT_EQ(transport->Reads() - before, 2 * signedIn.size());
 }
 
+// The remembered sign-in at start-up. Each case remembers its own member with a fresh manager
+// state (signed out), then changes the service as the case says.
+TEST_F(SignInService, AutoSignInSignsTheRememberedMemberInOrForgetsAGoneOne) {
+  const auto before = transport->Requests().size();
+  EXPECT_FALSE(Run(members->AutoSignIn()));  // nothing remembered: nothing asked
+  EXPECT_EQ(transport->Requests().size(), before);
+
+  struct Case {
+    const char* name;
+    std::function<void(Member&)> change;
+    bool answer;
+    ScreenName shown;   // after the call
+    std::int32_t role;  // the signed-in role index (-1: nobody)
+    bool kept;          // the record afterwards
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](Member&) {}, true, ScreenName::LCHome, 1, true},
+      {"deactivated", [](Member& m) { m.account->SetStatus(DbStatusMasterKeys::Inactive); }, false, ScreenName::Main,
+       -1, false},
+      {"password changed",
+       [](Member& m) { m.account->SetPasswordHash(PasswordVerifier::Create("new", PasswordVerifier::MinIterations)); },
+       true, ScreenName::SignIn, -1, true},
+      {"last role gone", [](Member& m) { m.roles[1]->SetStatus(DbStatusMasterKeys::Inactive); }, true,
+       ScreenName::LCHome, 0, true},
+      {"every role gone",
+       [](Member& m) {
+         for (const auto& role : m.roles) role->SetStatus(DbStatusMasterKeys::Inactive);
+       },
+       false, ScreenName::Main, -1, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    members->SignOut();
+    Open(ScreenName::Main);
+    app()->SetLastHomeScreen(ScreenName::LCHome);
+    const auto prefix = "r" + std::to_string(n++);
+    auto member = NewMember(std::vector<std::string>{prefix + "a@x.org", prefix + "b@x.org"});
+    member.account->SetActiveRole(1);
+    ASSERT_TRUE(Data::Credentials::Save(*member.account));
+    c.change(member);
+    EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
+
+    EXPECT_EQ(Run(members->AutoSignIn()), c.answer);
+    Settle();
+    EXPECT_EQ(Shown(), c.shown);
+    if (c.role < 0) {
+      EXPECT_FALSE(members->SignedIn());
+    } else {
+      EXPECT_EQ(members->Current()->MemberRoleID(), member.roles[static_cast<std::size_t>(c.role)]->MemberRoleID());
+    }
+    if (c.shown == ScreenName::SignIn) {
+      const auto& args = Opened().back().args;
+      ASSERT_EQ(args.Count(), 1);
+      std::string email;
+      ASSERT_TRUE(args[0].TryGet(email));
+      EXPECT_EQ(email, prefix + "b@x.org");
+    }
+    Data::Credentials saved;
+    EXPECT_EQ(Data::Credentials::LoadSaved(saved), c.kept);
+  }
+}
+
+TEST_F(SignInService, AnOutageKeepsTheRecordAndReachesTheCaller) {
+  const auto ana = NewMember("ana@x.org");
+  ASSERT_TRUE(Data::Credentials::Save(*ana.account));
+  for (const int status : {503, 0}) {
+    SCOPED_TRACE(status);
+    transport->FailNext(status);
+    EXPECT_THROW((void)Run(members->AutoSignIn()), Client::HttpRequestException);
+    EXPECT_FALSE(members->SignedIn());
+    Data::Credentials saved;
+    EXPECT_TRUE(Data::Credentials::LoadSaved(saved));
+  }
+  EXPECT_TRUE(Run(members->AutoSignIn()));
+  EXPECT_EQ(members->Current()->MemberRoleID(), ana.role->MemberRoleID());
+}
+
+TEST_F(SignInService, RecoveryMailsACodeThatOnlyItsVerifierStoresAndEachRecoveryReplacesIt) {
+  const auto ana = NewMember("ana@x.org", "forgotten");
+  Open(ScreenName::RecoverPassword);
+  const auto recover = [&] {
+    const auto before = DevService::Testing::DevServiceEnvironment::Instance().Emails().size();
+    Run(members->RecoverPassword("ana@x.org"));
+    const auto emails = DevService::Testing::DevServiceEnvironment::Instance().Emails();
+    EXPECT_EQ(emails.size(), before + 1);
+    const auto body = nlohmann::json::parse(emails.back());
+    EXPECT_THAT(body.dump(), HasSubstr("ana@x.org"));
+    const std::string code = body.at("data").at("TempPass").get<std::string>();
+    EXPECT_THAT(code, MatchesRegex("[2-9A-HJ-NP-Z]{5}\\.[2-9A-HJ-NP-Z]{5}"));
+    EXPECT_TRUE(Wait(database->Client()->WaitUntilFinished()).empty());
+    const auto stored = Stored(ana.account->RowID());
+    EXPECT_TRUE(PasswordVerifier::IsWellFormed(stored->TemporaryPassword().value_or("")));
+    EXPECT_TRUE(PasswordVerifier::Verify(stored->TemporaryPassword(), code));
+    EXPECT_THAT(stored->TemporaryPassword().value_or(""), Not(HasSubstr(code)));
+    return std::make_pair(code, stored->TemporaryPassword().value_or(""));
+  };
+  const auto [first, firstVerifier] = recover();
+  const auto [second, secondVerifier] = recover();
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(Run(members->CheckPassword("ana@x.org", first)));
+  EXPECT_TRUE(Run(members->CheckPassword("ana@x.org", second)));
+  EXPECT_TRUE(Run(members->CheckPassword("ana@x.org", "forgotten")));
+
+  EXPECT_EQ(FailureOf<void>([&] { Run(members->SignIn("ana@x.org", first, true)); }),
+            "ArgumentException: The password is not correct.");
+  Run(members->SignIn("ana@x.org", second, true));
+  Settle();
+  EXPECT_EQ(Shown(), ScreenName::ResetPassword);
+
+  // An unknown address writes and sends nothing.
+  EXPECT_TRUE(Wait(database->Client()->WaitUntilFinished()).empty());
+  transport->Clear();
+  const auto emails = DevService::Testing::DevServiceEnvironment::Instance().Emails().size();
+  EXPECT_EQ(FailureOf<void>([&] { Run(members->RecoverPassword("bo@x.org")); }),
+            "KeyNotFoundException: No member role with the given email was found.");
+  EXPECT_EQ(DevService::Testing::DevServiceEnvironment::Instance().Emails().size(), emails);
+  for (const auto& request : transport->Requests()) EXPECT_EQ(request.Path, "search");
+
+  // No log line holds a code, a verifier or the remembered record.
+  Data::Credentials saved;
+  ASSERT_TRUE(Data::Credentials::LoadSaved(saved));
+  for (const auto& line : log.Lines()) {
+    for (const auto& secret : {first, second, firstVerifier, secondVerifier, saved.passwordHash, saved.ToJson()}) {
+      EXPECT_THAT(line, Not(HasSubstr(secret)));
+    }
+  }
+}
+
+// The code's symbols come from the random source: the low five bits of each byte pick one.
+TEST(TemporaryPassword, TenSymbolsFromTheSourceInTwoGroupsWithTheirVerifierStored) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* code;
+  };
+  for (const auto& c : std::vector<Case>{{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "23456.789AB"},
+                                         {{31, 63, 95, 127, 159, 191, 223, 255, 32, 64}, "ZZZZZ.ZZZ22"},
+                                         {{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, "CDEFG.HJKLM"}}) {
+    AppManager::MemberManager::SetRandomSource([&](std::span<std::uint8_t> out) {
+      ASSERT_EQ(out.size(), c.bytes.size());
+      std::copy(c.bytes.begin(), c.bytes.end(), out.begin());
+    });
+    auto account = DbMemberData::Create(DbStatusMasterKeys::Active);
+    const auto code = AppManager::MemberManager::CreateTempPassword(*account);
+    EXPECT_EQ(code, c.code);
+    EXPECT_TRUE(PasswordVerifier::Verify(account->TemporaryPassword(), code));
+    EXPECT_TRUE(account->CheckPassword(code));
+  }
+  AppManager::MemberManager::SetRandomSource(nullptr);
+  auto account = DbMemberData::Create(DbStatusMasterKeys::Active);
+  EXPECT_NE(AppManager::MemberManager::CreateTempPassword(*account),
+            AppManager::MemberManager::CreateTempPassword(*account));
+}
+
 }  // namespace
 }  // namespace Kelvora::App::Testing
