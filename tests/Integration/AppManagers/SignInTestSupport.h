@@ -15,6 +15,7 @@
 // shown screen's handlers are done. Opened() lists the screens shown, with their arguments.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,6 +86,10 @@ class SignInTest : public ManagerServiceTest {
       });
     }
   }
+
+  // The shown screen's load step may still be on its way: it ends before the application
+  // object goes.
+  ~SignInTest() override { driver.RunUntilIdle(kManyFrames, std::chrono::seconds(30)); }
 
   // An account with one role per e-mail address (role i has index i), written by another
   // client: Active, the password's verifier (a quick one), ActiveRole 0. Each role has the
