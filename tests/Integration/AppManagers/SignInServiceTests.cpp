@@ -17,6 +17,7 @@
 #include "Kelvora.Client/Tables/DbMemSuggestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
 #include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
 #include "tests/Integration/AppManagers/SignInTestSupport.h"
 
 namespace Kelvora::App::Testing {
@@ -147,6 +148,16 @@ TEST_F(SignInService, EachRoadOpensItsScreen) {
     EXPECT_EQ(stored->Status(), c.after);
     EXPECT_EQ(stored->ActiveRole(), 1);
   }
+
+  // A role of another member is refused before anything changes.
+  const auto signedIn = members->Current();
+  const auto other = NewMember("other@x.org");
+  const auto account = Run(members->GetData(other.account->RowID()));
+  EXPECT_EQ(FailureOf<void>([&] { Run(members->SignIn(account, signedIn, false)); }),
+            Platform::Format("ArgumentException: The member role {0} is not a role of member {1}.",
+                             signedIn->MemberRoleID(), other.account->RowID()));
+  EXPECT_EQ(members->Current(), signedIn);
+  EXPECT_EQ(account->ActiveRole(), 0);
 }
 
 TEST_F(SignInService, SignInByEmailChecksThePasswordAndRemembersOnRequest) {
