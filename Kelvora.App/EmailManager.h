@@ -93,7 +93,8 @@ class AppManager::EmailManager final : public IEmailManager {
   // Meeting: the connection set, Date (the long date, "D"), Time ("{0:t} {1}" with the zone's
   // abbreviation, else its name) and Location. A meeting without a date and time or without a
   // time zone fails with InvalidOperationException before anything is sent.
-  [[nodiscard]] Platform::Task<> SendMeetingEmail(std::shared_ptr<Data::MeetConnection> meeting, RolePtr toRole);
+  [[nodiscard]] Platform::Task<> SendMeetingEmail(std::shared_ptr<Data::MeetConnection> meeting,
+                                                  RolePtr toRole) override;
 
   // The request of `type` to toRole's Email with the connection set. Continues on worker threads
   // unless `stayInContext`.

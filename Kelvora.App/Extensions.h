@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Kelvora.App/Data/Args.h"
+#include "Kelvora.App/Data/ConnectionStatus.h"
 #include "Kelvora.App/Data/ConnectionType.h"
 #include "Kelvora.App/Data/IDescribedValidated.h"
 #include "Kelvora.App/Data/PhotoType.h"
@@ -41,6 +42,8 @@
 #include "Platform/Media/Texture.h"
 
 namespace Kelvora::Client {
+template <typename>
+class RegistrableList;
 class DbRow;
 class DbRowColumns;
 class IDbPendConnection;
@@ -79,6 +82,11 @@ namespace Kelvora::App {
 namespace UI {
 class IPermissionedUI;
 }  // namespace UI
+
+namespace Data {
+class ConnectionStatusData;
+class ResultWithConnection;
+}  // namespace Data
 
 namespace internal {
 template <typename>
@@ -379,6 +387,34 @@ class Extensions final {
   // The first active member-project row of the role for the project, or null when there is none.
   [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbMemberProjects>> GetProject(
       const Client::Tables::DbMemberRoleMaster& role, std::int64_t projectID);
+
+  // --- connection state towards a member role (continue on workers) ---
+  // How `role` stands towards member role `otherMemberRoleID`, from the role's own rows: its
+  // active connection row to the other (Favorite when marked, else Connected); without one the
+  // pending request between them (its outgoing requests first, then its incoming ones) and the
+  // pending incoming suggestion that introduces it to the other (Pending when either is found,
+  // else None). A suggestion the role made itself does not count. Towards itself: None, no
+  // lookup. A new object each call.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Data::ConnectionStatusData>> GetConnectionStatusData(
+      std::shared_ptr<Client::Tables::DbMemberRoleMaster> role, std::int64_t otherMemberRoleID);
+  // Connected and Favorite.
+  [[nodiscard]] static bool IsConnected(Data::ConnectionStatus status) noexcept;
+  // The live SphereConnectionList of the role's active connection row to the other (changing it
+  // changes the row), or null without one and towards itself.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Client::RegistrableList<std::int64_t>>> GetConnectionSpheres(
+      std::shared_ptr<Client::Tables::DbMemberRoleMaster> role, std::int64_t otherMemberRoleID);
+  // The search record with the signed-in role's state towards the record's role. Nobody signed
+  // in fails with the member manager's InvalidOperationException.
+  [[nodiscard]] static Platform::Task<std::shared_ptr<Data::ResultWithConnection>> AddConnection(
+      Client::DbRowColumns record);
+  // The member search records the signed-in role may view (PermissionsFlags::View), each with
+  // its state, one per member (the closest state; on a tie the higher role index; a replacement
+  // keeps the member's place), ordered by state, closest first, and within a state the test
+  // accounts (e-mail ending in Settings::BotEmailSuffix; an empty suffix marks nobody) last.
+  // The records are looked at one after another; any failure fails the whole call, and nobody
+  // signed in fails at the first record.
+  [[nodiscard]] static Platform::Task<std::vector<std::shared_ptr<Data::ResultWithConnection>>> Filter(
+      std::vector<Client::DbRowColumns> results);
 
   // --- photos ---
   // "." and the type's name in lower case: ".png", ".jpg".

@@ -8,13 +8,22 @@
 // Thread rule: the address operations are pure (any thread); sending from any thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Kelvora.App/Data/MailAddress.h"
 #include "Platform/Async/Task.h"
 
+namespace Kelvora::Client::Tables {
+class DbMemberRoleMaster;
+}  // namespace Kelvora::Client::Tables
+
 namespace Kelvora::App {
+
+namespace Data {
+class MeetConnection;
+}  // namespace Data
 
 class IEmailManager {
  public:
@@ -22,6 +31,9 @@ class IEmailManager {
 
   // Sends the error report to the support mailbox; completes when the service answered.
   [[nodiscard]] virtual Platform::Task<> SendErrorEmail(std::string message) = 0;
+  // Sends the meeting proposal to toRole's address; completes when the service answered.
+  [[nodiscard]] virtual Platform::Task<> SendMeetingEmail(
+      std::shared_ptr<Data::MeetConnection> meeting, std::shared_ptr<Client::Tables::DbMemberRoleMaster> toRole) = 0;
   // Reads one mailbox ("address", "Name <address>", "\"Name\" <address>", "first last address").
   // False when there is none; `address` may still hold what was parsed.
   virtual bool TryParseAddress(const std::string& addressString, std::optional<Data::MailAddress>& address) const = 0;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/IEmailManager.h"
 #include "Kelvora.Client/ColumnInfo.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Platform/Core/Exceptions.h"
@@ -18,6 +20,14 @@ namespace {
 
 MeetConnection::MeetConnection(std::shared_ptr<DbMemberRoleMaster> toRole)
     : toRole_(std::move(toRole)), sphereList_(std::make_shared<Client::RegistrableList<std::int64_t>>()) {}
+
+Platform::Task<ReceiverTypes> MeetConnection::Send() {
+  auto self = shared_from_this();
+  dateSent_ = Platform::DateTime::Now();
+  auto sending = AppManager::Emails()->SendMeetingEmail(self, toRole_);
+  co_await std::move(sending);
+  co_return ReceiverTypes::NoneInvited;
+}
 
 std::int64_t MeetConnection::RowID() const { NotForAMeeting("RowID"); }
 Client::DbRow& MeetConnection::AsRow() { NotForAMeeting("row"); }

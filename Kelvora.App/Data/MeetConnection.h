@@ -7,7 +7,7 @@
 //   meeting->SetDateTime(Platform::DateTimeOffset(picked, zone->CurrentOffset()));
 //   meeting->SetTimeZone(zone);
 //   meeting->SetLocation("Cafe Lumen");
-//   co_await emails->SendMeetingEmail(meeting, meeting->ToRole());
+//   auto invited = co_await meeting->Send();   // ReceiverTypes::NoneInvited; nothing is stored
 //
 // Each property is a plain read and write of its field (no change events, no service traffic).
 // The pending-connection members a meeting has no use for fail, read or written, with
@@ -21,7 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "Kelvora.App/Data/ReceiverTypes.h"
 #include "Kelvora.Client/IDbPendConnection.h"
+#include "Platform/Async/Task.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/DateTimeOffset.h"
 
@@ -32,13 +34,20 @@ class DbTimeZoneMaster;
 
 namespace Kelvora::App::Data {
 
-class MeetConnection final : public virtual Client::IDbPendConnection {
+class MeetConnection final : public virtual Client::IDbPendConnection,
+                             public std::enable_shared_from_this<MeetConnection> {
  public:
   using DbMemberRoleMaster = Client::Tables::DbMemberRoleMaster;
   using DbTimeZoneMaster = Client::Tables::DbTimeZoneMaster;
 
   // A meeting with `toRole`, an empty sphere list and nothing else set.
   explicit MeetConnection(std::shared_ptr<DbMemberRoleMaster> toRole);
+
+  // Sets DateSent to now (local time), has the e-mail manager send the meeting e-mail to
+  // ToRole and answers NoneInvited: nobody is invited to join, and nothing is stored. The
+  // e-mail manager's failures pass on unchanged; DateSent stays set after one. The meeting must
+  // be held by a std::shared_ptr.
+  [[nodiscard]] Platform::Task<ReceiverTypes> Send();
 
   // The invited role.
   [[nodiscard]] const std::shared_ptr<DbMemberRoleMaster>& ToRole() const noexcept { return toRole_; }

@@ -83,6 +83,10 @@ class FailingEmails final : public IEmailManager {
     sent.push_back(std::move(message));
     return Platform::Task<>::FromException(failure_);
   }
+  Platform::Task<> SendMeetingEmail(std::shared_ptr<Data::MeetConnection>,
+                                    std::shared_ptr<Client::Tables::DbMemberRoleMaster>) override {
+    return Platform::Task<>::FromException(failure_);
+  }
   bool TryParseAddress(const std::string&, std::optional<Data::MailAddress>&) const override { return false; }
   bool TryExtractAddress(const std::string&, std::string&, std::string&) const override { return false; }
   std::vector<std::string> sent;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kelvora.App/AppManager.h"
@@ -39,6 +40,13 @@ class FakeEmailManager final : public IEmailManager {
   Platform::Task<> SendErrorEmail(std::string message) override {
     std::lock_guard lock(mutex_);
     errorReports_.push_back(std::move(message));
+    return Platform::Task<>::CompletedTask();
+  }
+  // Records the meeting and its receiver.
+  Platform::Task<> SendMeetingEmail(std::shared_ptr<Data::MeetConnection> meeting,
+                                    std::shared_ptr<Client::Tables::DbMemberRoleMaster> toRole) override {
+    std::lock_guard lock(mutex_);
+    meetings_.emplace_back(std::move(meeting), std::move(toRole));
     return Platform::Task<>::CompletedTask();
   }
 
@@ -87,6 +95,12 @@ class FakeEmailManager final : public IEmailManager {
     std::lock_guard lock(mutex_);
     return errorReports_;
   }
+  using SentMeeting =
+      std::pair<std::shared_ptr<Data::MeetConnection>, std::shared_ptr<Client::Tables::DbMemberRoleMaster>>;
+  [[nodiscard]] std::vector<SentMeeting> Meetings() const {
+    std::lock_guard lock(mutex_);
+    return meetings_;
+  }
 
  private:
   static bool CouldBeAddress(const std::string& s) {
@@ -105,6 +119,7 @@ class FakeEmailManager final : public IEmailManager {
 
   mutable std::mutex mutex_;
   std::vector<std::string> errorReports_;
+  std::vector<SentMeeting> meetings_;
 };
 
 // The database client to wait for (none: nothing to wait for); the field and feature rows by
