@@ -174,8 +174,8 @@ TEST_F(ConnectionStatusService, StateTowardsAnotherRoleComesFromTheRolesOwnRows)
   struct Expected {
     ConnectionStatus status;
     bool connection = false;
-    std::optional<std::int64_t> requested;
-    std::optional<std::int64_t> suggested;
+    std::optional<std::int64_t> requested = std::nullopt;
+    std::optional<std::int64_t> suggested = std::nullopt;
   };
   struct Case {
     const char* name;
@@ -249,10 +249,14 @@ TEST_F(ConnectionStatusService, StateTowardsAnotherRoleComesFromTheRolesOwnRows)
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->Status, expected.status);
     EXPECT_EQ(state->DbConnection != nullptr, expected.connection);
-    if (state->DbConnection) EXPECT_EQ(state->DbConnection->ToMemberRoleID(), other);
+    if (state->DbConnection) {
+      EXPECT_EQ(state->DbConnection->ToMemberRoleID(), other);
+    }
     EXPECT_EQ(state->Requested ? std::optional(state->Requested->RowID()) : std::nullopt, expected.requested);
     EXPECT_EQ(state->Suggested ? std::optional(state->Suggested->RowID()) : std::nullopt, expected.suggested);
-    if (other == a->MemberRoleID()) EXPECT_EQ(transport->Requests().size(), exchanges) << "no lookup";
+    if (other == a->MemberRoleID()) {
+      EXPECT_EQ(transport->Requests().size(), exchanges) << "no lookup";
+    }
   }
 }
 
