@@ -4,7 +4,6 @@
 // result made from a whole role row, and a meeting proposal sent as an e-mail.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -18,7 +17,6 @@
 #include "Kelvora.App/Data/MeetConnection.h"
 #include "Kelvora.App/Data/ReceiverTypes.h"
 #include "Kelvora.App/Data/ResultWithConnection.h"
-#include "Kelvora.App/EmailManager.h"
 #include "Kelvora.App/Extensions.h"
 #include "Kelvora.App/MemberManager.h"
 #include "Kelvora.Client/DbRow.h"
@@ -37,22 +35,9 @@
 #include "Kelvora.Client/Tables/DbTimeZoneMaster.h"
 #include "Platform/Core/DateTimeOffset.h"
 #include "Platform/Core/Exceptions.h"
-#include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Integration/AppManagers/SignInTestSupport.h"
 
 namespace Kelvora::App::Testing {
-
-// Signs a role in on the real member manager until the manager has a sign-in of its own: the
-// manager keeps the signed-in role's id in a private member, reached here through an explicit
-// instantiation (which may name private members). Test code only.
-struct SignedInRoleTag {
-  using Member = std::atomic<std::int64_t> AppManager::MemberManager::*;
-  friend Member SignedInRoleMember(SignedInRoleTag);
-};
-template <SignedInRoleTag::Member M>
-struct SignedInRoleAccess {
-  friend SignedInRoleTag::Member SignedInRoleMember(SignedInRoleTag) { return M; }
-};
-template struct SignedInRoleAccess<&AppManager::MemberManager::currRoleID_>;
 
 namespace {
 
@@ -73,27 +58,10 @@ using S = Client::DbStatusMasterKeys;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
-// "TypeName: message" of the task's failure ("" when it succeeds).
-template <typename T>
-std::string FailureOf(Platform::Task<T> task) {
-  try {
-    (void)Wait(std::move(task));
-  } catch (const Platform::Exception& e) {
-    return std::string(e.TypeName()) + ": " + e.Message();
-  }
-  return "";
-}
-
-// The app's client, database manager and member manager over an empty service; rows are written
-// by the other client and read by the app's own.
-class ConnectionStatusService : public ManagerServiceTest {
+// The app's client, database manager and member manager over an empty service, with a sign-in;
+// rows are written by the other client and read by the app's own.
+class ConnectionStatusService : public SignInTest {
  protected:
-  ConnectionStatusService() : database(NewStart()), members(std::make_shared<AppManager::MemberManager>(database)) {
-    AppManager::SetScreens(screens);
-    AppManager::SetDatabase(database);
-    AppManager::SetMembers(members);
-  }
-
   // A role written by the other client.
   std::shared_ptr<DbMemberRoleMaster> InsertRole(std::int64_t member, std::int32_t index = 0,
                                                  const std::string& email = "") {
@@ -152,21 +120,24 @@ class ConnectionStatusService : public ManagerServiceTest {
     Wait(writer.Insert(fresh));
     return fresh->RowID();
   }
-  void Settle() { EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty()); }
+  void Written() { EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty()); }
 
   // The app's own live copy of a role.
   std::shared_ptr<DbMemberRoleMaster> Mine(const std::shared_ptr<DbMemberRoleMaster>& role) {
-    return Wait(members->GetRole(role->MemberRoleID()));
+    return Run(members->GetRole(role->MemberRoleID()));
   }
-  void SignIn(const std::shared_ptr<DbMemberRoleMaster>& role) {
-    (void)Mine(role);  // the manager answers the signed-in role from its role map
-    ((*members).*SignedInRoleMember(SignedInRoleTag{})).store(role->MemberRoleID());
-  }
-  void SignOut() { ((*members).*SignedInRoleMember(SignedInRoleTag{})).store(DbMemberRoleMaster::None); }
 
-  std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
-  std::shared_ptr<AppManager::DatabaseManager> database;
-  std::shared_ptr<AppManager::MemberManager> members;
+  // "TypeName: message" of the task's failure ("" when it succeeds).
+  template <typename T>
+  std::string FailureOf(Platform::Task<T> task) {
+    try {
+      (void)Run(std::move(task));
+    } catch (const Platform::Exception& e) {
+      return std::string(e.TypeName()) + ": " + e.Message();
+    }
+    return "";
+  }
+
   std::int64_t nextMember = 6000;
 };
 
@@ -242,10 +213,10 @@ TEST_F(ConnectionStatusService, StateTowardsAnotherRoleComesFromTheRolesOwnRows)
     const auto b = NewRole();
     std::int64_t other = b->MemberRoleID();
     const auto expected = c.arrange(a, b, other);
-    Settle();
+    Written();
     const auto mine = Mine(a);
     const auto exchanges = transport->Requests().size();
-    const auto state = Wait(Extensions::GetConnectionStatusData(mine, other));
+    const auto state = Run(Extensions::GetConnectionStatusData(mine, other));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->Status, expected.status);
     EXPECT_EQ(state->DbConnection != nullptr, expected.connection);
@@ -265,26 +236,26 @@ TEST_F(ConnectionStatusService, ConnectionSpheresAreTheLiveListOfTheActiveRowOnl
   const auto b = NewRole();
   Connect(a, b->MemberRoleID(), false, {10, 11});
   Request(a, b);
-  Settle();
+  Written();
   const auto mine = Mine(a);
 
-  const auto spheres = Wait(Extensions::GetConnectionSpheres(mine, b->MemberRoleID()));
+  const auto spheres = Run(Extensions::GetConnectionSpheres(mine, b->MemberRoleID()));
   ASSERT_NE(spheres, nullptr);
   EXPECT_EQ(spheres->Snapshot(), (std::vector<std::int64_t>{10, 11}));
-  const auto row = Wait(Extensions::GetConnectionStatusData(mine, b->MemberRoleID()))->DbConnection;
+  const auto row = Run(Extensions::GetConnectionStatusData(mine, b->MemberRoleID()))->DbConnection;
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->SphereConnectionList(), spheres) << "the row's own list";
-  EXPECT_EQ(Wait(Extensions::GetConnectionSpheres(mine, a->MemberRoleID())), nullptr) << "itself";
-  EXPECT_EQ(Wait(Extensions::GetConnectionSpheres(mine, NewRole()->MemberRoleID())), nullptr) << "no row";
+  EXPECT_EQ(Run(Extensions::GetConnectionSpheres(mine, a->MemberRoleID())), nullptr) << "itself";
+  EXPECT_EQ(Run(Extensions::GetConnectionSpheres(mine, NewRole()->MemberRoleID())), nullptr) << "no row";
 
   // Disconnected in the app: the list still holds the row, which no longer counts; the pending
   // request between them shows again.
-  Wait(Client::PermissionUtils::Deactivate(*database->Client(), row));
-  const auto after = Wait(Extensions::GetConnectionStatusData(mine, b->MemberRoleID()));
+  Run(Client::PermissionUtils::Deactivate(*database->Client(), row));
+  const auto after = Run(Extensions::GetConnectionStatusData(mine, b->MemberRoleID()));
   EXPECT_EQ(after->Status, ConnectionStatus::Pending);
   EXPECT_EQ(after->DbConnection, nullptr);
   EXPECT_NE(after->Requested, nullptr);
-  EXPECT_EQ(Wait(Extensions::GetConnectionSpheres(mine, b->MemberRoleID())), nullptr);
+  EXPECT_EQ(Run(Extensions::GetConnectionSpheres(mine, b->MemberRoleID())), nullptr);
 }
 
 // A search record as member searches give it (the columns Filter reads).
@@ -299,7 +270,7 @@ DbRowColumns Record(std::int64_t memberRoleID, std::int64_t permissionsID, std::
 TEST_F(ConnectionStatusService, FilterKeepsViewableRolesOnePerMemberClosestFirstAndTestAccountsLast) {
   const auto viewable = PermissionSet(Client::PermissionsFlags::View);
   const auto hidden = PermissionSet(Client::PermissionsFlags::None);
-  const auto viewer = InsertRole(7000);
+  const auto viewer = NewMember("viewer@example.org").role;
   // Members and their state towards the viewer: y0 pending and y1 connected (one member), z0
   // connected, t0 a connected test account, p0 pending, n0 and n2 unrelated (one member), h0
   // unrelated and hidden.
@@ -311,8 +282,9 @@ TEST_F(ConnectionStatusService, FilterKeepsViewableRolesOnePerMemberClosestFirst
   Request(viewer, y0);
   Request(p0, viewer);
   for (const auto& role : {y1, z0, t0}) Connect(viewer, role->MemberRoleID());
-  Settle();
+  Written();
   SignIn(viewer);
+  ASSERT_EQ(members->Current()->MemberRoleID(), viewer->MemberRoleID());
 
   const std::int64_t Y0 = y0->MemberRoleID(), Y1 = y1->MemberRoleID(), Z0 = z0->MemberRoleID(), T0 = t0->MemberRoleID(),
                      P0 = p0->MemberRoleID(), V = viewer->MemberRoleID();
@@ -344,14 +316,14 @@ TEST_F(ConnectionStatusService, FilterKeepsViewableRolesOnePerMemberClosestFirst
     SCOPED_TRACE(c.name);
     std::ofstream(DataPath() / "deployment.json") << nlohmann::json{{"BotEmailSuffix", c.suffix}}.dump();
     ASSERT_TRUE(Settings::LoadDeployment(DataPath() / "deployment.json"));
-    const auto results = Wait(Extensions::Filter(c.records));
+    const auto results = Run(Extensions::Filter(c.records));
     std::vector<std::int64_t> ids;
     for (const auto& result : results) ids.push_back(result->ID());
     EXPECT_EQ(ids, c.expected);
   }
 
   // The states and records travel with the results.
-  const auto results = Wait(Extensions::Filter({rec(Y0), rec(V)}));
+  const auto results = Run(Extensions::Filter({rec(Y0), rec(V)}));
   ASSERT_EQ(results.size(), 2U);
   EXPECT_EQ(results[0]->Connection()->Status, ConnectionStatus::Pending);
   EXPECT_NE(results[0]->Connection()->Requested, nullptr);
@@ -359,12 +331,12 @@ TEST_F(ConnectionStatusService, FilterKeepsViewableRolesOnePerMemberClosestFirst
   EXPECT_EQ(results[1]->Connection()->Status, ConnectionStatus::None);
   EXPECT_EQ(results[1]->Connection()->DbConnection, nullptr);
 
-  SignOut();
+  members->SignOut();
   const std::string notSignedIn =
       "InvalidOperationException: Attempted to access signed-in member when no member is signed in.";
   EXPECT_EQ(FailureOf(Extensions::Filter({rec(N0)})), notSignedIn);
   EXPECT_EQ(FailureOf(Extensions::AddConnection(rec(N0))), notSignedIn);
-  EXPECT_TRUE(Wait(Extensions::Filter({})).empty()) << "no record, nothing to look at";
+  EXPECT_TRUE(Run(Extensions::Filter({})).empty()) << "no record, nothing to look at";
 }
 
 TEST_F(ConnectionStatusService, ResultFromAWholeRoleHasItsRecordAndTheSearchingRolesState) {
@@ -372,9 +344,9 @@ TEST_F(ConnectionStatusService, ResultFromAWholeRoleHasItsRecordAndTheSearchingR
   const auto b = InsertRole(nextMember++, 1);
   b->SetOrgName("Lind Works");
   Connect(a, b->MemberRoleID(), true);
-  Settle();
+  Written();
 
-  const auto result = Wait(Data::ResultWithConnection::Create(Mine(a), Mine(b)));
+  const auto result = Run(Data::ResultWithConnection::Create(Mine(a), Mine(b)));
   EXPECT_EQ(result->ID(), b->MemberRoleID());
   EXPECT_EQ(result->Results().Get<std::int64_t>(DbMemberRoleMaster::MemberRoleIDColumn()), b->MemberRoleID());
   EXPECT_TRUE(result->Org());
@@ -384,8 +356,7 @@ TEST_F(ConnectionStatusService, ResultFromAWholeRoleHasItsRecordAndTheSearchingR
 TEST_F(ConnectionStatusService, AMeetingIsSentAsAnEMailAndNothingIsStored) {
   const auto sender = InsertRole(8000, 0, "ana@example.org");
   const auto invited = InsertRole(8100, 0, "bo@example.org");
-  Settle();
-  AppManager::SetEmails(std::make_shared<AppManager::EmailManager>());
+  Written();
   auto meeting = std::make_shared<Data::MeetConnection>(Mine(invited));
   EXPECT_EQ(Extensions::GetMainSphere(*meeting), -1);
   meeting->SetSenderID(sender->MemberRoleID());
@@ -400,7 +371,7 @@ TEST_F(ConnectionStatusService, AMeetingIsSentAsAnEMailAndNothingIsStored) {
   transport->Clear();
 
   const auto before = Platform::DateTime::Now();
-  EXPECT_EQ(Wait(meeting->Send()), Data::ReceiverTypes::NoneInvited);
+  EXPECT_EQ(Run(meeting->Send()), Data::ReceiverTypes::NoneInvited);
   const auto after = Platform::DateTime::Now();
   EXPECT_LE(before, meeting->DateSent());
   EXPECT_LE(meeting->DateSent(), after);
