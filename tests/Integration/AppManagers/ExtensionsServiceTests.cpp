@@ -1,6 +1,7 @@
 // The member and connection operations of Extensions against the test service, each change
 // read back by a second client: e-mail in mixed case, search records, party statuses with
-// their index rows, pending lists, kinds of connection and the UI permissions of a row.
+// their index rows, pending lists, kinds of connection, the UI permissions of a row and the
+// project-membership lookups.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -30,9 +32,12 @@
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
+#include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
+#include "Kelvora.Client/Tables/DbProjectMaster.h"
+#include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Platform/Async/SyncWait.h"
@@ -50,6 +55,7 @@ using Client::ServiceTesting::Wait;
 using Client::Tables::DbMemberConnections;
 using Client::Tables::DbMemberEmails;
 using Client::Tables::DbMemberPhotos;
+using Client::Tables::DbMemberProjects;
 using Client::Tables::DbMemberRoleMaster;
 using Client::Tables::DbMembershipTypes;
 using Client::Tables::DbMemRequestedConnectionIn;
@@ -57,6 +63,8 @@ using Client::Tables::DbMemRequestedConnectionOut;
 using Client::Tables::DbMemSuggestedConnectionIn;
 using Client::Tables::DbMemSuggestedConnectionOut;
 using Client::Tables::DbPermissionsMaster;
+using Client::Tables::DbProjectMaster;
+using Client::Tables::DbProjectMembers;
 using Client::Tables::DbRequestedConnectionsMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
 using S = DbStatusMasterKeys;
@@ -387,6 +395,54 @@ TEST_F(ExtensionsPermissionsService, UIPermissionsReachTheWidgetsInOrderOnTheMai
     EXPECT_EQ(e.Message(), "Attempted to access signed-in member when no member is signed in.");
   }
   EXPECT_TRUE(calls->empty());
+}
+
+// The project-membership lookups over rows written by another client in list order, read
+// through the app's client; none where a list's first match would throw. An inactive row of
+// the id comes first, so only a lookup that skips it finds the active one.
+TEST_F(ExtensionsServiceTest, MembershipLookupsAnswerTheFirstActiveRowOrNone) {
+  const auto owner = InsertRole()->MemberRoleID();
+  const auto ann = InsertRole()->MemberRoleID();
+  const auto bo = InsertRole()->MemberRoleID();
+  const auto nobody = DbMemberRoleMaster::CreateID(nextMember, 0);
+  auto project = DbProjectMaster::Create(writer, S::Active);
+  project->SetMemberRoleID(owner);
+  project->SetName("Bridge");
+  project->SetPermissionsID(5);
+  Wait(writer.Insert(project));
+  std::map<std::int64_t, std::int64_t> activeMember;  // role -> its active project-member row
+  for (const auto& [id, status] :
+       std::vector<std::pair<std::int64_t, S>>{{ann, S::Inactive}, {ann, S::Active}, {bo, S::Inactive}}) {
+    auto member = DbRow::Create<DbProjectMembers>(status);
+    member->SetMemberRoleID(id);
+    Wait(project->ProjectMembersList()->Add(member));
+    if (status == S::Active) activeMember[id] = member->RowID();
+  }
+  const auto writersAnn = Wait(writer.GetRow<DbMemberRoleMaster>(ann));
+  std::map<std::int64_t, std::int64_t> activeProject;  // project -> ann's active member-project row
+  for (const auto& [projectID, status] : std::vector<std::pair<std::int64_t, S>>{
+           {project->RowID(), S::Inactive}, {project->RowID(), S::Active}, {project->RowID() + 1, S::Inactive}}) {
+    auto row = DbRow::Create<DbMemberProjects>(status);
+    row->SetProjectID(projectID);
+    row->SetProjectMembersRowID(1);
+    Wait(writersAnn->MemberProjectsList()->Add(row));
+    if (status == S::Active) activeProject[projectID] = row->RowID();
+  }
+  EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
+
+  const auto client = database->Client();
+  const auto projectRead = Wait(client->GetRow<DbProjectMaster>(project->RowID()));
+  for (const auto id : {ann, bo, nobody}) {
+    SCOPED_TRACE(id);
+    const auto row = Wait(Extensions::GetMember(*projectRead, id));
+    EXPECT_EQ(row ? row->RowID() : -1, activeMember.contains(id) ? activeMember[id] : -1);
+  }
+  const auto annRead = Wait(client->GetRow<DbMemberRoleMaster>(ann));
+  for (const auto projectID : {project->RowID(), project->RowID() + 1, project->RowID() + 2}) {
+    SCOPED_TRACE(projectID);
+    const auto row = Wait(Extensions::GetProject(*annRead, projectID));
+    EXPECT_EQ(row ? row->RowID() : -1, activeProject.contains(projectID) ? activeProject[projectID] : -1);
+  }
 }
 
 }  // namespace
