@@ -81,6 +81,7 @@ class AppManager final {
   class MemberManager;
   class PhotoManager;
   class ProjectManager;
+  class SphereManager;
 
   // One back-stack entry: the screen left and the arguments it is reloaded with on Back.
   class PreviousScreenData final {

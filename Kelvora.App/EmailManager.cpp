@@ -27,21 +27,6 @@ using Core::EmailData;
 using Core::EmailInfo;
 using Core::SendEmailType;
 
-constexpr std::string_view kSphereManager = "The sphere manager has not been created.";
-
-// Until the sphere manager exists there is no graph: only a connection without spheres passes.
-AppManager::EmailManager::SphereParts NoSphereGraph() {
-  AppManager::EmailManager::SphereParts parts;
-  parts.GetSphere = [](std::int64_t) -> std::shared_ptr<Client::Tables::DbSphereMaster> {
-    throw Platform::InvalidOperationException(std::string(kSphereManager));
-  };
-  parts.GetSubSphereHashtags = [](std::shared_ptr<Client::IDbSphereAssociated> row) -> Platform::Task<std::string> {
-    if (row->SphereList()->Count() > 1) throw Platform::InvalidOperationException(std::string(kSphereManager));
-    co_return std::string();
-  };
-  return parts;
-}
-
 void CheckAddress(const std::string& address, const char* paramName) {
   if (Platform::MailAddress::HasSeparator(address)) {
     throw Platform::ArgumentException("An e-mail address must not hold a line break, \",\" or \";\".", paramName);
@@ -66,9 +51,6 @@ const std::string& ReceiverOf(const AppManager::EmailManager::RolePtr& toRole) {
 void Add(EmailInfo& info, EmailData key, std::string value) { info.data.emplace(key, std::move(value)); }
 
 }  // namespace
-
-AppManager::EmailManager::EmailManager() : EmailManager(NoSphereGraph()) {}
-AppManager::EmailManager::EmailManager(SphereParts spheres) : spheres_(std::move(spheres)) {}
 
 Platform::Task<> AppManager::EmailManager::Send(EmailInfo info, bool stayInContext) const {
   CheckAddresses(info);
@@ -108,7 +90,7 @@ Platform::Task<EmailInfo> AppManager::EmailManager::BuildConnectionEmail(SendEma
   const auto mainSphere = Extensions::GetMainSphere(*connection);
   std::string sphereName;
   if (mainSphere != Client::Tables::DbSphereMaster::None)
-    sphereName = spheres_.GetSphere(mainSphere)->Name().value_or("");
+    sphereName = AppManager::Spheres()->Item(mainSphere)->Name().value_or("");
 
   auto loadingSender = Extensions::GetSender(*connection);
   RolePtr sender;
@@ -126,7 +108,7 @@ Platform::Task<EmailInfo> AppManager::EmailManager::BuildConnectionEmail(SendEma
   Add(info, EmailData::Reason,
       Platform::ToString(static_cast<Client::Tables::DbRelationReputationCategories::Keys>(connection->Reason())));
   Add(info, EmailData::Sphere, std::move(sphereName));
-  auto loadingHashtags = spheres_.GetSubSphereHashtags(connection);
+  auto loadingHashtags = Extensions::GetSubSphereHashtags(connection);
   std::string hashtags;
   if (stayInContext) {
     hashtags = co_await std::move(loadingHashtags);

@@ -15,7 +15,8 @@
 // reason's member name, "ArtsAndCulture"), Sphere (the main sphere's Name, "" when the
 // connection has none) and Hashtags (the sub-spheres as text). The sender's role comes from the
 // member manager; a role it cannot load fails with its KeyNotFoundException and nothing is sent.
-// The sphere graph's answers come through SphereParts (the main sphere must be in the graph).
+// The main sphere's row comes from the sphere manager (AppManager::Spheres, which must hold it)
+// and Hashtags from Extensions::GetSubSphereHashtags.
 //
 // Addresses: every send refuses an empty receiver, and a receiver or copy address holding CR,
 // LF, "," or ";" (a header line break or a second mailbox), with ArgumentException before any
@@ -41,12 +42,10 @@
 
 namespace Kelvora::Client {
 class IDbPendConnection;
-class IDbSphereAssociated;
 }  // namespace Kelvora::Client
 
 namespace Kelvora::Client::Tables {
 class DbMemberRoleMaster;
-class DbSphereMaster;
 }  // namespace Kelvora::Client::Tables
 
 namespace Kelvora::App {
@@ -61,21 +60,10 @@ class AppManager::EmailManager final : public IEmailManager {
   using RolePtr = std::shared_ptr<DbMemberRoleMaster>;
   using ConnectionPtr = std::shared_ptr<Client::IDbPendConnection>;
 
-  // What a connection e-mail asks of the sphere graph.
-  struct SphereParts {
-    // The sphere row the graph holds under an id; KeyNotFoundException when it holds none.
-    std::function<std::shared_ptr<Client::Tables::DbSphereMaster>(std::int64_t sphereID)> GetSphere;
-    // The row's sub-spheres (every sphere after the first) as text: each one's hashtag, or its
-    // name without one, joined by ", "; "" without sub-spheres.
-    std::function<Platform::Task<std::string>(std::shared_ptr<Client::IDbSphereAssociated> row)> GetSubSphereHashtags;
-  };
-
-  // Over the app's sphere service. There is no sphere graph in the app yet: a connection with a
-  // main sphere or with sub-spheres fails with InvalidOperationException "The sphere manager has
-  // not been created." before anything is sent; one without spheres is sent with Sphere and
-  // Hashtags "".
-  EmailManager();
-  explicit EmailManager(SphereParts spheres);
+  // Over the app's sphere manager: a connection with a main sphere or with sub-spheres fails with
+  // its errors ("The sphere manager has not been created." without one, KeyNotFoundException for
+  // a sphere the graph lacks) before anything is sent; one without spheres needs no sphere manager.
+  EmailManager() = default;
 
   // --- sending (each task completes when the service answered) ---
   // PasswordReset to `email`: ToName (the role's short name), TempPass (the code).
@@ -116,8 +104,6 @@ class AppManager::EmailManager final : public IEmailManager {
 
  private:
   [[nodiscard]] Platform::Task<> Send(Core::EmailInfo info, bool stayInContext = false) const;
-
-  SphereParts spheres_;
 };
 
 }  // namespace Kelvora::App

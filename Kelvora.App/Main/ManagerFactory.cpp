@@ -5,6 +5,7 @@
 #include "Kelvora.App/EmailManager.h"
 #include "Kelvora.App/MemberManager.h"
 #include "Kelvora.App/ProjectManager.h"
+#include "Kelvora.App/SphereManager.h"
 
 namespace Kelvora::App::Main {
 
@@ -16,7 +17,7 @@ Platform::Task<> ManagerFactory::CreateMemberManager() { return AppManager::Memb
 Platform::Task<> ManagerFactory::CreatePhotoManager(std::shared_ptr<Platform::GameObject>) {
   return Platform::Task<>::CompletedTask();
 }
-Platform::Task<> ManagerFactory::CreateSphereManager() { return Platform::Task<>::CompletedTask(); }
+Platform::Task<> ManagerFactory::CreateSphereManager() { return AppManager::SphereManager::Create(); }
 Platform::Task<> ManagerFactory::CreateProjectManager() { return AppManager::ProjectManager::Create(); }
 
 }  // namespace Kelvora::App::Main

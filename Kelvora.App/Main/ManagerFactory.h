@@ -1,9 +1,9 @@
 // ManagerFactory: the manager factory of the runnable app. Its steps create the real managers
 // over the service named by Settings::BaseApiUrl: the database manager (libcurl client), the
-// member manager, the project manager, and an e-mail manager sending through the database
-// client. No sphere manager exists yet, so that step creates nothing. The photo step creates
-// nothing either: the photo manager's first load reads the system-images member from the
-// service and needs a configured photo store, neither of which the app's runs provide yet.
+// member manager, the sphere manager, the project manager, and an e-mail manager sending
+// through the database client. The photo step creates nothing: the photo manager's first load
+// reads the system-images member from the service and needs a configured photo store, neither
+// of which the app's runs provide yet (so the sphere manager attaches no icons).
 // Each step retried after an outage reloads the manager it created (the managers' Create).
 //
 //   AppManager::SetManagerFactory(std::make_shared<ManagerFactory>());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/Data/SphereNode.h"
 #include "Kelvora.App/PopupManager.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.Client/Tables/DbFeatureMaster.h"
@@ -199,17 +200,36 @@ struct FakePhotoManager final : IPhotoManager {
 
   std::vector<std::pair<std::string, std::shared_ptr<Platform::Image>>> requests;
 };
-// Answers the rows it holds by id; any other id fails as the graph does.
+// Answers the rows it holds by id (any other id fails as the graph does), their colour as
+// white and no parents or children; the primary spheres are the test's.
 struct FakeSphereManager final : ISphereManager {
-  [[nodiscard]] std::shared_ptr<Client::Tables::DbSphereMaster> Item(std::int64_t sphereID) const override {
+  [[nodiscard]] SpherePtr Item(std::int64_t sphereID) const override {
     const auto found = rows.find(sphereID);
     if (found == rows.end())
       throw Platform::KeyNotFoundException(
           Platform::Format("The given key '{0}' was not present in the dictionary.", sphereID));
     return found->second;
   }
+  [[nodiscard]] std::shared_ptr<Data::SphereNode> GetNode(std::int64_t sphereID) const override {
+    (void)Item(sphereID);
+    throw Platform::NotSupportedException("The fake sphere manager has no graph nodes.");
+  }
+  [[nodiscard]] Platform::Color GetColor(std::int64_t sphereID) override {
+    (void)Item(sphereID);
+    return Platform::Color::White();
+  }
+  [[nodiscard]] SphereList GetParentSpheres(std::int64_t) const override { return {}; }
+  [[nodiscard]] SphereList GetChildSpheres(std::int64_t) const override { return {}; }
+  [[nodiscard]] int IndexOf(std::int64_t sphereID) const override {
+    for (std::size_t i = 0; i < primary.size(); ++i)
+      if (primary[i]->RowID() == sphereID) return static_cast<int>(i);
+    return -1;
+  }
+  [[nodiscard]] SpherePtr ElementAt(int index) const override { return primary.at(static_cast<std::size_t>(index)); }
+  [[nodiscard]] const SphereList& PrimarySpheres() const override { return primary; }
 
-  std::map<std::int64_t, std::shared_ptr<Client::Tables::DbSphereMaster>> rows;
+  std::map<std::int64_t, SpherePtr> rows;
+  SphereList primary;
 };
 // The current activity task and the activity it answers (null: none); every read is counted.
 struct FakeProjectManager final : IProjectManager {

@@ -30,6 +30,7 @@
 #include "Platform/Core/DateTimeOffset.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
 namespace {
@@ -103,23 +104,11 @@ class EmailManagerService : public ManagerServiceTest {
   }
   std::shared_ptr<DbMemberRoleMaster> Role(const Person& person) { return Wait(members->GetRole(person.id)); }
 
-  // The graph's map: a missing id fails as the graph's indexer does; the sub-spheres are named.
-  AppManager::EmailManager::SphereParts GraphParts() {
-    AppManager::EmailManager::SphereParts parts;
-    parts.GetSphere = [this](std::int64_t id) {
-      const auto found = graph.find(id);
-      if (found == graph.end()) throw Platform::KeyNotFoundException("The sphere is not in the graph.");
-      return found->second;
-    };
-    parts.GetSubSphereHashtags =
-        [this](std::shared_ptr<Client::IDbSphereAssociated> row) -> Platform::Task<std::string> {
-      std::string text;
-      for (std::int32_t i = 1; i < row->SphereList()->Count(); ++i) {
-        text += (i > 1 ? ", " : "") + graph.at((*row->SphereList())[i])->Name().value_or("");
-      }
-      co_return text;
-    };
-    return parts;
+  // The graph's rows in the sphere manager's slot (a missing id fails as the graph's indexer
+  // does); the spheres have no hashtags, so the sub-spheres are named.
+  void UseGraph() {
+    spheres->rows = graph;
+    AppManager::SetSpheres(spheres);
   }
 
   template <typename T>
@@ -200,12 +189,14 @@ class EmailManagerService : public ManagerServiceTest {
   std::shared_ptr<AppManager::DatabaseManager> database;
   std::shared_ptr<AppManager::MemberManager> members;
   std::map<std::int64_t, std::shared_ptr<DbSphereMaster>> graph;
+  std::shared_ptr<FakeSphereManager> spheres = std::make_shared<FakeSphereManager>();
 };
 
 TEST_F(EmailManagerService, EachKindReachesTheServiceWithItsAddressesAndValues) {
   std::ofstream(DataPath() / "deployment.json") << R"({"SupportAddress":"support@kelvora.example"})";
   ASSERT_TRUE(Settings::LoadDeployment(DataPath() / "deployment.json"));
-  AppManager::EmailManager emails(GraphParts());
+  UseGraph();
+  AppManager::EmailManager emails;
   AppManager::EmailManager noGraph;
   const auto suggestion = Suggestion();
   auto sphereless = Request({});
@@ -254,7 +245,11 @@ TEST_F(EmailManagerService, EachKindReachesTheServiceWithItsAddressesAndValues) 
 }
 
 TEST_F(EmailManagerService, RefusedRequestsSendNothingAndAFailedOneIsNotRetried) {
-  AppManager::EmailManager emails(GraphParts());
+  AppManager::EmailManager emails;
+  // Before the sphere manager exists, a connection with a main sphere cannot be sent.
+  EXPECT_EQ(FailureOf(emails.SendConnectionEmail(Request({10}), Role(lind), std::vector<std::string>{})),
+            "InvalidOperationException: The sphere manager has not been created.");
+  UseGraph();
   auto badReceiver = DbRow::Create<DbMemberRoleMaster>(DbStatusMasterKeys::Active);
   badReceiver->SetEmail("bo@example.org\r\nBcc: eve@example.org");
   auto noReceiver = DbRow::Create<DbMemberRoleMaster>(DbStatusMasterKeys::Active);
@@ -290,12 +285,7 @@ TEST_F(EmailManagerService, RefusedRequestsSendNothingAndAFailedOneIsNotRetried)
        [&] {
          return emails.SendConnectionEmail(Request({77, 10}), Role(lind), std::vector<std::string>{});
        },
-       "KeyNotFoundException: The sphere is not in the graph."},
-      {"a main sphere without a sphere manager",
-       [&] {
-         return AppManager::EmailManager().SendConnectionEmail(Request({10}), Role(lind), std::vector<std::string>{});
-       },
-       "InvalidOperationException: The sphere manager has not been created."},
+       "KeyNotFoundException: The given key '77' was not present in the dictionary."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,131 @@
+#include "Kelvora.App/Data/SphereNode.h"
+
+#include <any>
+#include <utility>
+#include <vector>
+
+#include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/PhotoManager.h"
+#include "Kelvora.App/Settings.h"
+#include "Kelvora.Client/RegistrableList.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Media/Sprite.h"
+
+namespace Kelvora::App::Data {
+
+namespace {
+
+using Client::Tables::DbSphereMaster;
+
+bool Flag(const SphereNode::Values& values, std::size_t index, bool fallback) {
+  if (values.size() <= index) return fallback;
+  const auto* flag = std::any_cast<bool>(&values[index]);
+  if (!flag) throw Platform::ArgumentException("A sphere edge's direction and mirror values are bools.", "values");
+  return *flag;
+}
+
+float Weight(const SphereNode::Values& values) {
+  if (values.size() < 3) return 1.F;
+  if (const auto* weight = std::any_cast<float>(&values[2])) return *weight;
+  if (const auto* weight = std::any_cast<double>(&values[2])) return static_cast<float>(*weight);
+  throw Platform::ArgumentException("A sphere edge's weight is a number.", "values");
+}
+
+std::shared_ptr<AppManager::PhotoManager> Photos() {
+  auto photos = std::dynamic_pointer_cast<AppManager::PhotoManager>(AppManager::Photos());
+  if (!photos) throw Platform::InvalidOperationException("Sphere icons need the photo manager.");
+  return photos;
+}
+
+}  // namespace
+
+std::shared_ptr<SphereEdge> SphereNode::CreateEdge(const std::int64_t& toNode, const Values& values) {
+  if (values.empty()) throw Platform::ArgumentException("A sphere edge needs its direction.", "values");
+  return std::make_shared<SphereEdge>(toNode, Flag(values, 0, false), Weight(values));
+}
+
+void SphereNode::AddEdge(const std::int64_t& toNode, bool allowDuplicates, const Values& values) {
+  const auto before = Edges().size();
+  NodeBase::AddEdge(toNode, allowDuplicates, values);
+  // A refused duplicate adds nothing: the last edge is an older one, already finished.
+  if (Edges().size() == before) return;
+  auto& edge = *Edges().back();
+  if (!edge.ToParent()) AttachWeightHandler(edge);
+  if (!Flag(values, 1, true)) return;
+  const auto& row = *Contents();
+  if (edge.ToParent()) {
+    row.ParentSphereList()->Add(edge.End());
+  } else {
+    row.ChildSphereList()->Add(edge.End());
+    row.ChildSphereWeightList()->Add(edge.Weight());
+  }
+}
+
+void SphereNode::RemoveEdge(std::int64_t toNode) {
+  auto& edges = Edges();
+  std::vector<std::shared_ptr<SphereEdge>> removed;
+  for (auto i = edges.size(); i-- > 0;) {
+    if (edges[i]->End() != toNode) continue;
+    removed.push_back(edges[i]);
+    edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  const auto& row = *Contents();
+  for (const auto& edge : removed) {
+    if (edge->ToParent()) {
+      const auto index = row.ParentSphereList()->IndexOf(toNode);
+      if (index >= 0) row.ParentSphereList()->RemoveAt(index);
+      continue;
+    }
+    const auto index = row.ChildSphereList()->IndexOf(toNode);
+    if (index < 0) continue;
+    row.ChildSphereList()->RemoveAt(index);
+    if (index < row.ChildSphereWeightList()->Count()) row.ChildSphereWeightList()->RemoveAt(index);
+  }
+}
+
+void SphereNode::OnDeserialization() {
+  for (const auto& edge : Edges())
+    if (!edge->ToParent()) AttachWeightHandler(*edge);
+}
+
+void SphereNode::AttachWeightHandler(SphereEdge& edge) const {
+  // The handler lives as long as the edge's event; it holds the row weakly.
+  std::weak_ptr<DbSphereMaster> weak = Contents();
+  edge.OnWeightChanged()
+      .Subscribe([weak = std::move(weak)](std::int64_t end, float weight) {
+        const auto row = weak.lock();
+        if (!row) return;
+        const auto index = row->ChildSphereList()->IndexOf(end);
+        if (index >= 0 && index < row->ChildSphereWeightList()->Count())
+          row->ChildSphereWeightList()->Set(index, weight);
+      })
+      .Detach();
+}
+
+Platform::Task<std::shared_ptr<Platform::Sprite>> SphereNode::GetIcon() const {
+  if (!iconData_) return Platform::Task<std::shared_ptr<Platform::Sprite>>::FromResult(nullptr);
+  return Photos()->GetPhoto(Extensions::GetPath(*iconData_, PhotoType::Png));
+}
+
+Platform::Task<> SphereNode::SetIcon(std::shared_ptr<Platform::Sprite> icon) {
+  if (!icon) throw Platform::ArgumentNullException("icon");
+  const auto photos = Photos();
+  const auto systemImages = photos->SystemImages();
+  if (!systemImages) throw Platform::InvalidOperationException("The photo manager has not loaded the system images.");
+  if (!iconData_) {
+    auto photo = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(Client::DbStatusMasterKeys::Active);
+    photo->SetPhotoAlbum(std::string(Settings::SpherePhotosAlbum));
+    photo->SphereList()->Add(Position());
+    iconData_ = photo;
+    // A second call made before the insert ends waits for that insert instead of adding a row.
+    iconInsert_ = systemImages->Add(photo);
+  }
+  const auto photo = iconData_;
+  const auto insert = iconInsert_;
+  co_await insert;
+  co_await photos->SavePhoto(photo, std::move(icon), PhotoType::Png);
+}
+
+}  // namespace Kelvora::App::Data
