@@ -192,6 +192,21 @@ TEST_F(SphereManagerService, AnUnreadableFileCountsAsMissing) {
   EXPECT_EQ(manager->Item(arts)->Name(), "Arts");
 }
 
+// The start-up step run again after an outage reloads the manager it made.
+TEST_F(SphereManagerService, ARetryAfterAnOutageReloadsTheSameManager) {
+  const auto arts = Insert("Arts", Category::Primary);
+  const auto manager = Start();
+  Restarting();
+  transport->FailNext(503);
+  EXPECT_ANY_THROW(Wait(AppManager::SphereManager::Create()));
+
+  Wait(AppManager::SphereManager::Create());
+
+  EXPECT_EQ(AppManager::Spheres(), manager);
+  EXPECT_THAT(IdsOf(manager->PrimarySpheres()), ElementsAre(arts));
+  EXPECT_TRUE(manager->Item(arts)->FireEvents());
+}
+
 // After start-up a change made off the main thread is saved there, once for a burst of changes.
 TEST_F(SphereManagerService, ChangesOffTheMainThreadAreSavedOnItOnce) {
   const auto arts = Insert("Arts", Category::Primary);
