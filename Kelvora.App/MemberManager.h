@@ -50,6 +50,7 @@
 
 #include "Kelvora.App/AppManager.h"
 #include "Kelvora.App/Data/DeviceContact.h"
+#include "Kelvora.App/Data/ReceiverTypes.h"
 #include "Kelvora.App/Data/RowCache.h"
 #include "Kelvora.App/Data/RowMap.h"
 #include "Kelvora.App/Data/TryResult.h"
@@ -321,6 +322,41 @@ class AppManager::MemberManager final : public IMemberManager,
   // member; each card is kept (replacing) and answered in the service's order.
   [[nodiscard]] Platform::Task<CardList> SearchMembers(Client::WhereQueryPtr query, bool includeCurrent,
                                                        bool activeOnly);
+
+  // --- sending connection requests and suggestions (MemberManagerSend.cpp) ---
+ public:
+  // Sends a new request (not inserted yet, with its requester, requestee and descriptions) or
+  // suggestion: every receiver that is a contact (a temporary id) becomes a Pending member
+  // first and its id in the row is replaced by the new role's; the parties' statuses, the row's
+  // status and its send date are set; the row is inserted (so its values travel in the insert)
+  // with the index rows of every party; a suggestee who had already requested the other accepts
+  // at once; then every receiver who is not an Active member is invited by e-mail. Answers who
+  // was invited. A contact without a valid e-mail address throws ArgumentException before
+  // anything is made; any later failure fails the task and leaves what was written.
+  [[nodiscard]] Platform::Task<Data::ReceiverTypes> Send(
+      std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster> connection);
+  [[nodiscard]] Platform::Task<Data::ReceiverTypes> Send(
+      std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster> connection);
+
+ private:
+  // A receiver's role: success for an existing role; failed (the value still the role) for a
+  // contact just made a member, with the temporary code only its invitation carries.
+  struct Receiver {
+    Data::TryResult<std::shared_ptr<DbMemberRoleMaster>> role;
+    std::string code;
+  };
+  [[nodiscard]] Platform::Task<Receiver> ConfirmAsMember(std::int64_t memberRoleID);
+  // The sender's part of both kinds: send date, sender's status, the row's status; answers the
+  // sender's role.
+  [[nodiscard]] Platform::Task<std::shared_ptr<DbMemberRoleMaster>> SendBase(
+      std::shared_ptr<Client::IDbPendConnection> connection);
+  // Whether an invitation e-mail went to that receiver.
+  [[nodiscard]] Platform::Task<bool> SendInvite(Receiver toRole, std::shared_ptr<Client::IDbPendConnection> invite);
+  // The address a contact's invitation goes to; ArgumentException when it has none that is valid.
+  // Other ids pass.
+  void CheckInvitable(std::int64_t memberRoleID) const;
+  void ForgetTempID(std::int64_t memberRoleID);
+  // --- end of sending ---
 
   std::shared_ptr<DatabaseManager> database_;
   std::shared_ptr<Client::KelvoraClient> client_;
