@@ -48,14 +48,6 @@ using Reason = Client::Tables::DbRelationReputationCategories::Keys;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
-std::vector<Json> LoggedEmails() {
-  std::vector<Json> emails;
-  for (const auto& text : DevService::Testing::DevServiceEnvironment::Instance().Emails()) {
-    emails.push_back(Json::parse(text));
-  }
-  return emails;
-}
-
 // "TypeName: message" of the task's failure ("" when it succeeds).
 std::string FailureOf(Platform::Task<> task) {
   try {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "DevService/Database.h"
 #include "DevService/Testing/DevServiceEnvironment.h"
@@ -43,6 +44,14 @@ class ManagerServiceTest : public AppTest {
   // One statement on the service's database.
   static void Sql(const std::string& sql) {
     DevService::Connection(DevService::Testing::DevServiceEnvironment::Instance().ServiceConnInfo()).Exec(sql);
+  }
+  // The bodies of the e-mails the service has logged, oldest first.
+  static std::vector<nlohmann::json> LoggedEmails() {
+    std::vector<nlohmann::json> emails;
+    for (const auto& text : DevService::Testing::DevServiceEnvironment::Instance().Emails()) {
+      emails.push_back(nlohmann::json::parse(text));
+    }
+    return emails;
   }
   // Every row of the table last changed two hours ago (before any previous start of a test).
   static void Age(const std::string& abbr) {

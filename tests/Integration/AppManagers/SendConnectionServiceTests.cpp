@@ -59,14 +59,6 @@ constexpr int kRequestInvite = 3;
 constexpr int kSuggestionInvite = 4;
 constexpr const char* kCodePattern = "[2-9A-HJ-NP-Z]{5}\\.[2-9A-HJ-NP-Z]{5}";
 
-std::vector<Json> LoggedEmails() {
-  std::vector<Json> emails;
-  for (const auto& text : DevService::Testing::DevServiceEnvironment::Instance().Emails()) {
-    emails.push_back(Json::parse(text));
-  }
-  return emails;
-}
-
 bool IsInsert(const HttpRequest& r, std::string_view abbr) {
   return r.Method == "POST" && r.Path == "database/" + std::string(abbr);
 }
