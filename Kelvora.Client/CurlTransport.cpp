@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -14,6 +15,7 @@ namespace Kelvora::Client {
 namespace {
 
 constexpr const char* kClosedMessage = "The transport was closed.";
+constexpr curl_off_t kUpFrontLimit = curl_off_t{64} << 20;
 
 // One exchange: what it sends and what has arrived.
 class Exchange final : public Platform::CurlMultiWorker::Exchange {
@@ -34,6 +36,7 @@ class Exchange final : public Platform::CurlMultiWorker::Exchange {
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    handle_ = easy;
     // libcurl sends a request again on a new connection when a kept connection closes before any
     // byte of its answer, whatever the method; on a connection of its own the loss is reported.
     if (request_.FreshConnection) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
@@ -51,14 +54,30 @@ class Exchange final : public Platform::CurlMultiWorker::Exchange {
   }
 
  private:
+  // Appends what arrived, keeping the body's spare capacity: the announced length is reserved at
+  // the first piece (up to kUpFrontLimit: an announcement is not trusted further than that), and
+  // growth is geometric beyond it.
   static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Exchange*>(user)->received_.append(data, size * count);
-    return size * count;
+    auto& self = *static_cast<Exchange*>(user);
+    std::string& body = self.received_;
+    const std::size_t length = size * count;
+    std::size_t needed = body.size() + length + HttpResponse::kSpareCapacity;
+    if (body.empty()) {
+      curl_off_t announced = -1;
+      if (curl_easy_getinfo(self.handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+          announced > 0 && static_cast<std::size_t>(announced) > length && announced <= kUpFrontLimit) {
+        needed = static_cast<std::size_t>(announced) + HttpResponse::kSpareCapacity;
+      }
+    }
+    if (body.capacity() < needed) body.reserve(std::max(needed, 2 * body.capacity()));
+    body.append(data, length);
+    return length;
   }
 
   HttpRequest request_;
   std::string url_;
   std::string received_;
+  void* handle_ = nullptr;  // the handle of this exchange, from Prepare on
   Platform::TaskCompletionSource<HttpResponse> done_;
 };
 

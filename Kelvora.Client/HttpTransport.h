@@ -14,6 +14,7 @@
 // complete on any thread. The client that owns a transport keeps it alive while it is in use.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
+  // A transport leaves at least this much spare capacity after the body's characters, so that a
+  // reader that reads ahead of the text (the row reader) reads the body in place, without a copy.
+  static constexpr std::size_t kSpareCapacity = 64;
+
   int StatusCode = 0;
   std::string Body;
 

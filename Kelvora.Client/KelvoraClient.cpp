@@ -339,6 +339,9 @@ class SearchMark final {
   std::uint64_t sentAt_;
 };
 
+// A transport's body is read in place (PadForReading finds its spare capacity and copies nothing).
+static_assert(HttpResponse::kSpareCapacity >= JsonConverters::kReadAhead);
+
 Platform::Task<SearchAnswer> SendSearch(std::shared_ptr<State> s, HttpRequest request) {
   auto mark = std::make_shared<const SearchMark>(s);
   std::string text = co_await Utilities::ReleaseContext(Send(s, std::move(request), true));

@@ -59,12 +59,17 @@ const std::string& Answer(int rows) {
   return text;
 }
 
-// Answers every search at once with the prepared text.
+// Answers every search at once with the prepared text, received into a body of its own as the
+// transport receives one (with the body's spare capacity).
 class FixedTransport final : public Kelvora::Client::HttpTransport {
  public:
   explicit FixedTransport(int rows) : rows_(rows) {}
   Platform::Task<HttpResponse> SendAsync(HttpRequest) override {
-    return Platform::Task<HttpResponse>::FromResult(HttpResponse{200, Answer(rows_)});
+    const std::string& answer = Answer(rows_);
+    std::string body;
+    body.reserve(answer.size() + HttpResponse::kSpareCapacity);
+    body.append(answer);
+    return Platform::Task<HttpResponse>::FromResult(HttpResponse{200, std::move(body)});
   }
 
  private:
@@ -110,13 +115,13 @@ void DecodeAndRegister(benchmark::State& state) {
   RowsCounter(state);
 }
 
-// The rows read from the answer alone, without a client (nothing registered).
+// The rows read from the answer alone, without a client (nothing registered), in place.
 void DecodeOnly(benchmark::State& state) {
-  const std::string& answer = Answer(static_cast<int>(state.range(0)));
+  std::string answer = Answer(static_cast<int>(state.range(0)));
+  Kelvora::Client::JsonConverters::PadForReading(answer);
   const RowType& type = RowType::Of<DbMemberRoleMaster>();
   for (auto _ : state) {
-    std::string text = answer;
-    auto rows = type.ReadAnswer(text);
+    auto rows = type.ReadAnswer(answer);
     benchmark::DoNotOptimize(rows);
   }
   RowsCounter(state);

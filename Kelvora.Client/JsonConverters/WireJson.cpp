@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -97,6 +98,7 @@ void Check(simdjson::error_code error, std::string_view token, std::string_view 
 }
 
 bool IsNull(od::value& value) {
+  if (*value.raw_json_token().data() != 'n') return false;  // the common case, without a parse
   bool null = false;
   if (auto error = value.is_null().get(null)) ThrowSyntax(error);
   return null;
@@ -108,20 +110,31 @@ od::json_type TypeOf(od::value& value) {
   return type;
 }
 
+// A string value. One without escapes is handed out as it stands in the text (the text was checked
+// as UTF-8 and for bare control characters when it was parsed), so it is neither copied nor
+// unescaped into the parser's buffer; one with escapes is unescaped.
 std::string_view String(od::value& value, std::string_view typeName) {
   const std::string_view token = Token(value);
+  if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+    const std::string_view inner = token.substr(1, token.size() - 2);
+    if (std::memchr(inner.data(), '\\', inner.size()) == nullptr) {
+      od::raw_json_string raw;
+      if (auto error = value.get_raw_json_string().get(raw)) ThrowSyntax(error);  // moves past the value
+      return inner;
+    }
+  }
   std::string_view text;
   Check(value.get_string().get(text), token, typeName);
   return text;
 }
 
+// A failed number read leaves the value where it was, so its text is taken only for the fault.
 template <typename T>
 T Integer(od::value& value, std::string_view typeName) {
-  const std::string_view token = Token(value);
   std::int64_t number = 0;
-  Check(value.get_int64().get(number), token, typeName);
+  if (auto error = value.get_int64().get(number)) Check(error, Token(value), typeName);
   if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
-    internal::ThrowConversion(token, typeName);
+    internal::ThrowConversion(Token(value), typeName);
   }
   return static_cast<T>(number);
 }
@@ -145,9 +158,8 @@ struct Element<std::int64_t> {
 template <>
 struct Element<bool> {
   static bool Read(od::value& v) {
-    const std::string_view token = Token(v);
     bool b = false;
-    Check(v.get_bool().get(b), token, "Boolean");
+    if (auto error = v.get_bool().get(b)) Check(error, Token(v), "Boolean");
     return b;
   }
 };
@@ -275,6 +287,23 @@ template <typename T>
 struct Field {
   static void Read(od::value& v, T& field) { field = Element<T>::Read(v); }
 };
+// Text columns are assigned in place (a refill reuses the row's buffer).
+template <>
+struct Field<std::string> {
+  static void Read(od::value& v, std::string& field) { field.assign(String(v, "String")); }
+};
+template <>
+struct Field<std::optional<std::string>> {
+  static void Read(od::value& v, std::optional<std::string>& field) {
+    if (IsNull(v)) {
+      field.reset();
+    } else if (field) {
+      field->assign(String(v, "String"));
+    } else {
+      field.emplace(String(v, "String"));
+    }
+  }
+};
 // An array column: the row's list refilled in place (null empties it), or a new list (null: none).
 template <typename T>
 struct Field<std::shared_ptr<RegistrableList<T>>> {
@@ -291,6 +320,26 @@ struct Field<std::shared_ptr<RegistrableList<T>>> {
     }
   }
 };
+
+// Whether the key starting at `key` (just after its opening quote) is `name`, a plain identifier:
+// the text holds the name's characters and then the closing quote. The text after a key always
+// has the padding's length to read at least (the rest of the text, then its padding); a longer
+// name is never taken as met here, and so goes the measured way.
+bool KeyIs(const char* key, std::string_view name) noexcept {
+  return name.size() < simdjson::SIMDJSON_PADDING && std::memcmp(key, name.data(), name.size()) == 0 &&
+         key[name.size()] == '"';
+}
+
+// The name of a key starting at `key`: the text up to its closing quote, or, for a key with an
+// escape, the key unescaped.
+std::string_view KeyName(od::field& field, const char* key) {
+  const char* end = key;
+  while (*end != '"' && *end != '\\') ++end;
+  if (*end == '"') return {key, static_cast<std::size_t>(end - key)};
+  std::string_view name;
+  if (auto error = field.unescaped_key().get(name)) ThrowSyntax(error);
+  return name;
+}
 
 // --- writing ---
 
@@ -485,9 +534,10 @@ void ThrowRowFault(std::string_view table, std::string_view member, std::string_
       Platform::Format("Could not read a {0} row: member \"{1}\": {2}", table, member, detail));
 }
 
+static_assert(kReadAhead == simdjson::SIMDJSON_PADDING);
+
 void PadForReading(std::string& text) {
-  if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
-    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  if (text.capacity() < text.size() + kReadAhead) text.reserve(text.size() + kReadAhead);
 }
 
 void ReadRowArray(const std::string& text, std::string_view table, FunctionRef<void(WireValue&)> onRow) {
@@ -536,27 +586,28 @@ ColumnMask ReadRowObject(WireValue& object, const WireLayout& layout, ColumnRead
   const std::size_t count = layout.names.size();
   std::size_t next = 0;        // the column after the last one met, for members in column order
   std::size_t nextSorted = 0;  // likewise in name order
-  for (auto field : members) {
-    std::string_view name;
-    if (auto error = field.unescaped_key().get(name)) ThrowSyntax(error);
+  for (auto result : members) {
+    od::field field;
+    if (auto error = std::move(result).get(field)) ThrowSyntax(error);
+    // The key as it stands in the text (a closed string: the parse checked that): the expected
+    // names are compared with it in place, and only another key is measured or unescaped.
+    const char* key = reinterpret_cast<const char*>(field.key().raw());
     int index = -1;
-    if (next < count && layout.names[next] == name) {
+    if (next < count && KeyIs(key, layout.names[next])) {
       index = static_cast<int>(next);
-    } else if (nextSorted < count && layout.names[layout.sorted[nextSorted]] == name) {
+    } else if (nextSorted < count && KeyIs(key, layout.names[layout.sorted[nextSorted]])) {
       index = layout.sorted[nextSorted++];
-    } else if (const std::size_t position = layout.SortedPosition(name); position < count) {
+    } else if (const std::size_t position = layout.SortedPosition(KeyName(field, key)); position < count) {
       index = layout.sorted[position];
       nextSorted = position + 1;
     }
     if (index < 0) continue;  // not a column: skipped
     next = static_cast<std::size_t>(index) + 1;
-    od::value value;
-    if (auto error = field.value().get(value)) ThrowSyntax(error);
-    WireValue wire(&value);
+    WireValue wire(&field.value());
     try {
       read(row, static_cast<std::size_t>(index), wire);
     } catch (const Platform::FormatException& e) {
-      throw MemberFault{std::string(name), e.Message()};
+      throw MemberFault{std::string(layout.names[static_cast<std::size_t>(index)]), e.Message()};
     }
     present.set(static_cast<std::size_t>(index));
   }

@@ -88,6 +88,9 @@ void ReadColumnOf(void* row, std::size_t index, WireValue& value) {
   static_cast<T*>(row)->ReadWireColumn(index, value);
 }
 
+// The spare capacity after a text's characters that lets ReadRowArray read the text in place.
+inline constexpr std::size_t kReadAhead = 64;
+
 // Parses `text` as a JSON array and hands each element (which must be an object) to `onRow`.
 // Read in place when `text` has the parser's spare capacity (PadForReading), else from a copy.
 void ReadRowArray(const std::string& text, std::string_view table, FunctionRef<void(WireValue&)> onRow);

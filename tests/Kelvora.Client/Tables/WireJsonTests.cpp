@@ -114,7 +114,9 @@ const std::vector<std::string>& RuleTexts() {
       R"("{\"ID\":3,\"Name\":\"Quoted\",\"Done\":true}")",
       R"([{"ID":1,"Name":"a","Done":false},"{\"ID\":2,\"Name\":null,\"Done\":true}"])",
       // not JSON: truncated, bad escapes, bad UTF-8
-      "tru", "\"abc", "[1,", "[true,", "{\"ID\":1", R"("\uD800")", R"("\x")", "\"\xff\"", "01", "+1", "NaN"};
+      "tru", "\"abc", "[1,", "[true,", "{\"ID\":1", R"("\uD800")", R"("\x")", "\"\xff\"", "01", "+1", "NaN",
+      // bare control characters inside text
+      "\"a\x01b\"", "\"tab\there\"", "[\"x\",\"line\nbreak\"]"};
   return texts;
 }
 
@@ -182,6 +184,12 @@ TEST(WireJson, MembersInAnyOrderUnknownOnesSkippedTheLastDuplicateWins) {
         << "a missing member gives the default on a fresh read";
   }
   EXPECT_EQ(ReadEmail(R"({"rowID":5,"email":"first","email":"second"})")->Email(), "second");
+  // Names are matched whole, also when written with escapes; a name that only starts or ends
+  // like a column's is another member.
+  auto named = ReadEmail(R"({"emai":"a","emailX":"b","em\u0061il":"escaped","xemail":"c","rowID":5,"parentID":9})");
+  EXPECT_EQ(named->Email(), "escaped");
+  EXPECT_EQ(named->ParentID(), 9);
+  EXPECT_EQ(ReadEmail(R"({"rowID":5,"email":"no escape","email":"\u0041\"B"})")->Email(), "A\"B");
 }
 
 TEST(WireJson, AFaultNamesTheTableAndTheMember) {
