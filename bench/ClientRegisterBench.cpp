@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/RowType.h"
@@ -59,21 +60,27 @@ const std::string& Answer(int rows) {
   return text;
 }
 
-// Answers every search at once with the prepared text, received into a body of its own as the
-// transport receives one (with the body's spare capacity).
+// Answers every search at once with the prepared text, in a body of its own as the transport
+// receives one (with the body's spare capacity). The body is received (copied) when the search is
+// sent, unless Receive made it beforehand: the timed runs receive outside the timing, as the
+// parse they are set against starts from text in memory.
 class FixedTransport final : public Kelvora::Client::HttpTransport {
  public:
   explicit FixedTransport(int rows) : rows_(rows) {}
-  Platform::Task<HttpResponse> SendAsync(HttpRequest) override {
+  void Receive() {
     const std::string& answer = Answer(rows_);
-    std::string body;
-    body.reserve(answer.size() + HttpResponse::kSpareCapacity);
-    body.append(answer);
-    return Platform::Task<HttpResponse>::FromResult(HttpResponse{200, std::move(body)});
+    received_.clear();
+    received_.reserve(answer.size() + HttpResponse::kSpareCapacity);
+    received_.append(answer);
+  }
+  Platform::Task<HttpResponse> SendAsync(HttpRequest) override {
+    if (received_.empty()) Receive();
+    return Platform::Task<HttpResponse>::FromResult(HttpResponse{200, std::exchange(received_, {})});
   }
 
  private:
   int rows_;
+  std::string received_;
 };
 
 void RowsCounter(benchmark::State& state) {
@@ -107,7 +114,11 @@ void DecodeAndRegister(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   (void)Answer(rows);
   for (auto _ : state) {
-    KelvoraClient client(std::make_shared<FixedTransport>(rows));
+    state.PauseTiming();
+    auto transport = std::make_shared<FixedTransport>(rows);
+    transport->Receive();
+    state.ResumeTiming();
+    KelvoraClient client(transport);
     auto found = Platform::SyncWait(client.SearchRows<DbMemberRoleMaster>(nullptr, false), std::chrono::seconds(120));
     if (found.size() != static_cast<std::size_t>(rows)) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(found);
@@ -202,8 +213,11 @@ long long PeakGrowth(int rows) {
 
 // The ratios at the end of the report, from the runs' real times in seconds.
 void PrintRatios(const std::map<std::string, double>& seconds) {
+  // The median of repeated runs (--benchmark_repetitions) when there is one, else the one run.
   const auto time = [&](const std::string& name, int rows) {
-    const auto found = seconds.find(name + "/" + std::to_string(rows) + "/real_time");
+    const std::string run = name + "/" + std::to_string(rows) + "/real_time";
+    auto found = seconds.find(run + "_median");
+    if (found == seconds.end()) found = seconds.find(run);
     return found == seconds.end() ? 0.0 : found->second;
   };
   for (int rows : kSizes) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -34,40 +35,44 @@ struct MemberFault {
   std::string detail;
 };
 
-// Each thread reads with its own parsers (their buffers are kept for the next text): one for the
-// outer text and one for a text read inside it (a cache entry's row); a deeper read takes a parser
-// of its own.
+// Parsers are shared by all threads: a read takes one that is free (its buffers kept from earlier
+// texts, so a large answer does not touch fresh memory each time, whichever worker reads it) or
+// makes one, and gives it back when done. A text read inside another (a cache entry's row) takes
+// a parser of its own. At most kKeptParsers are kept; a parser given back beyond that is dropped.
 class ParserLease {
  public:
   ParserLease() {
-    for (Slot& slot : TheSlots()) {
-      if (!slot.busy) {
-        slot.busy = true;
-        slot_ = &slot;
-        return;
+    Pool& pool = ThePool();
+    {
+      std::lock_guard lock(pool.mutex);
+      if (!pool.free.empty()) {
+        parser_ = std::move(pool.free.back());
+        pool.free.pop_back();
       }
     }
-    own_ = std::make_unique<od::parser>();
+    if (!parser_) parser_ = std::make_unique<od::parser>();
   }
   ~ParserLease() {
-    if (slot_ != nullptr) slot_->busy = false;
+    Pool& pool = ThePool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.free.size() < kKeptParsers) pool.free.push_back(std::move(parser_));
   }
   ParserLease(const ParserLease&) = delete;
   ParserLease& operator=(const ParserLease&) = delete;
 
-  od::parser& Parser() { return slot_ != nullptr ? slot_->parser : *own_; }
+  od::parser& Parser() { return *parser_; }
 
  private:
-  struct Slot {
-    od::parser parser;
-    bool busy = false;
+  static constexpr std::size_t kKeptParsers = 4;
+  struct Pool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<od::parser>> free;
   };
-  static std::array<Slot, 2>& TheSlots() {
-    thread_local std::array<Slot, 2> slots;
-    return slots;
+  static Pool& ThePool() {
+    static Pool* pool = new Pool();  // never destroyed: reads may run while the program ends
+    return *pool;
   }
-  Slot* slot_ = nullptr;
-  std::unique_ptr<od::parser> own_;
+  std::unique_ptr<od::parser> parser_;
 };
 
 od::value& V(WireValue& value) { return *static_cast<od::value*>(value.Raw()); }
@@ -326,8 +331,9 @@ struct Field<std::shared_ptr<RegistrableList<T>>> {
 // has the padding's length to read at least (the rest of the text, then its padding); a longer
 // name is never taken as met here, and so goes the measured way.
 bool KeyIs(const char* key, std::string_view name) noexcept {
-  return name.size() < simdjson::SIMDJSON_PADDING && std::memcmp(key, name.data(), name.size()) == 0 &&
-         key[name.size()] == '"';
+  // The closing quote first: a key of another length is told apart without a compare.
+  return name.size() < simdjson::SIMDJSON_PADDING && key[name.size()] == '"' &&
+         std::memcmp(key, name.data(), name.size()) == 0;
 }
 
 // The name of a key starting at `key`: the text up to its closing quote, or, for a key with an
@@ -592,9 +598,11 @@ ColumnMask ReadRowObject(WireValue& object, const WireLayout& layout, ColumnRead
     // The key as it stands in the text (a closed string: the parse checked that): the expected
     // names are compared with it in place, and only another key is measured or unescaped.
     const char* key = reinterpret_cast<const char*>(field.key().raw());
+    // Both cursors move to the member met, so members in either order are met by one compare.
     int index = -1;
     if (next < count && KeyIs(key, layout.names[next])) {
       index = static_cast<int>(next);
+      if (!layout.positions.empty()) nextSorted = layout.positions[next] + std::size_t{1};
     } else if (nextSorted < count && KeyIs(key, layout.names[layout.sorted[nextSorted]])) {
       index = layout.sorted[nextSorted++];
     } else if (const std::size_t position = layout.SortedPosition(KeyName(field, key)); position < count) {

@@ -50,10 +50,12 @@ inline constexpr std::size_t kMaxWireColumns = 128;
 using ColumnMask = std::bitset<kMaxWireColumns>;
 
 // A table's member names: `names` in column order, `sorted` the column indexes in byte order of
-// the names (for members that do not come in column order).
+// the names (for members that do not come in column order), and `positions` each column's place
+// in `sorted` (may be left empty: reading then follows name order less closely).
 struct WireLayout {
   std::span<const std::string_view> names;
   std::span<const std::uint8_t> sorted;
+  std::span<const std::uint8_t> positions = {};
 
   // The column index of a member name, or -1.
   [[nodiscard]] int Find(std::string_view name) const noexcept;

@@ -660,7 +660,11 @@ void GenerateWire(Writer& w, const Table& t) {
   for (std::size_t i = 0; i < t.columns.size(); ++i) w << (i ? ", \"" : "\"") + t.columns[i].name + "\"";
   w << "};\n  static constexpr std::uint8_t sorted[] = {";
   for (std::size_t i = 0; i < sorted.size(); ++i) w << (i ? ", " : "") + std::to_string(sorted[i]);
-  w << "};\n  static const JsonConverters::WireLayout layout{names, sorted};\n  return layout;\n}\n";
+  std::vector<std::size_t> positions(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) positions[sorted[i]] = i;
+  w << "};\n  static constexpr std::uint8_t positions[] = {";
+  for (std::size_t i = 0; i < positions.size(); ++i) w << (i ? ", " : "") + std::to_string(positions[i]);
+  w << "};\n  static const JsonConverters::WireLayout layout{names, sorted, positions};\n  return layout;\n}\n";
 
   w << "\nvoid " + base + "::ReadWireColumn(std::size_t index, JsonConverters::WireValue& value) {\n";
   w << "  switch (index) {\n";

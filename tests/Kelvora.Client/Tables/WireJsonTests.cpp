@@ -43,7 +43,7 @@ template <typename T>
 T WireRead(const std::string& text) {
   static constexpr std::string_view names[] = {"v"};
   static constexpr std::uint8_t sorted[] = {0};
-  static const JsonConverters::WireLayout layout{names, sorted};
+  static const JsonConverters::WireLayout layout{names, sorted, sorted};  // one column: place 0 either way
   T field{};
   JsonConverters::ReadRowText("{\"v\":" + text + "}", "Test", [&](WireValue& object) {
     (void)JsonConverters::ReadRowObject(object, layout, &ReadField<T>, &field);
