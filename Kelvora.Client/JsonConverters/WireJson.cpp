@@ -69,7 +69,13 @@ class ParserLease {
     std::vector<std::unique_ptr<od::parser>> free;
   };
   static Pool& ThePool() {
-    static Pool* pool = new Pool();  // never destroyed: reads may run while the program ends
+    // Never destroyed: reads may run while the program ends. Room for every kept parser is
+    // reserved, so giving one back never allocates.
+    static Pool* pool = [] {
+      auto* made = new Pool();
+      made->free.reserve(kKeptParsers);
+      return made;
+    }();
     return *pool;
   }
   std::unique_ptr<od::parser> parser_;

@@ -19,7 +19,7 @@
 // (members in byte order of their names, the library's shortest float form, the same escapes),
 // so stored files and comparisons keep their bytes.
 //
-// Any thread: each thread reads with its own parser.
+// Any thread: each read takes a parser of its own from a shared pool (their buffers are kept).
 #pragma once
 
 #include <bitset>
