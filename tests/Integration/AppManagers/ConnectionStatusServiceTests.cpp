@@ -377,9 +377,9 @@ TEST_F(ConnectionStatusService, AMeetingIsSentAsAnEMailAndNothingIsStored) {
   EXPECT_LE(meeting->DateSent(), after);
 
   for (const auto& request : transport->Requests()) EXPECT_NE(request.Path, "insert") << "nothing is stored";
-  const auto logged = DevService::Testing::DevServiceEnvironment::Instance().Emails();
+  const auto logged = LoggedEmails();
   ASSERT_EQ(logged.size(), 1U);
-  const auto body = nlohmann::json::parse(logged[0]);
+  const auto& body = logged[0];
   EXPECT_EQ(body["toAddresses"], nlohmann::json::array({"bo@example.org"}));
   EXPECT_EQ(body["data"]["Date"], "Monday, March 1, 2027");
   EXPECT_EQ(body["data"]["Time"], "9:30 AM EST");
@@ -391,7 +391,7 @@ TEST_F(ConnectionStatusService, AMeetingIsSentAsAnEMailAndNothingIsStored) {
   auto undated = std::make_shared<Data::MeetConnection>(Mine(invited));
   EXPECT_EQ(FailureOf(undated->Send()), "InvalidOperationException: The meeting has no date and time.");
   EXPECT_NE(undated->DateSent(), Platform::DateTime());
-  EXPECT_EQ(DevService::Testing::DevServiceEnvironment::Instance().Emails().size(), 1U);
+  EXPECT_EQ(LoggedEmails().size(), 1U);
 }
 
 }  // namespace
