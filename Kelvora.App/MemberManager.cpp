@@ -388,12 +388,6 @@ void AppManager::MemberManager::ClearTempIDs() {
   state_->tempMemberIDs.clear();
 }
 
-// --- navigation: the member manager takes part in every move; what it does there comes later ---
-
-Platform::Task<> AppManager::MemberManager::OnScreenLoaded(const Data::Args&) { co_return; }
-
-Platform::Task<bool> AppManager::MemberManager::OnScreenCleanup(ScreenName, bool) { co_return true; }
-
 Platform::KeyNotFoundException AppManager::MemberManager::NotFound(std::int64_t pKey) {
   return Platform::KeyNotFoundException(Platform::Format("Member data with ID {0} not found.", pKey));
 }

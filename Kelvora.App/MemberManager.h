@@ -237,9 +237,14 @@ class AppManager::MemberManager final : public IMemberManager,
   [[nodiscard]] std::shared_ptr<Data::DeviceContact> GetContactFromTempID(std::int64_t memberRoleID) const override;
   void ClearTempIDs() override;
 
-  // --- navigation ---
+  // --- screen hooks (MemberManagerHooks.cpp) ---
+  // A home screen loaded (Settings::HomeScreens, the navigation's current screen) trims the
+  // maps to the signed-in member: its account, all of its roles, no cards. With nobody signed
+  // in all three maps are emptied. Any other screen changes nothing. Complete when returned.
   [[nodiscard]] Platform::Task<> OnScreenLoaded(const Data::Args& data) override;
+  // After every other cleanup handler.
   [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::BotUpdate; }
+  // Answers true: the member manager never stops a screen change.
   [[nodiscard]] Platform::Task<bool> OnScreenCleanup(ScreenName nextScreen, bool onGoBack) override;
 
   template <std::derived_from<Client::DbRow> T>

@@ -5,6 +5,7 @@
 //   auto role = co_await roles.GetOrLoad(id, [&] { return client.GetRow<DbMemberRoleMaster>(id, true); });
 //   roles.TryGet(id);                      // the stored row, or null
 //   roles.GetOrAdd(id, searched);          // a search's row: the stored one when there is one
+//   roles.RemoveIf([](std::int64_t id) { return id > 9; });   // trimmed under one lock
 //   for (const auto& role : roles.Snapshot()) ...   // the rows as they were, walked unlocked
 //
 // GetOrLoad answers the stored row at once; otherwise it starts `load` outside the lock, and
@@ -69,6 +70,13 @@ class RowMap final {
   void Clear() {
     std::lock_guard lock(mutex_);
     rows_.clear();
+  }
+  // Removes, under one hold of the lock, every stored row whose key `remove` answers true for;
+  // answers how many went. Loads running meanwhile still store their row when they end.
+  template <typename Predicate>
+  std::size_t RemoveIf(Predicate remove) {
+    std::lock_guard lock(mutex_);
+    return std::erase_if(rows_, [&remove](const auto& entry) { return remove(entry.first); });
   }
 
   [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetOrLoad(std::int64_t key, Load load) {
