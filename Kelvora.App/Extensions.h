@@ -416,6 +416,25 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<std::vector<std::shared_ptr<Data::ResultWithConnection>>> Filter(
       std::vector<Client::DbRowColumns> results);
 
+  // --- cancelling pending connections and disconnecting (continue on workers) ---
+  // Ends a pending request or suggestion without a connection: its status, the sender's and
+  // every receiver's status (with their index rows) Declined; a receiver who cancels (the
+  // requestee, or a suggestee) gets the response time now, anybody else writes none. The
+  // canceller is not checked to be a party: the member manager and the test responder cancel
+  // for others. A suggestee who had accepted keeps its index row as AcceptedOtherCanceled. For a
+  // project invitation the invitee (requestee, or suggestee 1) then leaves the project, whoever
+  // cancelled. A connection neither a request nor a suggestion fails with ArgumentException
+  // "Unknown connection type." ("connection") after its status was written.
+  [[nodiscard]] static Platform::Task<> Cancel(std::shared_ptr<Client::IDbPendConnection> connection,
+                                               std::int64_t cancellerID);
+  // Ends the role's side of a connection: the row Inactive (kept with its spheres, favourite
+  // and notes for a later reconnection), and the other role removed once from the member list of
+  // each of the role's sphere rows the connection named. The other side's row is not touched. A
+  // row of another role fails with ArgumentException "Connection is from a different member
+  // than given." ("connection") before anything is written.
+  [[nodiscard]] static Platform::Task<> Disconnect(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
+                                                   std::shared_ptr<Client::Tables::DbMemberConnections> connection);
+
   // --- photos ---
   // "." and the type's name in lower case: ".png", ".jpg".
   [[nodiscard]] static std::string ToExtension(Data::PhotoType type);
@@ -521,6 +540,10 @@ class Extensions final {
                     Platform::FilterMode mode = Platform::FilterMode::Trilinear);
 
  private:
+  // The member a project invitation (a pending connection of feature 158 naming the project in
+  // its FeatureID) is made for: the requestee of a request, suggestee 1 of a suggestion
+  // (suggestee 2 is then the project's owner); none for anything else.
+  [[nodiscard]] static std::optional<std::int64_t> ProjectInvitee(const Client::IDbPendConnection& connection);
   static void CheckRangeStart(int count, int startIndex);
   // `step` calls the action on the next item and answers false when none is left.
   static Platform::Task<> DelayedLoop(std::size_t count, std::shared_ptr<Platform::GameObject> dependency,

@@ -47,9 +47,6 @@ using Client::Tables::DbRequestedConnectionsMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
 using Platform::ReleaseContext;
 
-// A project invitation travels as a pending connection of this feature, its FeatureID the project.
-constexpr std::int64_t kProjectFeature = 158;
-
 std::shared_ptr<AppManager::MemberManager> Members() {
   auto members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
   if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
@@ -72,18 +69,6 @@ std::vector<std::int64_t> ConnectionSpheres(const IDbPendConnection& connection)
 
 bool SameRow(const Client::DbRow& a, const Client::DbRow& b) {
   return a.TableAbbr() == b.TableAbbr() && a.PKey() == b.PKey();
-}
-
-// The member a project invitation is made for: the requestee of a request, suggestee 1 of a
-// suggestion (suggestee 2 is then the project's owner); none for a connection of another kind
-// or one that is no project invitation.
-std::optional<std::int64_t> ProjectInvitee(const IDbPendConnection& connection) {
-  if (connection.FeatureMasterID() != kProjectFeature || !connection.FeatureID()) return std::nullopt;
-  if (const auto* request = dynamic_cast<const DbRequestedConnectionsMaster*>(&connection))
-    return request->RequesteeMRID();
-  if (const auto* suggestion = dynamic_cast<const DbSuggestedConnectionsMaster*>(&connection))
-    return suggestion->Suggestee1MRID();
-  return std::nullopt;
 }
 
 template <typename T>

@@ -51,6 +51,10 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/DateTime.h"
 
+namespace Kelvora::Client::Tables {
+class DbMemberProjects;
+}  // namespace Kelvora::Client::Tables
+
 namespace Kelvora::App {
 
 class AppManager::ProjectManager final : public IProjectManager {
@@ -125,6 +129,21 @@ class AppManager::ProjectManager final : public IProjectManager {
   // (not running, id out of ActivityIDList; none: a warning), then the task's status falls back.
   // Nothing it had logged reaches the task or deliverable.
   [[nodiscard]] Platform::Task<> CancelActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity);
+
+  // --- project membership (ProjectManagerMembership.cpp; continue on workers) ---
+  // Takes the member role out of the project: it leaves every active task (concurrently), its
+  // own active photos of the project are deactivated, then its project-member row and its
+  // member-project row end: Declined while still Invited, else Inactive. A missing row of either
+  // side is passed over with a warning (the role still leaves the tasks), so a half-made
+  // invitation can be declined. A project that is missing or no longer active fails with the
+  // client's not-found failure before anything changes.
+  [[nodiscard]] Platform::Task<> RemoveMember(std::int64_t projectID, std::int64_t memberRoleID);
+  // The same for the member role (the row's parent) and project of the member-project row.
+  [[nodiscard]] Platform::Task<> RemoveMember(std::shared_ptr<Client::Tables::DbMemberProjects> memberProjectsRow);
+  // Every member's member-project row and member tasks of the project Inactive (the members
+  // concurrently), then the project with every active row below it.
+  [[nodiscard]] Platform::Task<> Deactivate(std::shared_ptr<Client::Tables::DbProjectMaster> project);
+  // --- end of project membership ---
 
   // Completes at once and changes nothing.
   [[nodiscard]] Platform::Task<> CloseProject(std::shared_ptr<Client::Tables::DbProjectMaster> project);
