@@ -75,8 +75,7 @@ Platform::Task<> Extensions::Cancel(std::shared_ptr<Client::IDbPendConnection> c
     co_await ReleaseContext(SetSuggestee1Status(suggestion, DbStatusMasterKeys::Declined));
     co_await ReleaseContext(SetSuggestee2Status(std::move(suggestion), DbStatusMasterKeys::Declined));
   } else {
-    // The sender's status setter refuses such a connection already; this holds when it did not
-    // look (a connection that was never sent).
+    // The sender's status setter refuses such a connection already.
     throw Platform::ArgumentException("Unknown connection type.", "connection");
   }
 

@@ -82,6 +82,10 @@ Platform::Task<> RemoveFromProject(std::shared_ptr<KelvoraClient> client, std::i
   const auto project = co_await ReleaseContext(std::move(loading));
 
   const auto tasks = co_await ReleaseContext(ActiveTasks(project));
+  // The removals below run concurrently and each reads the role's member tasks. Loaded once
+  // here, every one of them reads the list from memory; left to them, one's reload can meet
+  // another's deactivation half-way and fail on the list's counter.
+  co_await ReleaseContext(role->MemberTasksList()->TypedGetActive());
   std::vector<Platform::Task<>> leaving;
   leaving.reserve(tasks.size());
   for (const auto& task : tasks) leaving.push_back(Extensions::RemoveMember(task, roleID));

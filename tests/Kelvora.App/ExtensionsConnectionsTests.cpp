@@ -168,5 +168,19 @@ TEST_F(ExtensionsConnections, AnUnknownKindOfPendingConnectionFailsAfterItsColum
   EXPECT_EQ(unsent->SuggesterStatus(), DbStatusMasterKeys::Declined);
 }
 
+// Cancelling one fails once its own status is written, before any role is looked up.
+TEST_F(ExtensionsConnections, CancellingAnUnknownKindFailsAfterItsStatus) {
+  auto other = DbRow::Create<OtherPending>(DbStatusMasterKeys::Sent);
+  try {
+    Platform::SyncWait(Extensions::Cancel(other, 100), 10s);
+    ADD_FAILURE() << "no failure";
+  } catch (const Platform::ArgumentException& e) {
+    EXPECT_EQ(e.Message(), "Unknown connection type.");
+    EXPECT_EQ(e.ParamName(), "connection");
+  }
+  EXPECT_EQ(other->Status(), DbStatusMasterKeys::Declined);
+  EXPECT_EQ(other->SuggesterStatus(), DbStatusMasterKeys::Declined);
+}
+
 }  // namespace
 }  // namespace Kelvora::App
