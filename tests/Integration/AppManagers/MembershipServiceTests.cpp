@@ -355,8 +355,12 @@ TEST_F(Membership, RemovingAMemberEndsBothSidesAndToleratesAMissingRow) {
     EXPECT_EQ(Read<DbMemberTasks>(ownerTask)->Status(), S::Active);
     EXPECT_EQ(Read<DbProjectPhotos>(ownPhoto)->Status(), S::Inactive);
     EXPECT_EQ(Read<DbProjectPhotos>(ownerPhoto)->Status(), S::Active);
-    if (c.projectSide) EXPECT_EQ(Read<DbProjectMembers>(rows.member)->Status(), c.ended);
-    if (c.memberSide) EXPECT_EQ(Read<DbMemberProjects>(rows.memberProject)->Status(), c.ended);
+    if (c.projectSide) {
+      EXPECT_EQ(Read<DbProjectMembers>(rows.member)->Status(), c.ended);
+    }
+    if (c.memberSide) {
+      EXPECT_EQ(Read<DbMemberProjects>(rows.memberProject)->Status(), c.ended);
+    }
     EXPECT_EQ(Read<DbProjectMembers>(ownerRows.member)->Status(), S::Active);
     EXPECT_EQ(Read<DbMemberProjects>(ownerRows.memberProject)->Status(), S::Active);
     const auto warnings = Warnings();
