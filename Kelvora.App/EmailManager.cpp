@@ -138,8 +138,7 @@ Platform::Task<> AppManager::EmailManager::SendInviteEmail(ConnectionPtr invite,
   auto info = co_await Platform::ReleaseContext(std::move(building));
   Add(info, EmailData::TempPass, std::move(tempPassword));
   if (suggestion) {
-    const auto members = std::dynamic_pointer_cast<MemberManager>(AppManager::Members());
-    if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
+    const auto members = MemberManager::Loaded();
     auto loadingOther = members->GetRole(Extensions::GetOtherMember(*suggestion, toRole->MemberRoleID()));
     const auto other = co_await Platform::ReleaseContext(std::move(loadingOther));
     Add(info, EmailData::OtherName, Extensions::GetFullName(*other));

@@ -47,12 +47,6 @@ using Client::Tables::DbRequestedConnectionsMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
 using Platform::ReleaseContext;
 
-std::shared_ptr<AppManager::MemberManager> Members() {
-  auto members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
-  if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
-  return members;
-}
-
 std::shared_ptr<Client::KelvoraClient> DatabaseClient() { return AppManager::Database()->Client(); }
 
 // The sphere ids of the connection in order, without the no-sphere marker: a connection without
@@ -91,7 +85,8 @@ Platform::Task<std::shared_ptr<DbMemberConnections>> WriteSide(std::shared_ptr<I
     // Not registered before the insert: every value travels with it, none as an update.
     auto row = Client::DbRow::Create<DbMemberConnections>(DbStatusMasterKeys::Active);
     row->SetToMemberRoleID(otherID);
-    const auto data = co_await ReleaseContext(Members()->GetData(DbMemberRoleMaster::GetMember(otherID)));
+    const auto data =
+        co_await ReleaseContext(AppManager::MemberManager::Loaded()->GetData(DbMemberRoleMaster::GetMember(otherID)));
     row->SetToMembershipType(data->MembershipType());
     row->SetReason(connection->Reason());
     row->SphereConnectionList()->SetItems(spheres);
@@ -231,7 +226,8 @@ Platform::Task<Extensions::ConnectionPair> Extensions::Accept(std::shared_ptr<Db
   co_await ReleaseContext(SetRequesteeStatus(request, DbStatusMasterKeys::Accepted));
   request->SetRequesteeResponseDate(Platform::DateTime::Now());
   const auto requesterSide = co_await ReleaseContext(AddConnection(request, sender, request->RequesteeMRID()));
-  const auto requestee = co_await ReleaseContext(Members()->GetRole(request->RequesteeMRID()));
+  const auto requestee =
+      co_await ReleaseContext(AppManager::MemberManager::Loaded()->GetRole(request->RequesteeMRID()));
   const auto requesteeSide = co_await ReleaseContext(AddConnection(request, requestee, sender->MemberRoleID()));
   co_return ConnectionPair{requesterSide, requesteeSide};
 }

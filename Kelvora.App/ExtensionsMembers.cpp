@@ -50,13 +50,6 @@ std::string FirstAndLast(std::string_view first, std::string_view last) {
   return Platform::Format("{0} {1}", first, last);
 }
 
-// The member manager itself: the lookups below are not part of the slot's interface.
-std::shared_ptr<AppManager::MemberManager> Members() {
-  auto members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
-  if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
-  return members;
-}
-
 // An index row follows the status column only for a connection that was sent, and never for
 // Sent itself: the sending creates the index rows with that status.
 bool IndexRowFollows(const Client::DbRow& connection, DbStatusMasterKeys value) {
@@ -121,16 +114,16 @@ std::string Extensions::GetNameAndRole(const DbMemberRoleMaster& role) {
 // --- member accounts ---
 
 Platform::Task<std::shared_ptr<Client::Tables::DbMemberData>> Extensions::GetData(const DbMemberRoleMaster& role) {
-  return Members()->GetData(role.GetMember());
+  return AppManager::MemberManager::Loaded()->GetData(role.GetMember());
 }
 
 std::shared_ptr<DbMembershipTypes> Extensions::GetMembership(const Client::Tables::DbMemberData& data) {
-  return Members()->GetMembership(data.MembershipType());
+  return AppManager::MemberManager::Loaded()->GetMembership(data.MembershipType());
 }
 
 Platform::Task<std::vector<std::shared_ptr<DbMemberRoleMaster>>> Extensions::GetRoles(
     std::shared_ptr<Client::Tables::DbMemberData> data) {
-  return Members()->GetRoles(std::move(data));
+  return AppManager::MemberManager::Loaded()->GetRoles(std::move(data));
 }
 
 Platform::Task<> Extensions::SetEmail(std::shared_ptr<DbMemberRoleMaster> role, std::string value) {
@@ -193,28 +186,28 @@ Platform::Task<Client::PermissionsFlags> Extensions::SetUIPermissions(
 // --- connection parties ---
 
 Platform::Task<Extensions::RequestList> Extensions::GetReqIn(const DbMemberRoleMaster& role) {
-  return Members()->GetReq(role.MemRequestedConnectionInList());
+  return AppManager::MemberManager::Loaded()->GetReq(role.MemRequestedConnectionInList());
 }
 Platform::Task<Extensions::RequestList> Extensions::GetReqOut(const DbMemberRoleMaster& role) {
-  return Members()->GetReq(role.MemRequestedConnectionOutList());
+  return AppManager::MemberManager::Loaded()->GetReq(role.MemRequestedConnectionOutList());
 }
 Platform::Task<Extensions::SuggestionList> Extensions::GetSugIn(const DbMemberRoleMaster& role) {
-  return Members()->GetSug(role.MemSuggestedConnectionInList());
+  return AppManager::MemberManager::Loaded()->GetSug(role.MemSuggestedConnectionInList());
 }
 Platform::Task<Extensions::SuggestionList> Extensions::GetSugOut(const DbMemberRoleMaster& role) {
-  return Members()->GetSug(role.MemSuggestedConnectionOutList());
+  return AppManager::MemberManager::Loaded()->GetSug(role.MemSuggestedConnectionOutList());
 }
 
 Platform::Task<std::shared_ptr<DbMemberRoleMaster>> Extensions::GetSender(const Client::IDbPendConnection& connection) {
-  return Members()->GetRole(connection.SenderID());
+  return AppManager::MemberManager::Loaded()->GetRole(connection.SenderID());
 }
 Platform::Task<std::shared_ptr<DbMemberRoleMaster>> Extensions::GetSuggestee1(
     const DbSuggestedConnectionsMaster& suggestion) {
-  return Members()->GetRole(suggestion.Suggestee1MRID());
+  return AppManager::MemberManager::Loaded()->GetRole(suggestion.Suggestee1MRID());
 }
 Platform::Task<std::shared_ptr<DbMemberRoleMaster>> Extensions::GetSuggestee2(
     const DbSuggestedConnectionsMaster& suggestion) {
-  return Members()->GetRole(suggestion.Suggestee2MRID());
+  return AppManager::MemberManager::Loaded()->GetRole(suggestion.Suggestee2MRID());
 }
 
 std::int64_t Extensions::GetOtherMember(const DbSuggestedConnectionsMaster& suggestion, std::int64_t memberRoleID) {
@@ -234,7 +227,7 @@ Data::ConnectionType Extensions::GetConnectionType(const Client::Tables::DbMembe
     return *toChild ? ConnectionType::AnyToChild : ConnectionType::AnyToParent;
   if (connection.ToMembershipType() == static_cast<std::int32_t>(DbMembershipTypes::Keys::Group))
     return ConnectionType::AnyToGroup;
-  const auto members = Members();
+  const auto members = AppManager::MemberManager::Loaded();
   if (members->GetMembership(connection.ToMembershipType())->IsOrg()) return ConnectionType::AnyToOrg;
   // The signed-in member's own membership, not the connection owner's.
   if (GetMembership(*members->CurrentData())->IsOrg()) return ConnectionType::OrgToMember;
@@ -289,7 +282,8 @@ Platform::Task<> Extensions::SetRequesteeStatus(std::shared_ptr<DbRequestedConne
   if (!request) throw Platform::ArgumentNullException("request");
   request->SetRequesteeStatus(value);
   if (!IndexRowFollows(*request, value)) co_return;
-  const auto requestee = co_await ReleaseContext(Members()->TryGetRole(request->RequesteeMRID()));
+  const auto requestee =
+      co_await ReleaseContext(AppManager::MemberManager::Loaded()->TryGetRole(request->RequesteeMRID()));
   if (!requestee) co_return;
   co_await SetIndexStatus(requestee.value->MemRequestedConnectionInList(), request->RowID(), value, false);
 }
@@ -314,7 +308,7 @@ Platform::Task<> Extensions::SetSuggesteeMemConnStatus(std::shared_ptr<Client::D
                                                        std::int64_t suggesteeID, DbStatusMasterKeys value) {
   if (!connection) throw Platform::ArgumentNullException("connection");
   if (!IndexRowFollows(*connection, value)) co_return;
-  const auto suggestee = co_await ReleaseContext(Members()->TryGetRole(suggesteeID));
+  const auto suggestee = co_await ReleaseContext(AppManager::MemberManager::Loaded()->TryGetRole(suggesteeID));
   if (!suggestee) co_return;
   co_await SetIndexStatus(suggestee.value->MemSuggestedConnectionInList(), connection->PKey(), value, true);
 }

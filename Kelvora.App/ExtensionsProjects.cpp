@@ -114,8 +114,7 @@ Platform::Task<std::shared_ptr<DbMemberTasks>> Extensions::AddMember(std::shared
 Platform::Task<> Extensions::RemoveMember(std::shared_ptr<DbProjectTasks> task, std::int64_t memberRoleID) {
   if (!task) throw Platform::ArgumentNullException("task");
   if (!task->ResponsibleMRIDList()->Remove(memberRoleID)) co_return;
-  auto members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
-  if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
+  auto members = AppManager::MemberManager::Loaded();
   const std::int64_t taskID = task->RowID();
   auto role = co_await ReleaseContext(members->GetRole(memberRoleID));
   auto ofTask =

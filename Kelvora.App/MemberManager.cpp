@@ -47,6 +47,12 @@ AppManager::MemberManager::MemberManager(std::shared_ptr<Client::KelvoraClient> 
 
 AppManager::MemberManager::~MemberManager() = default;
 
+std::shared_ptr<AppManager::MemberManager> AppManager::MemberManager::Loaded() {
+  auto members = std::dynamic_pointer_cast<MemberManager>(Members());
+  if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
+  return members;
+}
+
 Platform::Task<> AppManager::MemberManager::Create() {
   if (HasMembers()) {
     if (auto existing = std::dynamic_pointer_cast<MemberManager>(Members())) return existing->UpdateCaches();

@@ -91,6 +91,11 @@ class AppManager::MemberManager final : public IMemberManager,
   // an outage), only that manager's UpdateCaches runs again.
   [[nodiscard]] static Platform::Task<> Create();
 
+  // The member manager in AppManager::Members, for callers that need more than the slot's
+  // interface (role and account lookups); InvalidOperationException when the slot holds another
+  // kind of manager or none.
+  [[nodiscard]] static std::shared_ptr<MemberManager> Loaded();
+
   // Nobody signed in, empty maps. Over `database` the manager can load its caches; over a bare
   // client (lookups only) UpdateCaches throws InvalidOperationException.
   explicit MemberManager(std::shared_ptr<DatabaseManager> database);

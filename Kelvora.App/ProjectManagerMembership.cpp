@@ -39,12 +39,6 @@ using Client::Tables::DbProjectPhotos;
 using Client::Tables::DbProjectTasks;
 using Platform::ReleaseContext;
 
-std::shared_ptr<AppManager::MemberManager> RoleLoader() {
-  auto members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
-  if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
-  return members;
-}
-
 // A membership row that ends: Declined while the role was only invited, Inactive once it had
 // joined (or for any other status).
 template <typename T>
@@ -116,7 +110,7 @@ Platform::Task<> RemoveFromProject(std::shared_ptr<KelvoraClient> client, std::i
 // tasks of the project Inactive (the tasks concurrently).
 Platform::Task<> DeactivateMember(std::shared_ptr<KelvoraClient> client, std::shared_ptr<DbProjectMembers> member,
                                   std::int64_t projectID) {
-  auto loading = RoleLoader()->GetRole(member->MemberRoleID());
+  auto loading = AppManager::MemberManager::Loaded()->GetRole(member->MemberRoleID());
   const auto role = co_await ReleaseContext(std::move(loading));
   const auto memberProject = co_await ReleaseContext(Extensions::GetProject(*role, projectID));
   if (memberProject) co_await ReleaseContext(PermissionUtils::Deactivate(*client, memberProject));
@@ -133,7 +127,7 @@ Platform::Task<> DeactivateMember(std::shared_ptr<KelvoraClient> client, std::sh
 
 Platform::Task<> AppManager::ProjectManager::RemoveMember(std::int64_t projectID, std::int64_t memberRoleID) {
   const auto client = database_->Client();
-  auto loading = RoleLoader()->GetRole(memberRoleID);
+  auto loading = AppManager::MemberManager::Loaded()->GetRole(memberRoleID);
   const auto role = co_await ReleaseContext(std::move(loading));
   auto memberProject = co_await ReleaseContext(Extensions::GetProject(*role, projectID));
   co_await ReleaseContext(RemoveFromProject(client, projectID, role, std::move(memberProject)));
@@ -142,7 +136,7 @@ Platform::Task<> AppManager::ProjectManager::RemoveMember(std::int64_t projectID
 Platform::Task<> AppManager::ProjectManager::RemoveMember(std::shared_ptr<DbMemberProjects> memberProjectsRow) {
   if (!memberProjectsRow) throw Platform::ArgumentNullException("memberProjectsRow");
   const auto client = database_->Client();
-  auto loading = RoleLoader()->GetRole(memberProjectsRow->ParentID());
+  auto loading = AppManager::MemberManager::Loaded()->GetRole(memberProjectsRow->ParentID());
   const auto role = co_await ReleaseContext(std::move(loading));
   const auto projectID = memberProjectsRow->ProjectID();
   co_await ReleaseContext(RemoveFromProject(client, projectID, role, std::move(memberProjectsRow)));
