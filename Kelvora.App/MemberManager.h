@@ -62,6 +62,7 @@
 #include "Kelvora.Client/DbRowColumns.h"
 #include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/IDbMemPendConnection.h"
+#include "Kelvora.Client/IDbSphereAssociated.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
@@ -242,15 +243,26 @@ class AppManager::MemberManager final : public IMemberManager,
   [[nodiscard]] std::shared_ptr<Data::DeviceContact> GetContactFromTempID(std::int64_t memberRoleID) const override;
   void ClearTempIDs() override;
 
-  // --- screen hooks (MemberManagerHooks.cpp) ---
+  // --- screen hooks and the test-account responder (MemberManagerHooks.cpp) ---
   // A home screen loaded (Settings::HomeScreens, the navigation's current screen) trims the
   // maps to the signed-in member: its account, all of its roles, no cards. With nobody signed
   // in all three maps are emptied. Any other screen changes nothing. Complete when returned.
   [[nodiscard]] Platform::Task<> OnScreenLoaded(const Data::Args& data) override;
   // After every other cleanup handler.
   [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::BotUpdate; }
-  // Answers true: the member manager never stops a screen change.
+  // Going to LCHome answers, for every held role that is a test account (its Email ends with
+  // Settings::BotEmailSuffix, compared exactly; an empty suffix marks nobody), first its
+  // incoming pending requests, then its incoming pending suggestions, one after another: a
+  // connection in one of Settings::BotRefuseSpheres is declined (cancelled by the test
+  // account), else one whose draw from the chance source is below Settings::BotRefuseChance,
+  // else it is accepted. Reads and answers resume on the caller's (main) thread. Answers true;
+  // a failed read or answer ends the responder and fails the task (answers given stay).
+  // Any other next screen: true at once, nothing read.
   [[nodiscard]] Platform::Task<bool> OnScreenCleanup(ScreenName nextScreen, bool onGoBack) override;
+  // Uniform numbers in [0, 1) for the responder's decline chance. The default is a generator
+  // seeded from the system's random device; a test may set another (null restores it).
+  using ChanceSource = std::function<double()>;
+  void SetChanceSource(ChanceSource source);
 
   template <std::derived_from<Client::DbRow> T>
   [[nodiscard]] Platform::Task<std::shared_ptr<T>> GetRow(Data::RowMap<T>& cache, std::int64_t pKey) {
@@ -367,6 +379,16 @@ class AppManager::MemberManager final : public IMemberManager,
   void CheckInvitable(std::int64_t memberRoleID) const;
   void ForgetTempID(std::int64_t memberRoleID);
   // --- end of sending ---
+
+  // --- screen hooks (MemberManagerHooks.cpp) ---
+  [[nodiscard]] double NextChance();
+  // Whether the role answers connections by itself (see OnScreenCleanup).
+  [[nodiscard]] static bool IsTestAccount(const DbMemberRoleMaster& role, const std::string& suffix);
+  // Whether a test account declines the connection: a refused sphere, else the chance.
+  [[nodiscard]] bool Refuses(const Client::IDbSphereAssociated& connection);
+
+  std::mutex chanceMutex_;
+  ChanceSource chance_;
 
   std::shared_ptr<DatabaseManager> database_;
   std::shared_ptr<Client::KelvoraClient> client_;

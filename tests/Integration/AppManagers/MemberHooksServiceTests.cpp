@@ -151,5 +151,82 @@ TEST_F(MemberHooksService, AHomeScreenWithNobodySignedInEmptiesEveryMap) {
   EXPECT_EQ(Sent(), before + 3);
 }
 
+// --- the test-account responder ---
+
+TEST_F(MemberHooksService, TheResponderReadsNothingUnlessGoingToTheConnectionHomeWithATestAccountHeld) {
+  const auto ana = NewMember("ana@example.org");
+  const auto odd = NewMember("odd@Bots.Example");  // the suffix in other letter case
+  const auto bot = NewMember("bot@bots.example");
+  const auto toOdd = Request(ana, odd);
+  const auto toBot = Request(ana, bot);
+  SignIn(ana.role);
+
+  struct Case {
+    const char* name;
+    std::string suffix;
+    ScreenName next;
+    bool holdBot;
+  };
+  const Case cases[] = {
+      {"another screen", "@bots.example", ScreenName::MyProfile, true},
+      {"an empty suffix", "", ScreenName::LCHome, true},
+      {"no test account held (other letter case only)", "@bots.example", ScreenName::LCHome, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(ScreenName::SetProfileInfo);  // not a home screen: nothing trimmed
+    (void)Run(members->GetRole(odd.role->MemberRoleID()));
+    if (c.holdBot) (void)Run(members->GetRole(bot.role->MemberRoleID()));
+    SetSuffix(c.suffix);
+    const auto before = Sent();
+    EXPECT_TRUE(Run(members->OnScreenCleanup(c.next, false)));
+    EXPECT_EQ(Sent(), before) << "nothing read";
+    // Leaving through navigation: the next screen's trim drops the browsed roles.
+    Open(c.next);
+    EXPECT_EQ(Read<DbRequestedConnectionsMaster>(toBot->RowID())->Status(), S::Sent);
+    EXPECT_EQ(Read<DbRequestedConnectionsMaster>(toOdd->RowID())->Status(), S::Sent);
+  }
+}
+
+TEST_F(MemberHooksService, TestAccountsAnswerRequestsThenSuggestionsByTheSphereAndTheChance) {
+  SetSuffix("@bots.example");
+  const auto ana = NewMember("ana@example.org");
+  const auto bot = NewMember("bot@bots.example");
+  std::vector<Member> others;
+  for (int i = 0; i < 6; ++i) others.push_back(NewMember("m" + std::to_string(i) + "@example.org"));
+  // One sender each, so that no acceptance takes in another connection of the same two roles.
+  const auto inSphere = Request(others[0], bot, {197});
+  const auto declined = Request(others[1], bot, {12});
+  const auto accepted = Request(others[2], bot);
+  const auto suggestionAccepted = Suggestion(others[3], bot, others[4]);
+  const auto suggestionDeclined = Suggestion(others[3], bot, others[5]);
+
+  // The draws in order; requests come first and a refused sphere draws nothing, so any other
+  // order gives other answers.
+  auto draws = std::make_shared<std::deque<double>>(std::deque<double>{0.19, 0.2, 0.5, 0.1});
+  members->SetChanceSource([draws] {
+    const double next = draws->empty() ? 0.0 : draws->front();
+    if (!draws->empty()) draws->pop_front();
+    return next;
+  });
+  SignIn(ana.role);
+  Open(ScreenName::SetProfileInfo);
+  (void)Run(members->GetRole(bot.role->MemberRoleID()));
+
+  Open(ScreenName::LCHome);
+  EXPECT_TRUE(draws->empty());
+  EXPECT_EQ(Shown(), ScreenName::LCHome);
+  EXPECT_EQ(Read<DbRequestedConnectionsMaster>(inSphere->RowID())->Status(), S::Declined);
+  EXPECT_EQ(Read<DbRequestedConnectionsMaster>(declined->RowID())->Status(), S::Declined);
+  EXPECT_EQ(Read<DbRequestedConnectionsMaster>(accepted->RowID())->Status(), S::Accepted);
+  const auto waiting = Read<DbSuggestedConnectionsMaster>(suggestionAccepted->RowID());
+  EXPECT_EQ(waiting->Suggestee1Status(), S::AcceptedWaiting);
+  EXPECT_EQ(waiting->Suggestee2Status(), S::Sent);
+  EXPECT_EQ(Read<DbSuggestedConnectionsMaster>(suggestionDeclined->RowID())->Status(), S::Declined);
+
+  // Nothing is pending for the test account any more: going there again reads the lists only.
+  EXPECT_TRUE(Run(Extensions::GetReqIn(*Run(members->GetRole(bot.role->MemberRoleID())))).empty());
+}
+
 }  // namespace
 }  // namespace Kelvora::App::Testing
