@@ -51,6 +51,9 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/DateTime.h"
 
+namespace Kelvora::Client {
+class IDbPendConnection;
+}  // namespace Kelvora::Client
 namespace Kelvora::Client::Tables {
 class DbMemberProjects;
 }  // namespace Kelvora::Client::Tables
@@ -131,6 +134,19 @@ class AppManager::ProjectManager final : public IProjectManager {
   [[nodiscard]] Platform::Task<> CancelActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity);
 
   // --- project membership (ProjectManagerMembership.cpp; continue on workers) ---
+  // Invites the member role into the project through a new request (the role becomes its
+  // requestee) or suggestion (its suggestee 1); any other kind throws InvalidOperationException
+  // "Unknown connection type." before anything changes. The connection is sent by the member
+  // manager (a contact becomes a Pending member, whose id the rows then take); unless that sent
+  // the invitee an invitation e-mail, the invitee gets a connection e-mail, copied for a
+  // suggestion to the project owner's address (when the owner has one). Then the role's
+  // project-member row and member-project row of the project, whatever their status, are
+  // reused (invitation date now, joining and completion dates cleared, the roles replaced) or
+  // made, both Invited. The steps run in that order; a failing step leaves the earlier ones.
+  [[nodiscard]] Platform::Task<> InviteMember(std::shared_ptr<Client::Tables::DbProjectMaster> project,
+                                              std::int64_t memberRoleID,
+                                              std::shared_ptr<Client::IDbPendConnection> connection,
+                                              std::vector<std::int64_t> roles);
   // Takes the member role out of the project: it leaves every active task (concurrently), its
   // own active photos of the project are deactivated, then its project-member row and its
   // member-project row end: Declined while still Invited, else Inactive. A missing row of either

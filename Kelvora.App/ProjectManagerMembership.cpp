@@ -4,20 +4,27 @@
 // these operations change both sides together.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "Kelvora.App/Data/ReceiverTypes.h"
 #include "Kelvora.App/DatabaseManager.h"
+#include "Kelvora.App/EmailManager.h"
 #include "Kelvora.App/Extensions.h"
 #include "Kelvora.App/MemberManager.h"
 #include "Kelvora.App/ProjectManager.h"
 #include "Kelvora.Client/DbList.h"
+#include "Kelvora.Client/IDbPendConnection.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/PermissionUtils.h"
+#include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbProjectPhotos.h"
+#include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
+#include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -37,6 +44,9 @@ using Client::Tables::DbProjectMaster;
 using Client::Tables::DbProjectMembers;
 using Client::Tables::DbProjectPhotos;
 using Client::Tables::DbProjectTasks;
+using Client::Tables::DbRequestedConnectionsMaster;
+using Client::Tables::DbSuggestedConnectionsMaster;
+using Data::ReceiverTypes;
 using Platform::ReleaseContext;
 
 // A membership row that ends: Declined while the role was only invited, Inactive once it had
@@ -123,7 +133,109 @@ Platform::Task<> DeactivateMember(std::shared_ptr<KelvoraClient> client, std::sh
   co_await ReleaseContext(Platform::WhenAll(std::move(ending)));
 }
 
+std::shared_ptr<AppManager::EmailManager> ConnectionMailer() {
+  auto emails = std::dynamic_pointer_cast<AppManager::EmailManager>(AppManager::Emails());
+  if (!emails) throw Platform::InvalidOperationException("Inviting members needs the e-mail manager.");
+  return emails;
+}
+
+// The invitation sent, and the invitee's role as sending left it (a contact is a new Pending
+// member by then, and the connection names the new role).
+struct SentInvitation {
+  ReceiverTypes invited = ReceiverTypes::NoneInvited;
+  std::shared_ptr<DbMemberRoleMaster> invitee;
+};
+
+Platform::Task<SentInvitation> SendInvitation(std::shared_ptr<AppManager::MemberManager> members,
+                                              std::shared_ptr<DbRequestedConnectionsMaster> request,
+                                              std::int64_t memberRoleID) {
+  request->SetRequesteeMRID(memberRoleID);
+  SentInvitation sent;
+  sent.invited = co_await ReleaseContext(members->Send(request));
+  sent.invitee = co_await ReleaseContext(members->GetRole(request->RequesteeMRID()));
+  co_return sent;
+}
+
+Platform::Task<SentInvitation> SendInvitation(std::shared_ptr<AppManager::MemberManager> members,
+                                              std::shared_ptr<DbSuggestedConnectionsMaster> suggestion,
+                                              std::int64_t memberRoleID) {
+  suggestion->SetSuggestee1MRID(memberRoleID);
+  SentInvitation sent;
+  sent.invited = co_await ReleaseContext(members->Send(suggestion));
+  sent.invitee = co_await ReleaseContext(members->GetRole(suggestion->Suggestee1MRID()));
+  co_return sent;
+}
+
 }  // namespace
+
+Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProjectMaster> project,
+                                                          std::int64_t memberRoleID,
+                                                          std::shared_ptr<Client::IDbPendConnection> connection,
+                                                          std::vector<std::int64_t> roles) {
+  if (!project) throw Platform::ArgumentNullException("project");
+  if (!connection) throw Platform::ArgumentNullException("connection");
+  const auto request = std::dynamic_pointer_cast<DbRequestedConnectionsMaster>(connection);
+  const auto suggestion = std::dynamic_pointer_cast<DbSuggestedConnectionsMaster>(connection);
+  if (!request && !suggestion) throw Platform::InvalidOperationException("Unknown connection type.");
+  const auto client = database_->Client();
+  const auto members = AppManager::MemberManager::Loaded();
+  const auto emails = ConnectionMailer();
+
+  SentInvitation sent;
+  if (request) {
+    sent = co_await ReleaseContext(SendInvitation(members, request, memberRoleID));
+  } else {
+    sent = co_await ReleaseContext(SendInvitation(members, suggestion, memberRoleID));
+  }
+  const auto invitee = sent.invitee;
+  // An invitee who was sent an invitation to join learns of the project from it; anyone else
+  // gets a connection e-mail. The project owner has a copy of a suggestion's.
+  if (!Data::HasFlag(sent.invited, ReceiverTypes::FirstInvited)) {
+    std::vector<std::string> copies;
+    if (suggestion) {
+      const auto owner = co_await ReleaseContext(members->GetRole(project->MemberRoleID()));
+      const auto ownerEmail = owner->Email();
+      if (ownerEmail && !ownerEmail->empty()) copies.push_back(*ownerEmail);
+    }
+    co_await ReleaseContext(emails->SendConnectionEmail(connection, invitee, std::move(copies)));
+  }
+
+  // The project side: the role's row of the project, whatever its status, is reused.
+  const auto inviteeID = invitee->MemberRoleID();
+  auto findingMember = project->ProjectMembersList()->Get(
+      [inviteeID](const DbProjectMembers& row) { return row.MemberRoleID() == inviteeID; });
+  const auto memberRows = co_await ReleaseContext(std::move(findingMember));
+  std::shared_ptr<DbProjectMembers> member;
+  if (memberRows.empty()) {
+    member = Client::DbRow::Create<DbProjectMembers>(DbStatusMasterKeys::Invited);
+    member->SetMemberRoleID(inviteeID);
+    member->RoleIDList()->SetItems(roles);
+    co_await ReleaseContext(project->ProjectMembersList()->Add(member));
+  } else {
+    member = memberRows.front();
+    member->SetDateInvited(Now());
+    member->SetDateJoined(std::nullopt);
+    member->SetDateCompleted(std::nullopt);
+    member->RoleIDList()->SetItems(roles);
+    co_await ReleaseContext(PermissionUtils::Activate(*client, member, DbStatusMasterKeys::Invited));
+  }
+
+  // The member side, likewise.
+  const auto projectID = project->RowID();
+  auto findingProject = invitee->MemberProjectsList()->Get(
+      [projectID](const DbMemberProjects& row) { return row.ProjectID() == projectID; });
+  const auto projectRows = co_await ReleaseContext(std::move(findingProject));
+  if (projectRows.empty()) {
+    auto memberProject = Client::DbRow::Create<DbMemberProjects>(DbStatusMasterKeys::Invited);
+    memberProject->SetProjectID(projectID);
+    memberProject->SetProjectMembersRowID(member->RowID());
+    co_await ReleaseContext(invitee->MemberProjectsList()->Add(memberProject));
+  } else {
+    const auto memberProject = projectRows.front();
+    co_await ReleaseContext(PermissionUtils::Activate(*client, memberProject, DbStatusMasterKeys::Invited));
+    memberProject->SetProjectMembersRowID(member->RowID());
+  }
+}
 
 Platform::Task<> AppManager::ProjectManager::RemoveMember(std::int64_t projectID, std::int64_t memberRoleID) {
   const auto client = database_->Client();

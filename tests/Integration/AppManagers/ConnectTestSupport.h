@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Kelvora.App/EmailManager.h"
 #include "Kelvora.App/Extensions.h"
 #include "Kelvora.App/MemberManager.h"
 #include "Kelvora.App/ProjectManager.h"
@@ -49,10 +50,11 @@ inline constexpr std::int32_t kFree = 1;
 inline constexpr std::int32_t kBusiness = 21;
 inline constexpr std::int32_t kReason = 4;
 
-// One device: its own transport, client, database manager, member manager and, when asked
-// for, project manager.
+// One device: its own transport, client, database manager, member manager, e-mail manager and,
+// when asked for, project manager.
 struct Device {
   std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
+  std::shared_ptr<AppManager::EmailManager> emails = std::make_shared<AppManager::EmailManager>();
   std::shared_ptr<AppManager::DatabaseManager> database;
   std::shared_ptr<Client::ServiceTesting::RecordingTransport> transport;
   std::shared_ptr<AppManager::MemberManager> members;
@@ -122,6 +124,7 @@ class Connecting : public ManagerServiceTest {
     AppManager::Reset();
     AppManager::SetScreens(device.screens);
     AppManager::SetDatabase(device.database);
+    AppManager::SetEmails(device.emails);
     if (device.members) AppManager::SetMembers(device.members);
     if (device.projects) AppManager::SetProjects(device.projects);
   }

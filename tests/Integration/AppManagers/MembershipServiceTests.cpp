@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Kelvora.App/Data/DeviceContact.h"
+#include "Kelvora.App/Data/MeetConnection.h"
 #include "Kelvora.App/Extensions.h"
 #include "Kelvora.App/MemberManager.h"
 #include "Kelvora.App/ProjectManager.h"
@@ -23,6 +26,7 @@
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbProjectPhotos.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
+#include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Engine/Log.h"
 #include "tests/Integration/AppManagers/ConnectTestSupport.h"
@@ -48,6 +52,7 @@ using Client::Tables::DbProjectPhotos;
 using Client::Tables::DbProjectTasks;
 using Client::Tables::DbRequestedConnectionsMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
+using Json = nlohmann::json;
 using S = Client::DbStatusMasterKeys;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -57,6 +62,10 @@ using ::testing::UnorderedElementsAre;
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
 constexpr std::int64_t kProjectFeature = 158;
+// E-mail kinds as the service logs them.
+constexpr int kConnectionMail = 2;
+constexpr int kRequestInvite = 3;
+constexpr int kSuggestionInvite = 4;
 
 // The keys of a role's membership rows: the project-member row, the member-project row.
 struct MembershipRows {
@@ -145,6 +154,53 @@ class Membership : public Connecting {
   std::vector<std::string> Warnings() {
     Platform::Log::DeliverQueued();
     return log.Warnings();
+  }
+
+  // A member whose role has an e-mail address.
+  std::int64_t NewMember(const std::string& email) {
+    const auto id = Connecting::NewMember();
+    WriterRole(id)->SetEmail(email);
+    SettleWriter();
+    return id;
+  }
+  using Connecting::NewMember;
+  // The project as the device loads it.
+  static std::shared_ptr<DbProjectMaster> Load(const Device& device, const Project& project) {
+    return Wait(device.Client()->GetRow<DbProjectMaster>(project.ID(), true));
+  }
+  // New, unsent invitations into the project: a request from the owner, a suggestion by another
+  // member that the owner (suggestee 2) meets the invitee.
+  static std::shared_ptr<DbRequestedConnectionsMaster> Invitation(std::int64_t owner, const Project& project) {
+    auto request = DbRow::Create<DbRequestedConnectionsMaster>(S::Active);
+    request->SetRequesterMRID(owner);
+    Fill(*request, {}, Feature{kProjectFeature, project.ID()});
+    return request;
+  }
+  static std::shared_ptr<DbSuggestedConnectionsMaster> Invitation(std::int64_t suggester, std::int64_t owner,
+                                                                  const Project& project) {
+    auto suggestion = DbRow::Create<DbSuggestedConnectionsMaster>(S::Active);
+    suggestion->SetSuggesterMRID(suggester);
+    suggestion->SetSuggestee2MRID(owner);
+    Fill(*suggestion, {}, Feature{kProjectFeature, project.ID()});
+    return suggestion;
+  }
+  // Every membership row of the role in the project, whatever its status, as the service holds
+  // them.
+  struct Memberships {
+    std::vector<std::shared_ptr<DbProjectMembers>> members;
+    std::vector<std::shared_ptr<DbMemberProjects>> memberProjects;
+  };
+  Memberships MembershipOf(const Project& project, std::int64_t roleID) {
+    Client::KelvoraClient reader(BaseUrl());
+    Memberships rows;
+    const auto projectRow = Wait(reader.GetRow<DbProjectMaster>(project.ID(), false));
+    rows.members = Wait(projectRow->ProjectMembersList()->Get(
+        [roleID](const DbProjectMembers& row) { return row.MemberRoleID() == roleID; }));
+    const auto role = Wait(reader.GetRow<DbMemberRoleMaster>(roleID, false));
+    const auto projectID = project.ID();
+    rows.memberProjects = Wait(role->MemberProjectsList()->Get(
+        [projectID](const DbMemberProjects& row) { return row.ProjectID() == projectID; }));
+    return rows;
   }
 };
 
@@ -406,6 +462,171 @@ TEST_F(Membership, DeactivatingAProjectEndsEveryMembershipAndTheWholeTree) {
   EXPECT_EQ(Read<DbMemberProjects>(otherRows.memberProject)->Status(), S::Active);
   EXPECT_EQ(Read<DbMemberTasks>(otherTask)->Status(), S::Active);
   EXPECT_EQ(Read<DbProjectMaster>(other.ID())->Status(), S::Active);
+}
+
+// One invitation's life, each member on a device of its own: invited by the owner's request
+// (both rows Invited, the request and the membership seen on the invitee's device), accepted
+// (Active, joined), removed (Inactive), invited again through a suggestion (the same rows
+// Invited again: invitation date now, joining date cleared, the new roles), declined (Declined).
+TEST_F(Membership, AnInvitationMovesOneMembershipThroughItsLifeOnTheSameRows) {
+  const auto owner = NewMember();
+  const auto invitee = NewMember("ivy@example.org");
+  const auto suggester = NewMember();
+  const auto project = NewProject(owner);
+  AddMembership(project, owner, S::Active);
+  SettleWriter();
+
+  MembershipRows keys;
+  const auto expect = [&](const char* step, S status, const std::vector<std::int64_t>& roles, bool joined) {
+    SCOPED_TRACE(step);
+    const auto rows = MembershipOf(project, invitee);
+    ASSERT_EQ(rows.members.size(), 1U);
+    ASSERT_EQ(rows.memberProjects.size(), 1U);
+    const auto& member = rows.members[0];
+    const auto& memberProject = rows.memberProjects[0];
+    if (keys.member == 0) keys = {member->RowID(), memberProject->RowID()};
+    EXPECT_EQ(member->RowID(), keys.member);
+    EXPECT_EQ(memberProject->RowID(), keys.memberProject);
+    EXPECT_EQ(member->Status(), status);
+    EXPECT_EQ(memberProject->Status(), status);
+    EXPECT_EQ(member->RoleIDList()->Snapshot(), roles);
+    EXPECT_EQ(member->DateJoined().has_value(), joined);
+    EXPECT_FALSE(member->DateCompleted().has_value());
+    EXPECT_EQ(memberProject->ProjectMembersRowID(), keys.member);
+  };
+
+  {
+    const auto device = Open(true);
+    Wait(device->projects->InviteMember(Load(*device, project), invitee, Invitation(owner, project), {7}));
+    Settle(*device);
+  }
+  expect("invited", S::Invited, {7}, false);
+  {
+    const auto device = Open();
+    const auto role = device->Role(invitee);
+    const auto pending = Wait(Extensions::GetReqIn(*role));
+    ASSERT_EQ(pending.size(), 1U);
+    EXPECT_EQ(pending[0]->FeatureID(), project.ID());
+    const auto seen = Wait(Extensions::GetProject(*role, project.ID()));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->Status(), S::Invited);
+    (void)Wait(Extensions::Accept(pending[0]));
+    Settle(*device);
+  }
+  expect("accepted", S::Active, {7}, true);
+  {
+    const auto device = Open(true);
+    Wait(device->projects->RemoveMember(project.ID(), invitee));
+    Settle(*device);
+  }
+  expect("removed", S::Inactive, {7}, true);
+
+  const auto invitedAgain = Platform::DateTime(2026, 5, 6, 7, 8, 9, Platform::DateTimeKind::Local);
+  {
+    const auto device = Open(true);
+    device->projects->SetClock([invitedAgain] { return invitedAgain; });
+    Wait(
+        device->projects->InviteMember(Load(*device, project), invitee, Invitation(suggester, owner, project), {8, 9}));
+    Settle(*device);
+  }
+  expect("invited again", S::Invited, {8, 9}, false);
+  EXPECT_EQ(Read<DbProjectMembers>(keys.member)->DateInvited(), invitedAgain);
+  {
+    const auto device = Open(true);
+    const auto pending = Wait(Extensions::GetSugIn(*device->Role(invitee)));
+    ASSERT_EQ(pending.size(), 1U);
+    Wait(Extensions::Cancel(pending[0], invitee));
+    Settle(*device);
+  }
+  expect("declined", S::Declined, {8, 9}, false);
+}
+
+// Who is e-mailed about an invitation: a member gets one connection e-mail, copied to the
+// project owner for a suggestion (to nobody when the owner has no address) and to nobody for a
+// request; a device contact gets only its invitation to join, and the membership rows are made
+// for the member made from it. A connection of another kind is refused before anything is sent.
+TEST_F(Membership, AnInvitationMailsTheInviteeOnceAndCopiesTheOwnerOnSuggestions) {
+  struct Case {
+    const char* name;
+    bool bySuggestion;
+    bool toContact;
+    bool ownerHasAddress;
+    int mail;
+    std::vector<std::string> copies;
+  };
+  const std::vector<Case> cases = {
+      {"request to a member", false, false, true, kConnectionMail, {}},
+      {"suggestion to a member", true, false, true, kConnectionMail, {"owner@example.org"}},
+      {"suggestion to a member, the owner without an address", true, false, false, kConnectionMail, {}},
+      {"request to a device contact", false, true, true, kRequestInvite, {}},
+      {"suggestion to a device contact", true, true, true, kSuggestionInvite, {}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto owner = c.ownerHasAddress ? NewMember("owner@example.org") : NewMember();
+    const auto suggester = NewMember();
+    const auto address = "ivy" + std::to_string(n++) + "@example.org";
+    const auto member = c.toContact ? std::int64_t{0} : NewMember(address);
+    const auto project = NewProject(owner);
+    SettleWriter();
+
+    const auto device = Open(true);
+    auto invitee = member;
+    if (c.toContact) {
+      auto contact = std::make_shared<Data::DeviceContact>();
+      contact->FirstName = "Ivy";
+      contact->Emails = {address};
+      invitee = contact->TempMemberRoleID();
+    }
+    std::shared_ptr<DbRequestedConnectionsMaster> request;
+    std::shared_ptr<DbSuggestedConnectionsMaster> suggestion;
+    std::shared_ptr<Client::IDbPendConnection> connection;
+    if (c.bySuggestion) {
+      connection = suggestion = Invitation(suggester, owner, project);
+    } else {
+      connection = request = Invitation(owner, project);
+    }
+    const auto mailsBefore = LoggedEmails().size();
+    Wait(device->projects->InviteMember(Load(*device, project), invitee, connection, {7}));
+    Settle(*device);
+
+    const auto mails = LoggedEmails();
+    ASSERT_EQ(mails.size(), mailsBefore + 1);
+    EXPECT_EQ(mails.back()["type"], c.mail);
+    EXPECT_EQ(mails.back()["toAddresses"], Json::array({address}));
+    EXPECT_EQ(mails.back()["ccAddresses"], Json(c.copies));
+    const auto made = suggestion ? suggestion->Suggestee1MRID() : request->RequesteeMRID();
+    if (c.toContact) {
+      EXPECT_GT(made, 0);
+    } else {
+      EXPECT_EQ(made, member);
+    }
+    const auto rows = MembershipOf(project, made);
+    ASSERT_EQ(rows.members.size(), 1U);
+    ASSERT_EQ(rows.memberProjects.size(), 1U);
+    EXPECT_EQ(rows.members[0]->Status(), S::Invited);
+    EXPECT_EQ(rows.memberProjects[0]->Status(), S::Invited);
+  }
+
+  const auto owner = NewMember();
+  const auto invitee = NewMember("ivy@example.org");
+  const auto project = NewProject(owner);
+  SettleWriter();
+  const auto device = Open(true);
+  const auto loaded = Load(*device, project);
+  const auto meeting = std::make_shared<Data::MeetConnection>(device->Role(owner));
+  const auto requestsBefore = device->transport->Requests().size();
+  const auto mailsBefore = LoggedEmails().size();
+  try {
+    Wait(device->projects->InviteMember(loaded, invitee, meeting, {7}));
+    ADD_FAILURE() << "no failure";
+  } catch (const Platform::InvalidOperationException& e) {
+    EXPECT_EQ(e.Message(), "Unknown connection type.");
+  }
+  EXPECT_EQ(device->transport->Requests().size(), requestsBefore);
+  EXPECT_EQ(LoggedEmails().size(), mailsBefore);
+  EXPECT_THAT(MembershipOf(project, invitee).members, IsEmpty());
 }
 
 // Disconnecting ends only the role's own side: its row Inactive (spheres kept), the other role
