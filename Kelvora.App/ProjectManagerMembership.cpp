@@ -4,6 +4,7 @@
 // these operations change both sides together.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,33 +140,6 @@ std::shared_ptr<AppManager::EmailManager> ConnectionMailer() {
   return emails;
 }
 
-// The invitation sent, and the invitee's role as sending left it (a contact is a new Pending
-// member by then, and the connection names the new role).
-struct SentInvitation {
-  ReceiverTypes invited = ReceiverTypes::NoneInvited;
-  std::shared_ptr<DbMemberRoleMaster> invitee;
-};
-
-Platform::Task<SentInvitation> SendInvitation(std::shared_ptr<AppManager::MemberManager> members,
-                                              std::shared_ptr<DbRequestedConnectionsMaster> request,
-                                              std::int64_t memberRoleID) {
-  request->SetRequesteeMRID(memberRoleID);
-  SentInvitation sent;
-  sent.invited = co_await ReleaseContext(members->Send(request));
-  sent.invitee = co_await ReleaseContext(members->GetRole(request->RequesteeMRID()));
-  co_return sent;
-}
-
-Platform::Task<SentInvitation> SendInvitation(std::shared_ptr<AppManager::MemberManager> members,
-                                              std::shared_ptr<DbSuggestedConnectionsMaster> suggestion,
-                                              std::int64_t memberRoleID) {
-  suggestion->SetSuggestee1MRID(memberRoleID);
-  SentInvitation sent;
-  sent.invited = co_await ReleaseContext(members->Send(suggestion));
-  sent.invitee = co_await ReleaseContext(members->GetRole(suggestion->Suggestee1MRID()));
-  co_return sent;
-}
-
 }  // namespace
 
 Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProjectMaster> project,
@@ -181,16 +155,22 @@ Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProj
   const auto members = AppManager::MemberManager::Loaded();
   const auto emails = ConnectionMailer();
 
-  SentInvitation sent;
+  // Sending turns a contact into a Pending member and puts the new role's id in the connection.
+  auto invited = ReceiverTypes::NoneInvited;
+  std::int64_t inviteeID = 0;
   if (request) {
-    sent = co_await ReleaseContext(SendInvitation(members, request, memberRoleID));
+    request->SetRequesteeMRID(memberRoleID);
+    invited = co_await ReleaseContext(members->Send(request));
+    inviteeID = request->RequesteeMRID();
   } else {
-    sent = co_await ReleaseContext(SendInvitation(members, suggestion, memberRoleID));
+    suggestion->SetSuggestee1MRID(memberRoleID);
+    invited = co_await ReleaseContext(members->Send(suggestion));
+    inviteeID = suggestion->Suggestee1MRID();
   }
-  const auto invitee = sent.invitee;
+  const auto invitee = co_await ReleaseContext(members->GetRole(inviteeID));
   // An invitee who was sent an invitation to join learns of the project from it; anyone else
   // gets a connection e-mail. The project owner has a copy of a suggestion's.
-  if (!Data::HasFlag(sent.invited, ReceiverTypes::FirstInvited)) {
+  if (!Data::HasFlag(invited, ReceiverTypes::FirstInvited)) {
     std::vector<std::string> copies;
     if (suggestion) {
       const auto owner = co_await ReleaseContext(members->GetRole(project->MemberRoleID()));
@@ -201,7 +181,6 @@ Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProj
   }
 
   // The project side: the role's row of the project, whatever its status, is reused.
-  const auto inviteeID = invitee->MemberRoleID();
   auto findingMember = project->ProjectMembersList()->Get(
       [inviteeID](const DbProjectMembers& row) { return row.MemberRoleID() == inviteeID; });
   const auto memberRows = co_await ReleaseContext(std::move(findingMember));
