@@ -390,6 +390,29 @@ class AppManager::MemberManager final : public IMemberManager,
   std::mutex chanceMutex_;
   ChanceSource chance_;
 
+  // --- member deactivation (MemberManagerDeactivate.cpp; continues on workers) ---
+ public:
+  // Takes the account out of the network. For each of its active roles, ascending ids: every
+  // pending request and suggestion (incoming requests, outgoing requests, incoming suggestions,
+  // outgoing suggestions) cancelled by the role; each connection of status Active ended: one to
+  // a child organisation (IsToChild) by deactivating that organisation's account first, whole,
+  // any other on both sides (the other role's mirror row, then the role's own); a missing
+  // mirror row is warned about and the role's own row still ends; the role taken out of each of
+  // its projects (concurrently); then the role Inactive with everything below it. Last, once
+  // the client's column updates have reached the service, the account Inactive. Each account
+  // is deactivated once per call, so child marks that form a cycle end. Fails with the first
+  // failing step, or with the error of the first column update the client reports failed
+  // before the account's status (whichever row it was); what was done stays, and the account
+  // keeps its status. An account without roles only becomes Inactive.
+  [[nodiscard]] Platform::Task<> Deactivate(std::shared_ptr<DbMemberData> account);
+
+ private:
+  // The accounts this deactivation has reached (one step at a time, never concurrently).
+  using ReachedAccounts = std::shared_ptr<std::vector<std::int64_t>>;
+  [[nodiscard]] Platform::Task<> DeactivateAccount(std::shared_ptr<DbMemberData> account, ReachedAccounts reached);
+  [[nodiscard]] Platform::Task<> DeactivateRole(std::shared_ptr<DbMemberRoleMaster> role, ReachedAccounts reached);
+  // --- end of member deactivation ---
+
   std::shared_ptr<DatabaseManager> database_;
   std::shared_ptr<Client::KelvoraClient> client_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
