@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <exception>
 
 namespace DevService {
 namespace {
@@ -99,7 +100,8 @@ Result Connection::Exec(const std::string& sql, const Params& params) {
   return Result(result);
 }
 
-Result Connection::ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted) {
+Result Connection::ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted,
+                                const RowsHandler* rows) {
   if (PQenterPipelineMode(conn_) != 1) ThrowResultError(nullptr, conn_);
   bool sent = true;
   for (const Statement& statement : statements) {
@@ -115,13 +117,30 @@ Result Connection::ExecPipeline(std::initializer_list<Statement> statements, std
     throw SqlError("", std::move(message));
   }
 
+  // The handler's first exception; it gets nothing after it, and the answer is read on.
+  std::exception_ptr handlerError;
+  auto hand = [&](const Result& some) {
+    if (handlerError) return;
+    try {
+      (*rows)(some);
+    } catch (...) {
+      handlerError = std::current_exception();
+    }
+  };
+
   // Each statement answers with its results and then a null; the sync answers last. A broken
   // connection answers nulls only.
   PGresult* kept = nullptr;
   PGresult* failure = nullptr;
+  bool streamed = false;
   for (std::size_t index = 0; index < statements.size(); ++index) {
+    // One row per result while they arrive; possible once the statements before are answered.
+    const bool oneByOne = rows != nullptr && index == wanted && PQsetSingleRowMode(conn_) == 1;
+    streamed = streamed || oneByOne;
     while (PGresult* result = PQgetResult(conn_)) {
-      if (index == wanted && !kept && Succeeded(result)) {
+      if (oneByOne && PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+        hand(Result(result));
+      } else if (index == wanted && !kept && Succeeded(result)) {
         kept = result;
       } else if (!failure && PQresultStatus(result) == PGRES_FATAL_ERROR) {
         failure = result;
@@ -143,7 +162,10 @@ Result Connection::ExecPipeline(std::initializer_list<Statement> statements, std
     if (failure) ThrowResultError(failure, conn_);
     throw SqlError("", std::move(message));
   }
-  return Result(kept);
+  Result result(kept);
+  if (rows != nullptr && !streamed && result.Rows() > 0) hand(result);
+  if (handlerError) std::rethrow_exception(handlerError);
+  return result;
 }
 
 bool Connection::IsBroken() const { return PQstatus(conn_) != CONNECTION_OK; }
@@ -198,6 +220,29 @@ Result Transaction::ExecAndCommit(const std::string& sql, const Params& params) 
                                            2);
   open_ = false;
   return result;
+}
+
+void Transaction::StreamAndCommit(const std::string& sql, const Params& params, const RowsHandler& rows) {
+  if (started_) {
+    Result result = connection_.Exec(sql, params);
+    rows(result);
+    Commit();
+    return;
+  }
+  started_ = true;
+  try {
+    connection_.ExecPipeline({{readOnly_ ? &kBeginReadOnly : &kBegin, &kNoParams},
+                              {&kSettings, &settings_},
+                              {&sql, &params},
+                              {&kCommit, &kNoParams}},
+                             2, &rows);
+  } catch (const SqlError&) {
+    throw;  // the commit was skipped: the destructor rolls back
+  } catch (...) {
+    open_ = false;  // only the handler failed; the commit went through
+    throw;
+  }
+  open_ = false;
 }
 
 void Transaction::Commit() {

@@ -8,6 +8,8 @@
 //   tx.Commit();                      // without Commit the destructor rolls back
 //   // or, for a request of one read-only statement, the whole transaction as one exchange:
 //   DevService::Result rows = DevService::Transaction(*lease, true, 5000).ExecAndCommit(sql, params);
+//   // or the same with the rows handed over while they arrive, none of them kept:
+//   DevService::Transaction(*lease, true, 5000).StreamAndCommit(sql, params, [&](const Result& some) { ... });
 //
 // A Connection is used by one thread at a time; the pool is thread-safe. libpq stays out of
 // this header (the handles are forward-declared).
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -67,6 +70,11 @@ class Result final {
 
 using Params = std::vector<std::optional<std::string>>;
 
+// Receives the rows of a statement while they arrive, in order: each call gets a result of one
+// or more rows. A handler that throws receives nothing more; the statement's answer is still read
+// to its end, and the handler's exception is thrown after it unless the statement failed.
+using RowsHandler = std::function<void(const Result& rows)>;
+
 // One statement of a pipeline: its text and its text parameters.
 struct Statement {
   const std::string* Sql;
@@ -87,8 +95,10 @@ class Connection final {
   Result Exec(const std::string& sql, const Params& params = {});
   // Sends the statements (each exactly one, as Exec) in one exchange with the server and
   // returns the result of the one at `wanted`. The server runs them in order and skips the rest
-  // after a failure; the first failure is thrown once every answer has been read.
-  Result ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted);
+  // after a failure; the first failure is thrown once every answer has been read. With `rows`,
+  // the rows of the one at `wanted` go to it while they arrive, and the result returned holds none.
+  Result ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted,
+                      const RowsHandler* rows = nullptr);
   [[nodiscard]] bool IsBroken() const;
   void Reconnect();
 
@@ -111,6 +121,9 @@ class Transaction final {
   // Runs the statement and commits in the same exchange; for statements whose result needs no
   // check before the commit (a read-only one).
   Result ExecAndCommit(const std::string& sql, const Params& params = {});
+  // As ExecAndCommit, with the rows handed to `rows` while they arrive instead of kept: work on
+  // the first rows overlaps the server's work on the next ones.
+  void StreamAndCommit(const std::string& sql, const Params& params, const RowsHandler& rows);
   void Commit();
 
  private:

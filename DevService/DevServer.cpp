@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "DevService/Database.h"
@@ -119,7 +120,6 @@ struct DevServer::Impl {
   void Routes();
   void Guarded(httplib::Response& res, const std::function<void()>& body);
   void Run(const RequestSql& sql, httplib::Response& res);
-  std::string RowsJson(const RequestSql& sql, const Result& result) const;
   void ResetTables();
 };
 
@@ -157,52 +157,65 @@ void DevServer::Impl::Guarded(httplib::Response& res, const std::function<void()
   }
 }
 
-std::string DevServer::Impl::RowsJson(const RequestSql& sql, const Result& result) const {
-  std::vector<std::string> prefixes;
-  std::size_t rowSize = 2;
-  for (const OutputColumn& column : sql.Output) {
-    std::string prefix;
-    AppendJsonString(prefix, column.JsonName);
-    prefixes.push_back(prefix + ":");
-    rowSize += prefixes.back().size() + 1;
+// The answer rows of a search as JSON, written while they arrive: "[{"name":value,...},...]".
+class RowsJson final {
+ public:
+  explicit RowsJson(const RequestSql& sql) : output_(sql.Output) {
+    for (const OutputColumn& column : output_) {
+      std::string prefix;
+      AppendJsonString(prefix, column.JsonName);
+      prefixes_.push_back(prefix + ":");
+    }
+    writer_.emplace(out_);
+    writer_->Raw('[');
   }
-  const int rows = result.Rows();
-  const int columns = static_cast<int>(sql.Output.size());
-  std::string out;
-  // Names and punctuation, plus the values' own text twice over the first row's: most answers
-  // are written without moving them again.
-  if (rows > 0) {
-    for (int col = 0; col < columns; ++col) rowSize += 2 * result.Value(0, col).size();
-    out.reserve(static_cast<std::size_t>(rows) * rowSize + 2);
-  }
-  {
-    JsonWriter writer(out);
-    writer.Raw('[');
-    for (int row = 0; row < rows; ++row) {
-      if (row) writer.Raw(',');
+
+  void Add(const Result& rows) {
+    JsonWriter& writer = *writer_;
+    const int count = rows.Rows();
+    const int columns = static_cast<int>(output_.size());
+    for (int row = 0; row < count; ++row) {
+      if (!first_) writer.Raw(',');
       writer.Raw('{');
+      first_ = false;
       for (int col = 0; col < columns; ++col) {
         if (col) writer.Raw(',');
-        writer.Raw(prefixes[col]);
-        std::string_view value = result.Value(row, col);
+        writer.Raw(prefixes_[col]);
+        std::string_view value = rows.Value(row, col);
         // libpq gives a NULL as an empty text; only those need the second look.
-        writer.Value(*sql.Output[col].Column, value, value.empty() && result.IsNull(row, col));
+        writer.Value(*output_[col].Column, value, value.empty() && rows.IsNull(row, col));
       }
       writer.Raw('}');
     }
-    writer.Raw(']');
-  }  // the writer trims the text to what it wrote
-  return out;
-}
+  }
+
+  std::string Finish() {
+    writer_->Raw(']');
+    writer_.reset();  // trims the text to what was written
+    return std::move(out_);
+  }
+
+ private:
+  const std::vector<OutputColumn>& output_;
+  std::vector<std::string> prefixes_;
+  std::string out_;
+  std::optional<JsonWriter> writer_;
+  bool first_ = true;
+};
 
 void DevServer::Impl::Run(const RequestSql& sql, httplib::Response& res) {
   auto lease = pool.Acquire();
   Transaction tx(*lease, sql.ReadOnly, options.StatementTimeoutMs);
   std::string body;
-  if (sql.ReadOnly) {
+  if (sql.RequestKind == RequestSql::Kind::Count) {
     // Nothing to check before the commit of a search: start, statement and commit in one exchange.
     Result result = tx.ExecAndCommit(sql.Sql, sql.Params);
-    body = sql.RequestKind == RequestSql::Kind::Count ? std::string(result.Value(0, 0)) : RowsJson(sql, result);
+    body = std::string(result.Value(0, 0));
+  } else if (sql.ReadOnly) {
+    // The rows are written while the next ones arrive; a failure at any point answers only it.
+    RowsJson json(sql);
+    tx.StreamAndCommit(sql.Sql, sql.Params, [&json](const Result& rows) { json.Add(rows); });
+    body = json.Finish();
   } else {
     Result result = tx.Exec(sql.Sql, sql.Params);
     if (sql.RequestKind == RequestSql::Kind::Insert) {

@@ -153,6 +153,19 @@ TEST_F(DevServiceProtocol, RefusedRequestsAnswerTheirStatus) {
   EXPECT_EQ(Row("pet", 7)["name"], "Mobile");
 }
 
+TEST_F(DevServiceProtocol, ASearchFailingAfterItsFirstRowsAnswersOnlyTheError) {
+  for (int key = 1; key <= 5; ++key) ASSERT_EQ(client.Insert("pet", PetTuple(key, "p"), false).Status, 200);
+  // A column search has no ORDER BY: rows 1 and 2 are on their way before row 3 divides by zero.
+  const std::string where = " WHERE 1 / (3 - pet.rowID) >= 0";
+  for (int i = 0; i < 3; ++i) {
+    Answer failed = client.Search(where, {"pet"}, json::array({"pet.rowID"}));
+    EXPECT_EQ(failed.Status, 500);
+    EXPECT_EQ(failed.Body, "SQL error 22012: division by zero");
+  }
+  EXPECT_EQ(client.Search(" WHERE pet.rowID < 3", {"pet"}, json::array({"pet.rowID"})).Body,
+            R"([{"rowID":1},{"rowID":2}])");
+}
+
 TEST_F(DevServiceProtocol, StackedStatementsAreRefusedAndTheTableSurvives) {
   ASSERT_EQ(client.Insert("pet", PetTuple(7, "Mobile"), false).Status, 200);
   const std::string drop = "; DROP TABLE pet";
