@@ -7,8 +7,10 @@
 // ratios are printed as "exchange/direct" and "client/direct".
 // Concurrency: 8 clients searching 1,000 member roles at once through the one service against
 // 8 libpq connections running the same SELECT, as searches per second of each and their ratio
-// "client/direct throughput".
+// "client/direct throughput", with the CPU time this process spent per search in each round
+// (the client, the service and libpq; the PostgreSQL backends' own time is not in it).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -262,6 +264,14 @@ void Features(benchmark::State& state) { Paired<DbFeatureMaster>(state); }
 BENCHMARK(MemberRoles)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(Features)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The CPU time of this process so far, all threads.
+std::chrono::duration<double> ProcessCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return std::chrono::duration<double>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+}
+
 // Runs `work(i)` on kConcurrentClients threads at once; the wall time until all are done.
 template <typename Work>
 Clock::duration AllAtOnce(Work&& work) {
@@ -295,19 +305,26 @@ void Concurrent8MemberRoles(benchmark::State& state) {
   std::atomic<bool> wrong{false};
   Clock::duration direct{};
   Clock::duration client{};
+  std::chrono::duration<double> directCpu{};
+  std::chrono::duration<double> clientCpu{};
   for (auto _ : state) {
+    auto cpuStart = ProcessCpu();
     direct += AllAtOnce([&](int i) {
       Clock::duration ignored{};
       for (int n = 0; n < kSearchesPerClient; ++n) {
         if (DirectSelect(*connections[i], sql, ignored) != kRows) wrong = true;
       }
     });
+    auto cpuMiddle = ProcessCpu();
     Clock::duration round = AllAtOnce([&](int i) {
       Clock::duration ignored{};
       for (int n = 0; n < kSearchesPerClient; ++n) {
         if (ClientSearch<DbMemberRoleMaster>(transports[i], kRows, ignored) != kRows) wrong = true;
       }
     });
+    auto cpuEnd = ProcessCpu();
+    directCpu += cpuMiddle - cpuStart;
+    clientCpu += cpuEnd - cpuMiddle;
     client += round;
     state.SetIterationTime(std::chrono::duration<double>(round).count());
   }
@@ -318,6 +335,8 @@ void Concurrent8MemberRoles(benchmark::State& state) {
   state.counters["direct_searches/s"] = directRate;
   state.counters["client_searches/s"] = clientRate;
   state.counters["client/direct throughput"] = clientRate / directRate;
+  state.counters["direct_cpu_ms/search"] = 1e3 * directCpu.count() / searches;
+  state.counters["client_cpu_ms/search"] = 1e3 * clientCpu.count() / searches;
 }
 BENCHMARK(Concurrent8MemberRoles)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -1,13 +1,17 @@
 // The test service against the database alone: a search of 1,000 rows through the service
 // (HTTP, JSON) and the same SELECT run directly through libpq, in one run on one cluster; the
 // same for a count. Each iteration runs one of each, so both see the same load on a busy
-// machine, and the ratio of their times is printed as "service/direct".
+// machine, and the ratio of their times is printed as "service/direct" (of the mean times), with
+// the median of the iterations' own ratios as "median service/direct", which a stray stall of
+// either side on a shared machine moves less.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DevService/Database.h"
 #include "DevService/DevServer.h"
@@ -62,6 +66,7 @@ void Paired(benchmark::State& state, const std::string& path, const std::string&
   client.set_tcp_nodelay(true);
   Clock::duration direct{};
   Clock::duration service{};
+  std::vector<double> ratios;
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -79,6 +84,8 @@ void Paired(benchmark::State& state, const std::string& path, const std::string&
     benchmark::DoNotOptimize(res->body.data());
     direct += middle - start;
     service += end - middle;
+    ratios.push_back(std::chrono::duration<double>(end - middle).count() /
+                     std::chrono::duration<double>(middle - start).count());
   }
   benchmark::DoNotOptimize(bytes);
   auto us = [&](Clock::duration d) {
@@ -87,11 +94,16 @@ void Paired(benchmark::State& state, const std::string& path, const std::string&
   state.counters["direct_us"] = us(direct);
   state.counters["service_us"] = us(service);
   state.counters["service/direct"] = us(service) / us(direct);
+  if (!ratios.empty()) {
+    auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    state.counters["median service/direct"] = *middle;
+  }
 }
 
 void Search1000(benchmark::State& state) { Paired(state, "/search", kSearchBody, false); }
 void Count1000(benchmark::State& state) { Paired(state, "/search/count", kCountBody, true); }
-BENCHMARK(Search1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(Count1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Search1000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
+BENCHMARK(Count1000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
