@@ -224,6 +224,17 @@ struct KelvoraClient::State {
       rowsAfterSweep = rows.size();
     }
   }
+  // Room for `more` rows about to be added one by one (an answer's rows): dead entries are swept
+  // once now, when the batch would pass the sweep mark, instead of at every doubling while it is
+  // added, and the map is sized once, so adding the batch neither sweeps nor rehashes.
+  void ReserveRows(std::size_t more) {
+    std::lock_guard lock(rowsMutex);
+    if (rows.size() + more > 2 * rowsAfterSweep + 64) {
+      std::erase_if(rows, [](const auto& entry) { return entry.second.expired(); });
+      rowsAfterSweep = rows.size() + more;  // as if swept once the batch is in
+    }
+    rows.reserve(rows.size() + more);
+  }
   bool IsMine(const DbRow& row) {
     std::lock_guard lock(rowsMutex);
     const auto found = rows.find(&row);
@@ -537,6 +548,7 @@ Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_
   const Platform::DateTime loadTime = s->Now();  // one load time for the whole answer
   std::vector<std::shared_ptr<DbRow>> result;
   result.reserve(fresh.size());
+  s->ReserveRows(fresh.size());
   if (auto cache = s->FindCache(type->Type())) {
     std::lock_guard lock(cache->SyncRoot());
     for (auto& decoded : fresh) {
