@@ -208,6 +208,25 @@ std::string PropertyType(const Column& c, const std::string& where) {
   return FieldType(c, where);
 }
 
+// The alignment of a column's field in bytes (8 for text, lists, 64-bit numbers and times).
+std::size_t FieldAlignment(const Column& c) {
+  if (c.IsArray()) return 8;
+  if (c.type == "int32" || c.type == "float") return 4;
+  if (c.type == "int16") return 2;
+  if (c.type == "bool" || c.type == "flags") return 1;
+  return 8;
+}
+
+// A table's columns in the order their fields are declared: by alignment, widest first, each
+// group in server order. Every other list of columns (descriptors, JSON, tuple) keeps server order.
+std::vector<const Column*> ColumnsByAlignment(const Table& t) {
+  std::vector<const Column*> columns;
+  for (const auto& c : t.columns) columns.push_back(&c);
+  std::stable_sort(columns.begin(), columns.end(),
+                   [](const Column* a, const Column* b) { return FieldAlignment(*a) > FieldAlignment(*b); });
+  return columns;
+}
+
 bool PassByReference(const std::string& type) {
   return type.starts_with("std::optional<std::string") || type.starts_with("std::shared_ptr");
 }
@@ -364,10 +383,10 @@ void GenerateParentPrivate(Writer& w, const Table& t) {
   w << "  void BuildDbLists(const KelvoraClient::Handle& client, bool live);\n";
   w << "  [[nodiscard]] std::vector<std::shared_ptr<IDbList>> ListsInOrder() const;\n";
   w << "  DbListSet dbListSet_;\n";
-  w << "  std::array<std::shared_ptr<void>, " + std::to_string(t.lists.size()) + "> dbLists_;\n";
-  if (!t.indexes.empty()) {
-    w << "  std::array<std::shared_ptr<void>, " + std::to_string(t.indexes.size()) + "> dbIndexes_;\n";
-  }
+  // The list and index objects, indexes after the lists; allocated by the build, so a row whose
+  // lists are never asked for holds one null pointer instead of a slot per list.
+  w << "  std::unique_ptr<std::array<std::shared_ptr<void>, " + std::to_string(t.lists.size() + t.indexes.size()) +
+           ">> dbSlots_;\n";
 }
 
 void GenerateParentSource(Writer& w, const Table& t) {
@@ -377,19 +396,21 @@ void GenerateParentSource(Writer& w, const Table& t) {
   w << "\nstd::shared_ptr<void> " + base + "::DbListAt(std::size_t index) const {\n";
   w << "  const bool built = dbListSet_.Ensure([this](const KelvoraClient::Handle& client, bool live) {\n";
   w << "    const_cast<" + base + "&>(*this).BuildDbLists(client, live);\n  });\n";
-  w << "  return built ? dbLists_[index] : nullptr;\n}\n";
+  w << "  return built ? (*dbSlots_)[index] : nullptr;\n}\n";
   if (!t.indexes.empty()) {
     w << "\nstd::shared_ptr<void> " + base + "::DbIndexAt(std::size_t index) const {\n";
-    w << "  return DbListAt(0) ? dbIndexes_[index] : nullptr;\n}\n";
+    w << "  return DbListAt(0) ? (*dbSlots_)[" + std::to_string(t.lists.size()) + " + index] : nullptr;\n}\n";
   }
   w << "\nvoid " + base + "::BuildDbLists(const KelvoraClient::Handle& client, bool live) {\n";
   w << "  using P = " + base + ";\n";
   w << "  const auto self = std::static_pointer_cast<P>(shared_from_this());\n";
+  w << "  if (!dbSlots_) dbSlots_ = std::make_unique<decltype(dbSlots_)::element_type>();\n";
+  w << "  auto& slots = *dbSlots_;\n";
   for (std::size_t i = 0; i < t.lists.size(); ++i) {
     const auto& l = t.lists[i];
     const std::string count = Upper(l.countColumn);
     const std::string pid = Upper(l.pidColumn);
-    w << "  dbLists_[" + std::to_string(i) + "] = DbList<" + l.child + ">::Make<P>(\n";
+    w << "  slots[" + std::to_string(i) + "] = DbList<" + l.child + ">::Make<P>(\n";
     w << "      client, self, " + count + "Column(), &P::" + count + ", &P::Set" + count + ", &P::" + pid +
              ", &P::Set" + pid + (l.orderColumn.empty() ? std::string() : ", " + l.orderColumn) + ");\n";
   }
@@ -397,8 +418,9 @@ void GenerateParentSource(Writer& w, const Table& t) {
     const auto& x = t.indexes[i];
     const std::size_t list = ListIndexOf(t, x.list, t.cls + "." + x.property);
     const std::string keyType = ScalarType(x.keyType, t.cls + "." + x.property);
-    w << "  dbIndexes_[" + std::to_string(i) + "] = DbListIndex<" + keyType + ", " + x.child + ">::Create(\n";
-    w << "      std::static_pointer_cast<DbList<" + x.child + ">>(dbLists_[" + std::to_string(list) + "]),\n";
+    w << "  slots[" + std::to_string(t.lists.size() + i) + "] = DbListIndex<" + keyType + ", " + x.child +
+             ">::Create(\n";
+    w << "      std::static_pointer_cast<DbList<" + x.child + ">>(slots[" + std::to_string(list) + "]),\n";
     w << "      [](const " + x.child + "& row) { return row." + Upper(x.keyColumn) + "(); });\n";
   }
   if (t.initializeDbLists) w << "  InitializeDbLists();\n";
@@ -407,7 +429,7 @@ void GenerateParentSource(Writer& w, const Table& t) {
   w << "\nstd::vector<std::shared_ptr<IDbList>> " + base + "::ListsInOrder() const {\n  return {";
   for (std::size_t i = 0; i < t.lists.size(); ++i) {
     w << (i ? ",\n          " : "") + std::string("std::static_pointer_cast<DbList<") + t.lists[i].child +
-             ">>(dbLists_[" + std::to_string(i) + "])";
+             ">>((*dbSlots_)[" + std::to_string(i) + "])";
   }
   w << "};\n}\n";
   w << "\nstd::vector<std::shared_ptr<IDbList>> " + base + "::GetDbLists() const {\n";
@@ -616,9 +638,9 @@ std::string GenerateHeader(const Table& t, const std::vector<Table>& all) {
     w << "  // Creates the missing array-column lists and wires them, in column order.\n  void Initialize() "
          "override;\n";
   if (parent) GenerateParentProtected(w, t);
-  w << "\n  // Server columns, in server order.\n";
-  for (const auto& c : t.columns) {
-    w << "  " + FieldType(c, t.cls + "." + c.name) + " " + c.name + Initializer(c) + ";\n";
+  w << "\n  // Server columns, the widest-aligned first (server order among equals): no padding between them.\n";
+  for (const Column* c : ColumnsByAlignment(t)) {
+    w << "  " + FieldType(*c, t.cls + "." + c->name) + " " + c->name + Initializer(*c) + ";\n";
   }
   if (child || parent) w << "\n private:\n";
   if (child) w << "  std::weak_ptr<" + t.parent + "> dbParent_;\n";
