@@ -161,8 +161,9 @@ void DevServer::Impl::Guarded(httplib::Response& res, const std::function<void()
 class RowsJson final {
  public:
   explicit RowsJson(const RequestSql& sql) : output_(sql.Output) {
+    // Each member's name with the punctuation before it: "{" opens a row, "," follows a value.
     for (const OutputColumn& column : output_) {
-      std::string prefix;
+      std::string prefix(prefixes_.empty() ? "{" : ",");
       AppendJsonString(prefix, column.JsonName);
       prefixes_.push_back(prefix + ":");
     }
@@ -176,14 +177,12 @@ class RowsJson final {
     const int columns = static_cast<int>(output_.size());
     for (int row = 0; row < count; ++row) {
       if (!first_) writer.Raw(',');
-      writer.Raw('{');
       first_ = false;
+      if (columns == 0) writer.Raw('{');  // else the first name's prefix opens the row
       for (int col = 0; col < columns; ++col) {
-        if (col) writer.Raw(',');
-        writer.Raw(prefixes_[col]);
         std::string_view value = rows.Value(row, col);
         // libpq gives a NULL as an empty text; only those need the second look.
-        writer.Value(*output_[col].Column, value, value.empty() && rows.IsNull(row, col));
+        writer.Field(prefixes_[col], *output_[col].Column, value, value.empty() && rows.IsNull(row, col));
       }
       writer.Raw('}');
     }

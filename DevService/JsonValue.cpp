@@ -70,25 +70,13 @@ void AppendRewrittenArray(std::string& out, ColumnType type, std::string_view js
   out += ']';
 }
 
-}  // namespace
+// The room a value's text needs at most in any in-place form: six bytes per byte escaped, the
+// quotes, and the "Z" of a date-time.
+std::size_t MostRoom(std::string_view text) { return text.size() * 6 + 3; }
 
-JsonWriter::JsonWriter(std::string& out) : out_(out), start_(out.size()), used_(out.size()) {}
-
-JsonWriter::~JsonWriter() { Finish(); }
-
-void JsonWriter::Finish() { out_.resize(used_); }
-
-void JsonWriter::Grow(std::size_t size) {
-  // By what this writer wrote so far, at most 16 KiB at a time: the zeros that resize writes
-  // cover little more than what is written, and a writer of one value adds no more.
-  constexpr std::size_t kMaxStep = 16 * 1024;
-  out_.resize(used_ + size + std::min(kMaxStep, used_ - start_));
-}
-
-void JsonWriter::String(std::string_view text) {
+// A JSON string of text at p (UTF-8 passed through, control characters escaped); the end.
+char* StringAt(char* p, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  char* const start = Room(text.size() * 6 + 2);  // "\u00XX" at most for a byte
-  char* p = start;
   *p++ = '"';
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
@@ -120,74 +108,108 @@ void JsonWriter::String(std::string_view text) {
     }
   }
   *p++ = '"';
-  used_ += static_cast<std::size_t>(p - start);
+  return p;
 }
 
-void JsonWriter::DateTime(std::string_view text) {
-  if (text.size() < 19 || (text[10] != ' ' && text[10] != 'T')) {
-    String(text);
-    return;
-  }
-  char* p = Room(text.size() + 3);
+// A date-time in PostgreSQL's ISO text at p as a JSON string of the ISO form with "Z"; the end.
+char* DateTimeAt(char* p, std::string_view text) {
+  if (text.size() < 19 || (text[10] != ' ' && text[10] != 'T')) return StringAt(p, text);
   *p++ = '"';
   std::memcpy(p, text.data(), 10);
   p[10] = 'T';
   std::memcpy(p + 11, text.data() + 11, text.size() - 11);
   p += text.size();
   *p++ = 'Z';
-  *p = '"';
-  used_ += text.size() + 3;
+  *p++ = '"';
+  return p;
 }
 
-void JsonWriter::Value(const ColumnSchema& column, std::string_view text, bool isNull) {
-  if (isNull) {
-    Raw("null");
-    return;
-  }
-  if (column.IsArray) {
-    if (ArrayIsJsonAsItIs(column.Type)) {
-      Raw(text);
-    } else {
-      Finish();
-      AppendRewrittenArray(out_, column.Type, text);
-      used_ = out_.size();
-    }
-    return;
-  }
+char* RawAt(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// The forms written in place, the value's end; nullptr for the others (durations, flags, arrays
+// whose elements are rewritten), which go through Value.
+char* InPlaceAt(char* p, const ColumnSchema& column, std::string_view text, bool isNull) {
+  if (isNull) return RawAt(p, "null");
+  if (column.IsArray) return ArrayIsJsonAsItIs(column.Type) ? RawAt(p, text) : nullptr;
   switch (column.Type) {
     case ColumnType::Int16:
     case ColumnType::Int32:
     case ColumnType::Int64:
-      Raw(text);
-      return;
+      return RawAt(p, text);
     case ColumnType::Float:
     case ColumnType::Double:
       // NaN and the infinities have no JSON number; they go as text.
-      if (text.find_first_of("NI") != std::string_view::npos) {
-        String(text);
-      } else {
-        Raw(text);
-      }
-      return;
+      return text.find_first_of("NI") != std::string_view::npos ? StringAt(p, text) : RawAt(p, text);
     case ColumnType::Bool:
-      Raw(text == "t" ? std::string_view("true") : std::string_view("false"));
-      return;
+      return RawAt(p, text == "t" ? std::string_view("true") : std::string_view("false"));
     case ColumnType::DateTime:
-      DateTime(text);
-      return;
-    case ColumnType::TimeSpan:
-      String(DurationText(text));
-      return;
-    case ColumnType::Flags:
-      Finish();
-      AppendFlags(out_, text);
-      used_ = out_.size();
-      return;
+      return DateTimeAt(p, text);
     case ColumnType::Text:
     case ColumnType::ActionItem:
-      String(text);
-      return;
+      return StringAt(p, text);
+    case ColumnType::TimeSpan:
+    case ColumnType::Flags:
+      break;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter(std::string& out) : out_(out), start_(out.size()), used_(out.size()) {}
+
+JsonWriter::~JsonWriter() { Finish(); }
+
+void JsonWriter::Finish() { out_.resize(used_); }
+
+void JsonWriter::Grow(std::size_t size) {
+  // By what this writer wrote so far, at most 16 KiB at a time: the zeros that resize writes
+  // cover little more than what is written, and a writer of one value adds no more.
+  constexpr std::size_t kMaxStep = 16 * 1024;
+  out_.resize(used_ + size + std::min(kMaxStep, used_ - start_));
+}
+
+void JsonWriter::String(std::string_view text) {
+  char* start = Room(MostRoom(text));
+  used_ += static_cast<std::size_t>(StringAt(start, text) - start);
+}
+
+void JsonWriter::DateTime(std::string_view text) {
+  char* start = Room(MostRoom(text));
+  used_ += static_cast<std::size_t>(DateTimeAt(start, text) - start);
+}
+
+void JsonWriter::Value(const ColumnSchema& column, std::string_view text, bool isNull) {
+  char* start = Room(MostRoom(text) + 5);  // "false" and "null" are longer than an empty text
+  if (char* end = InPlaceAt(start, column, text, isNull)) {
+    used_ += static_cast<std::size_t>(end - start);
+    return;
+  }
+  if (column.IsArray) {
+    Finish();
+    AppendRewrittenArray(out_, column.Type, text);
+    used_ = out_.size();
+  } else if (column.Type == ColumnType::TimeSpan) {
+    String(DurationText(text));
+  } else {
+    Finish();
+    AppendFlags(out_, text);
+    used_ = out_.size();
+  }
+}
+
+void JsonWriter::Field(std::string_view prefix, const ColumnSchema& column, std::string_view text, bool isNull) {
+  char* start = Room(prefix.size() + MostRoom(text) + 5);
+  char* end = InPlaceAt(RawAt(start, prefix), column, text, isNull);
+  if (end) {
+    used_ += static_cast<std::size_t>(end - start);
+    return;
+  }
+  used_ += prefix.size();
+  Value(column, text, isNull);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) { JsonWriter(out).String(text); }

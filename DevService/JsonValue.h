@@ -43,6 +43,9 @@ class JsonWriter final {
   void DateTime(std::string_view text);
   // One column value in the form described above.
   void Value(const ColumnSchema& column, std::string_view text, bool isNull);
+  // Raw text (a member name and its punctuation), then the value as Value writes it; the common
+  // forms are written in place behind a single check for room.
+  void Field(std::string_view prefix, const ColumnSchema& column, std::string_view text, bool isNull);
   void Finish();
 
  private:
