@@ -96,7 +96,8 @@ class Connection final {
   // Sends the statements (each exactly one, as Exec) in one exchange with the server and
   // returns the result of the one at `wanted`. The server runs them in order and skips the rest
   // after a failure; the first failure is thrown once every answer has been read. With `rows`,
-  // the rows of the one at `wanted` go to it while they arrive, and the result returned holds none.
+  // the rows of the one at `wanted` go to it while they arrive, one at a time (or all at the end
+  // should libpq refuse that), and the result returned is that statement's last one.
   Result ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted,
                       const RowsHandler* rows = nullptr);
   [[nodiscard]] bool IsBroken() const;
