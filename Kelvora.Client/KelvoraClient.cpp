@@ -219,21 +219,22 @@ struct KelvoraClient::State {
   void AddRow(const std::shared_ptr<DbRow>& row) {
     std::lock_guard lock(rowsMutex);
     rows[row.get()] = row;
-    if (rows.size() > 2 * rowsAfterSweep + 64) {
-      std::erase_if(rows, [](const auto& entry) { return entry.second.expired(); });
-      rowsAfterSweep = rows.size();
-    }
+    SweepPastMark(0);
   }
   // Room for `more` rows about to be added one by one (an answer's rows): dead entries are swept
   // once now, when the batch would pass the sweep mark, instead of at every doubling while it is
   // added, and the map is sized once, so adding the batch neither sweeps nor rehashes.
   void ReserveRows(std::size_t more) {
     std::lock_guard lock(rowsMutex);
-    if (rows.size() + more > 2 * rowsAfterSweep + 64) {
-      std::erase_if(rows, [](const auto& entry) { return entry.second.expired(); });
-      rowsAfterSweep = rows.size() + more;  // as if swept once the batch is in
-    }
+    SweepPastMark(more);
     rows.reserve(rows.size() + more);
+  }
+  // Under rowsMutex: drops the dead entries once the map, with `more` rows still to come, passes
+  // twice its size after the last sweep; the new mark counts those rows as if swept after them.
+  void SweepPastMark(std::size_t more) {
+    if (rows.size() + more <= 2 * rowsAfterSweep + 64) return;
+    std::erase_if(rows, [](const auto& entry) { return entry.second.expired(); });
+    rowsAfterSweep = rows.size() + more;
   }
   bool IsMine(const DbRow& row) {
     std::lock_guard lock(rowsMutex);
