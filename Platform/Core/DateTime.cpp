@@ -1,9 +1,13 @@
 #include "Platform/Core/DateTime.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "Platform/Core/Exceptions.h"
 
@@ -69,12 +73,63 @@ std::int64_t TimeToTicks(int hour, int minute, int second, int millisecond) {
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// The zone offset at a UTC instant, from the C library (the process's TZ).
-std::int64_t OffsetTicksAtUtc(std::int64_t utcTicks) {
-  std::time_t seconds = static_cast<std::time_t>(FloorDiv(utcTicks - kUnixEpochTicks, kTicksPerSecond));
+// The zone offset in seconds at a Unix time, from the C library (the process's TZ).
+std::int64_t OffsetSecondsAt(std::time_t seconds) {
   std::tm tm{};
   if (!localtime_r(&seconds, &tm)) return 0;
-  return static_cast<std::int64_t>(tm.tm_gmtoff) * kTicksPerSecond;
+  return static_cast<std::int64_t>(tm.tm_gmtoff);
+}
+
+// The C library answers each question under one process-wide lock, which threads reading many
+// times at once queue on. So each thread keeps the offsets of the quarter hours it asked about:
+// a quarter hour whose first and last second have one offset has that offset throughout (zone
+// changes are never less than a quarter hour apart), and one with a change in it is not kept, so
+// its seconds are always asked. The kept offsets belong to the TZ they were asked under; when TZ
+// changes they are dropped and the library is told of the new zone (as converting the other way
+// already does), so nothing is kept for a zone it has not taken up yet. A thread's first question
+// finds the zone the library has taken up at start or was told of last.
+class ZoneOffsets {
+ public:
+  std::int64_t At(std::time_t seconds) {
+    CheckZone();
+    const std::int64_t quarter = FloorDiv(seconds, kQuarter);
+    Entry& entry = entries_[static_cast<std::size_t>(quarter) % kEntries];
+    if (entry.known && entry.quarter == quarter) return entry.offset;
+    const auto first = static_cast<std::time_t>(quarter * kQuarter);
+    const std::int64_t offset = OffsetSecondsAt(first);
+    if (OffsetSecondsAt(first + kQuarter - 1) != offset) return OffsetSecondsAt(seconds);
+    entry = {quarter, offset, true};
+    return offset;
+  }
+
+ private:
+  static constexpr std::int64_t kQuarter = 15 * 60;
+  static constexpr std::size_t kEntries = 64;
+  struct Entry {
+    std::int64_t quarter = 0;
+    std::int64_t offset = 0;
+    bool known = false;
+  };
+
+  void CheckZone() {
+    const char* tz = std::getenv("TZ");
+    if (seen_ && (tz == nullptr ? !zone_.has_value() : zone_ && *zone_ == tz)) return;
+    zone_ = tz == nullptr ? std::nullopt : std::optional<std::string>(tz);
+    entries_ = {};
+    if (seen_) tzset();  // the C library reads TZ again only when told to
+    seen_ = true;
+  }
+
+  bool seen_ = false;
+  std::optional<std::string> zone_;
+  std::array<Entry, kEntries> entries_{};
+};
+
+// The zone offset at a UTC instant.
+std::int64_t OffsetTicksAtUtc(std::int64_t utcTicks) {
+  thread_local ZoneOffsets offsets;
+  return offsets.At(static_cast<std::time_t>(FloorDiv(utcTicks - kUnixEpochTicks, kTicksPerSecond))) *
+         kTicksPerSecond;
 }
 
 std::int64_t CheckedTicks(std::int64_t ticks) {

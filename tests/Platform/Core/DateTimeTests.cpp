@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
@@ -83,6 +84,65 @@ TEST(DateTime, LocalUtcLocalIdentityInPinnedZones) {
       EXPECT_EQ(back.Kind(), DateTimeKind::Local);
     }
   }
+}
+
+// The C library's offset at a Unix time, the reference for the converted times.
+long LibraryOffset(std::time_t seconds) {
+  std::tm tm{};
+  localtime_r(&seconds, &tm);
+  return tm.tm_gmtoff;
+}
+
+long OffsetAt(std::time_t seconds) {
+  const DateTime utc = DateTime::FromUnixTimeMilliseconds(std::int64_t{seconds} * 1000);
+  return static_cast<long>((utc.ToLocalTime() - DateTime::SpecifyKind(utc, DateTimeKind::Local)).Ticks() /
+                           TimeSpan::TicksPerSecond);
+}
+
+// Every second around each zone change of a year is converted as the library converts it, asked
+// backwards and then forwards (so the later seconds meet offsets kept from the earlier ones):
+// daylight saving, a half-hour change, and changes at odd seconds from local mean time.
+TEST(DateTime, LocalTimesAroundZoneChangesMatchTheCLibrary) {
+  struct Case {
+    const char* zone;
+    int year;
+  };
+  for (auto [zone, year] : {Case{"America/New_York", 2026}, Case{"Australia/Lord_Howe", 2026},
+                            Case{"Europe/Amsterdam", 1937}, Case{"Asia/Kathmandu", 1986}}) {
+    ZonePin pin(zone);
+    std::tm start{};
+    start.tm_year = year - 1900;
+    start.tm_mday = 1;
+    const std::time_t first = timegm(&start) - 86400;  // from the last day before, in UTC
+    int changes = 0;
+    for (std::time_t t = first; t < first + 367 * 86400; t += 900) {
+      if (LibraryOffset(t) == LibraryOffset(t + 900)) continue;
+      ++changes;
+      int wrong = 0;
+      for (std::time_t s = t + 900 + 1200; s >= t - 1200; --s) wrong += OffsetAt(s) != LibraryOffset(s);
+      for (std::time_t s = t - 1200; s <= t + 900 + 1200; ++s) wrong += OffsetAt(s) != LibraryOffset(s);
+      EXPECT_EQ(wrong, 0) << zone << " near " << t;
+    }
+    EXPECT_GT(changes, 0) << zone;
+  }
+}
+
+// A zone set while the program runs is the one converted in, on this thread and on another,
+// whether or not the setter told the C library.
+TEST(DateTime, LocalTimesFollowTheZoneSetLast) {
+  const DateTime utc(2026, 7, 1, 12, 0, 0, DateTimeKind::Utc);
+  ZonePin pin("UTC");
+  EXPECT_EQ(utc.ToLocalTime().Hour(), 12);
+  {
+    ZonePin kolkata("Asia/Kolkata");
+    EXPECT_EQ(utc.ToLocalTime().Minute(), 30);
+    setenv("TZ", "America/New_York", 1);  // no tzset
+    EXPECT_EQ(utc.ToLocalTime().Hour(), 8);
+    int otherHour = -1;
+    std::thread([&] { otherHour = utc.ToLocalTime().Hour(); }).join();
+    EXPECT_EQ(otherHour, 8);
+  }
+  EXPECT_EQ(utc.ToLocalTime().Hour(), 12);
 }
 
 TEST(DateTime, ParsesServiceTextZoneLessAsUtc) {
