@@ -180,6 +180,11 @@ namespace {
 // SET LOCAL each time: a setting that a statement changes for its session ends with the
 // session's next transaction here, not with the connection.
 const std::string kSettings = "SELECT set_config('statement_timeout', $1, true), set_config('DateStyle', 'ISO', true)";
+// The same for a transaction that is read-only from its first statement on (a statement cannot
+// make a read-only transaction read-write once it has read anything).
+const std::string kReadOnlySettings =
+    "SELECT set_config('statement_timeout', $1, true), set_config('DateStyle', 'ISO', true), "
+    "set_config('transaction_read_only', 'on', true)";
 const std::string kBegin = "BEGIN";
 const std::string kBeginReadOnly = "BEGIN READ ONLY";
 const std::string kCommit = "COMMIT";
@@ -212,14 +217,11 @@ Result Transaction::ExecAndCommit(const std::string& sql, const Params& params) 
     Commit();
     return result;
   }
+  // The statements of one exchange form one transaction of their own, which the end of the
+  // exchange commits, or rolls back after a failure: no BEGIN, no COMMIT, no ROLLBACK after it.
   started_ = true;
-  Result result = connection_.ExecPipeline({{readOnly_ ? &kBeginReadOnly : &kBegin, &kNoParams},
-                                            {&kSettings, &settings_},
-                                            {&sql, &params},
-                                            {&kCommit, &kNoParams}},
-                                           2);
   open_ = false;
-  return result;
+  return connection_.ExecPipeline({{Settings(), &settings_}, {&sql, &params}}, 1);
 }
 
 void Transaction::StreamAndCommit(const std::string& sql, const Params& params, const RowsHandler& rows) {
@@ -229,21 +231,14 @@ void Transaction::StreamAndCommit(const std::string& sql, const Params& params, 
     Commit();
     return;
   }
+  // One exchange, one transaction, as in ExecAndCommit. A handler that fails does not stop the
+  // commit: the rows are only read.
   started_ = true;
-  try {
-    connection_.ExecPipeline({{readOnly_ ? &kBeginReadOnly : &kBegin, &kNoParams},
-                              {&kSettings, &settings_},
-                              {&sql, &params},
-                              {&kCommit, &kNoParams}},
-                             2, &rows);
-  } catch (const SqlError&) {
-    throw;  // the commit was skipped: the destructor rolls back
-  } catch (...) {
-    open_ = false;  // only the handler failed; the commit went through
-    throw;
-  }
   open_ = false;
+  connection_.ExecPipeline({{Settings(), &settings_}, {&sql, &params}}, 1, &rows);
 }
+
+const std::string* Transaction::Settings() const { return readOnly_ ? &kReadOnlySettings : &kSettings; }
 
 void Transaction::Commit() {
   open_ = false;

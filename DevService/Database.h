@@ -128,6 +128,9 @@ class Transaction final {
   void Commit();
 
  private:
+  // The settings statement that starts a transaction of one exchange.
+  [[nodiscard]] const std::string* Settings() const;
+
   Connection& connection_;
   bool readOnly_;
   Params settings_;  // the statement time-out, bound to the settings statement

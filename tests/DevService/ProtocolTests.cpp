@@ -186,9 +186,12 @@ TEST_F(DevServiceProtocol, SearchesCannotWrite) {
       " WHERE pet.rowID = 7; UPDATE pet SET name = 'x'",
       " WHERE pet.rowID IN (WITH u AS (UPDATE pet SET name = 'x' RETURNING rowID) SELECT rowID FROM u)",
       " WHERE nextval(pg_get_serial_sequence('fm', 'rowid')) > 0",
+      " WHERE set_config('transaction_read_only', 'off', true) = 'off' AND "
+      "nextval(pg_get_serial_sequence('fm', 'rowid')) > 0",
   };
   for (const char* where : hidden) {
     EXPECT_GE(client.Search(where, {"pet"}).Status, 400) << where;
+    EXPECT_GE(client.Count(where, {"pet"}).Status, 400) << where;
   }
   // A search that changes its session's settings changes nothing for the next request.
   EXPECT_EQ(client.Search(" WHERE set_config('default_transaction_read_only', 'off', false) = 'off'", {"pet"}).Status,
