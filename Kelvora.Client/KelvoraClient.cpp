@@ -527,15 +527,21 @@ void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& c
 }
 
 // The private form of Register: live, stamped with `loadTime` when given, lists created and registered.
-void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& row, bool onInsert,
+// `parent` is the row as a parent of lists, or null when it is none.
+void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& row, IDbParent* parent, bool onInsert,
                  std::optional<Platform::DateTime> loadTime) {
   s.AddRow(row);
   row->SetFireEvents(true);
   if (loadTime) row->SetDbTimestamp(loadTime);
-  if (auto* parent = dynamic_cast<IDbParent*>(row.get())) {
+  if (parent) {
     if (!parent->DbListsCreated()) parent->CreateDbLists(client);
     parent->RegisterDbLists(onInsert);
   }
+}
+
+void RegisterRow(State& s, KelvoraClient& client, const std::shared_ptr<DbRow>& row, bool onInsert,
+                 std::optional<Platform::DateTime> loadTime) {
+  RegisterRow(s, client, row, dynamic_cast<IDbParent*>(row.get()), onInsert, loadTime);
 }
 
 Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_ptr<State> s, const RowType* type,
@@ -559,14 +565,14 @@ Platform::Task<std::vector<std::shared_ptr<DbRow>>> SearchRowsAsync(std::shared_
         type->Refill(decoded, *cached, keep);
         result.push_back(std::move(cached));
       } else {
-        RegisterRow(*s, *pinned.client, decoded.row, false, loadTime);
+        RegisterRow(*s, *pinned.client, decoded.row, decoded.parent, false, loadTime);
         cache->Add(decoded.row);
         result.push_back(std::move(decoded.row));
       }
     }
   } else {
     for (auto& decoded : fresh) {
-      RegisterRow(*s, *pinned.client, decoded.row, false, loadTime);
+      RegisterRow(*s, *pinned.client, decoded.row, decoded.parent, false, loadTime);
       result.push_back(std::move(decoded.row));
     }
   }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "Kelvora.Client/IDbParent.h"
 #include "Kelvora.Client/JsonConverters/WireJson.h"
 #include "Platform/Core/Exceptions.h"
 
@@ -80,8 +81,9 @@ std::vector<DecodedRow> RowType::TreeReadAnswer(const RowType& type, const std::
   std::vector<DecodedRow> rows;
   rows.reserve(answer.size());
   for (const auto& item : answer) {
-    rows.push_back(DecodedRow{
-        AsRowFault(type, [&] { return type.Read(item); }), {}, std::make_shared<const nlohmann::json>(item)});
+    std::shared_ptr<DbRow> row = AsRowFault(type, [&] { return type.Read(item); });
+    auto* parent = dynamic_cast<IDbParent*>(row.get());
+    rows.push_back(DecodedRow{std::move(row), {}, std::make_shared<const nlohmann::json>(item), parent});
   }
   return rows;
 }

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -53,11 +54,14 @@ concept WireRow = requires(T& row, const T& constRow, std::string& out, JsonConv
   constRow.WriteText(out);
 };
 
+class IDbParent;
+
 // One row of an answer as read, and which of its columns the answer held.
 struct DecodedRow {
   std::shared_ptr<DbRow> row;
   JsonConverters::ColumnMask present;             // classes that read text straight
   std::shared_ptr<const nlohmann::json> members;  // other classes: the row object as read
+  IDbParent* parent = nullptr;                    // the row as a parent of lists, if it is one
 };
 
 class RowType final {
@@ -155,7 +159,10 @@ class RowType final {
     std::vector<DecodedRow> rows;
     JsonConverters::ReadRowArray(text, type.Name(), [&](JsonConverters::WireValue& object) {
       DecodedRow& decoded = rows.emplace_back();
-      decoded.row = ReadObject<T>(object, decoded.present);
+      std::shared_ptr<T> row = ReadObject<T>(object, decoded.present);
+      // Known from the class, so registering needs no look-up through its bases.
+      if constexpr (std::is_base_of_v<IDbParent, T>) decoded.parent = row.get();
+      decoded.row = std::move(row);
     });
     return rows;
   }

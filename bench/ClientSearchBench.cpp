@@ -4,7 +4,8 @@
 // widest) and features (a narrow one), 1,000 and 10,000 rows each. Each iteration runs one
 // direct SELECT, one bare exchange of the same search over the transport (service and HTTP, the
 // answer not decoded) and one client search, so all see the same load on a busy machine; the
-// ratios are printed as "exchange/direct" and "client/direct".
+// ratios are printed as "exchange/direct" and "client/direct" (of the mean times), with the
+// medians of the iterations' own ratios as "median exchange/direct" and "median client/direct".
 // Concurrency: 8 clients searching 1,000 member roles at once through the one service against
 // 8 libpq connections running the same SELECT, as searches per second of each and their ratio
 // "client/direct throughput", with the CPU time this process spent per search in each round
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -225,6 +227,17 @@ std::size_t Exchange(HttpTransport& transport, const std::string& body, Clock::d
   return response.StatusCode == 200 ? response.Body.size() : 0;
 }
 
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The median of the iterations' own ratios, which a stray stall of either side moves less than
+// the ratio of the mean times.
+double Median(std::vector<double> ratios) {
+  if (ratios.empty()) return 0;
+  auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  return *middle;
+}
+
 template <typename T>
 void Paired(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
@@ -236,17 +249,25 @@ void Paired(benchmark::State& state) {
   Clock::duration direct{};
   Clock::duration exchange{};
   Clock::duration client{};
+  std::vector<double> exchangeRatios;
+  std::vector<double> clientRatios;
   for (auto _ : state) {
-    Clock::duration iteration{};
-    std::size_t directRows = DirectSelect(connection, sql, direct);
-    std::size_t answerBytes = Exchange(*transport, body, exchange);
-    std::size_t clientRows = ClientSearch<T>(transport, rows, iteration);
+    Clock::duration directTime{};
+    Clock::duration exchangeTime{};
+    Clock::duration clientTime{};
+    std::size_t directRows = DirectSelect(connection, sql, directTime);
+    std::size_t answerBytes = Exchange(*transport, body, exchangeTime);
+    std::size_t clientRows = ClientSearch<T>(transport, rows, clientTime);
     if (directRows != static_cast<std::size_t>(rows) || clientRows != directRows || answerBytes == 0) {
       state.SkipWithError("wrong row count");
       break;
     }
-    client += iteration;
-    state.SetIterationTime(std::chrono::duration<double>(iteration).count());
+    direct += directTime;
+    exchange += exchangeTime;
+    client += clientTime;
+    exchangeRatios.push_back(Seconds(exchangeTime) / Seconds(directTime));
+    clientRatios.push_back(Seconds(clientTime) / Seconds(directTime));
+    state.SetIterationTime(Seconds(clientTime));
   }
   auto us = [&](Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
@@ -256,6 +277,8 @@ void Paired(benchmark::State& state) {
   state.counters["client_us"] = us(client);
   state.counters["exchange/direct"] = us(exchange) / us(direct);
   state.counters["client/direct"] = us(client) / us(direct);
+  state.counters["median exchange/direct"] = Median(std::move(exchangeRatios));
+  state.counters["median client/direct"] = Median(std::move(clientRatios));
   state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -599,8 +599,8 @@ ColumnMask ReadRowObject(WireValue& object, const WireLayout& layout, ColumnRead
   std::size_t next = 0;        // the column after the last one met, for members in column order
   std::size_t nextSorted = 0;  // likewise in name order
   for (auto result : members) {
-    od::field field;
-    if (auto error = std::move(result).get(field)) ThrowSyntax(error);
+    if (auto error = result.error()) ThrowSyntax(error);
+    od::field& field = result.value_unsafe();  // used where it stands, not copied
     // The key as it stands in the text (a closed string: the parse checked that): the expected
     // names are compared with it in place, and only another key is measured or unescaped.
     const char* key = reinterpret_cast<const char*>(field.key().raw());
