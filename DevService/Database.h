@@ -71,7 +71,8 @@ class Result final {
 using Params = std::vector<std::optional<std::string>>;
 
 // Receives the rows of a statement while they arrive, in order: each call gets a result of one
-// or more rows. A handler that throws receives nothing more, and its exception is thrown.
+// or more rows. A handler that throws receives nothing more, and its exception is thrown, unless
+// the statement's own failure is known by then: that one goes first.
 using RowsHandler = std::function<void(const Result& rows)>;
 
 // One statement of a pipeline: its text and its text parameters.
@@ -94,9 +95,9 @@ class Connection final {
   Result Exec(const std::string& sql, const Params& params = {});
   // Sends the statements (each exactly one, as Exec) in one exchange with the server and
   // returns the result of the one at `wanted`. The server runs them in order and skips the rest
-  // after a failure; the first failure is thrown once every answer has been read.
-  // With `rows`, the rows of the one at `wanted` go to it while they arrive, one at a time (or all
-  // at the end should libpq refuse that), and the result returned is that statement's last one.
+  // after a failure; the first failure is thrown once every answer has been read. With `rows`,
+  // the rows of the one at `wanted` go to it while they arrive, one at a time (or all at the end
+  // should libpq refuse that), and the result returned is that statement's last one.
   Result ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted,
                       const RowsHandler* rows = nullptr);
   // The same in two steps: Send puts an exchange on its way without waiting, so several can be
