@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -34,6 +33,7 @@
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Async/SyncWait.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -229,15 +229,6 @@ std::size_t Exchange(HttpTransport& transport, const std::string& body, Clock::d
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The median of the iterations' own ratios, which a stray stall of either side moves less than
-// the ratio of the mean times.
-double Median(std::vector<double> ratios) {
-  if (ratios.empty()) return 0;
-  auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-  std::nth_element(ratios.begin(), middle, ratios.end());
-  return *middle;
-}
-
 template <typename T>
 void Paired(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
@@ -277,8 +268,8 @@ void Paired(benchmark::State& state) {
   state.counters["client_us"] = us(client);
   state.counters["exchange/direct"] = us(exchange) / us(direct);
   state.counters["client/direct"] = us(client) / us(direct);
-  state.counters["median exchange/direct"] = Median(std::move(exchangeRatios));
-  state.counters["median client/direct"] = Median(std::move(clientRatios));
+  state.counters["median exchange/direct"] = Bench::Median(std::move(exchangeRatios));
+  state.counters["median client/direct"] = Bench::Median(std::move(clientRatios));
   state.counters["rows/s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
 }
 

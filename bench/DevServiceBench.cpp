@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "DevService/RequestSql.h"
 #include "DevService/Testing/DevServiceEnvironment.h"
 #include "DevService/Testing/PgTempCluster.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -94,11 +94,7 @@ void Paired(benchmark::State& state, const std::string& path, const std::string&
   state.counters["direct_us"] = us(direct);
   state.counters["service_us"] = us(service);
   state.counters["service/direct"] = us(service) / us(direct);
-  if (!ratios.empty()) {
-    auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-    std::nth_element(ratios.begin(), middle, ratios.end());
-    state.counters["median service/direct"] = *middle;
-  }
+  if (!ratios.empty()) state.counters["median service/direct"] = Bench::Median(std::move(ratios));
 }
 
 void Search1000(benchmark::State& state) { Paired(state, "/search", kSearchBody, false); }

@@ -9,11 +9,15 @@
 //
 // The times given to the printer are real times per iteration in seconds. RunWithTimes gives the
 // printer every run's time instead, by its full name ("Parse/1000/real_time"), for programs that
-// compare several pairs.
+// compare several pairs. Programs that time both sides inside each iteration report the Median
+// of the iterations' own ratios, which a stray stall of either side moves less than the ratio of
+// the mean times.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +25,14 @@
 #include <vector>
 
 namespace Bench {
+
+// The median of `values` (0 when there are none).
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
 
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
