@@ -2,9 +2,7 @@
 
 #include <libpq-fe.h>
 
-#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <exception>
 
 namespace DevService {
@@ -78,7 +76,6 @@ Connection::Connection(const std::string& connInfo) : conn_(PQconnectdb(connInfo
 Connection::~Connection() { PQfinish(conn_); }
 
 void Connection::ExecScript(const std::string& sql) {
-  Drain();
   PGresult* result = PQexec(conn_, sql.c_str());
   if (!Succeeded(result)) ThrowResultError(result, conn_);
   PQclear(result);
@@ -96,7 +93,6 @@ std::vector<const char*> ParamValues(const Params& params) {
 }  // namespace
 
 Result Connection::Exec(const std::string& sql, const Params& params) {
-  Drain();
   std::vector<const char*> values = ParamValues(params);
   PGresult* result =
       PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
@@ -106,12 +102,7 @@ Result Connection::Exec(const std::string& sql, const Params& params) {
 
 Result Connection::ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted,
                                 const RowsHandler* rows) {
-  Send(statements);
-  return Receive(wanted, rows);
-}
-
-void Connection::Send(std::initializer_list<Statement> statements) {
-  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1) ThrowResultError(nullptr, conn_);
+  if (PQenterPipelineMode(conn_) != 1) ThrowResultError(nullptr, conn_);
   bool sent = true;
   for (const Statement& statement : statements) {
     std::vector<const char*> values = ParamValues(*statement.Parameters);
@@ -119,19 +110,12 @@ void Connection::Send(std::initializer_list<Statement> statements) {
                              nullptr, nullptr, 0) == 1;
     if (!sent) break;
   }
-  if (sent) sent = PQpipelineSync(conn_) == 1;  // also sends what is queued
+  if (sent) sent = PQpipelineSync(conn_) == 1;
   if (!sent) {
     std::string message = TrimmedMessage(PQerrorMessage(conn_));
     Reconnect();  // what was queued cannot be taken back; start over on a fresh session
     throw SqlError("", std::move(message));
   }
-  pending_.push_back(statements.size());
-}
-
-Result Connection::Receive(std::size_t wanted, const RowsHandler* rows) {
-  if (pending_.empty()) throw SqlError("", "No exchange is on its way.");
-  const std::size_t count = pending_.front();
-  pending_.erase(pending_.begin());
 
   // The handler's first exception; it gets nothing after it, and the answer is read on.
   std::exception_ptr handlerError;
@@ -149,7 +133,7 @@ Result Connection::Receive(std::size_t wanted, const RowsHandler* rows) {
   PGresult* kept = nullptr;
   PGresult* failure = nullptr;
   bool streamed = false;
-  for (std::size_t index = 0; index < count; ++index) {
+  for (std::size_t index = 0; index < statements.size(); ++index) {
     // One row per result while they arrive; possible once the statements before are answered.
     const bool oneByOne = rows != nullptr && index == wanted && PQsetSingleRowMode(conn_) == 1;
     streamed = streamed || oneByOne;
@@ -168,7 +152,7 @@ Result Connection::Receive(std::size_t wanted, const RowsHandler* rows) {
   PGresult* sync = PQgetResult(conn_);
   bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
   PQclear(sync);
-  if (synced && pending_.empty()) synced = PQexitPipelineMode(conn_) == 1;
+  if (synced) synced = PQexitPipelineMode(conn_) == 1;
   if (failure || !kept || !synced) {
     if (kept) PQclear(kept);
     if (synced) ThrowResultError(failure, conn_);
@@ -184,20 +168,9 @@ Result Connection::Receive(std::size_t wanted, const RowsHandler* rows) {
   return result;
 }
 
-void Connection::Drain() {
-  while (!pending_.empty()) {
-    try {
-      Receive(0);
-    } catch (const SqlError&) {
-      // Dropped with the answer; a broken connection was started over and has nothing on its way.
-    }
-  }
-}
-
 bool Connection::IsBroken() const { return PQstatus(conn_) != CONNECTION_OK; }
 
 void Connection::Reconnect() {
-  pending_.clear();
   PQreset(conn_);
   if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
 }
@@ -217,41 +190,13 @@ const std::string kBeginReadOnly = "BEGIN READ ONLY";
 const std::string kCommit = "COMMIT";
 const Params kNoParams;
 
-// A streamed query's cursor. The first fetches take a few rows, so the first rows are on their
-// way soon; the later ones as many as make about kFetchBytes of text, so that a fetch's own cost
-// stays small beside its rows however narrow they are.
-const std::string kCursor = "streamed_rows";
-constexpr int kFirstFetchRows = 128;
-constexpr int kMaxFetchRows = 8192;
-constexpr std::size_t kFetchBytes = 256 * 1024;
-const std::string kTimeLeft = "SELECT set_config('statement_timeout', $1, true)";
-
-std::string FetchSql(int rows) { return "FETCH FORWARD " + std::to_string(rows) + " FROM " + kCursor; }
-
-// The rows of a fetch that make about kFetchBytes of text, judged by the rows of `some`.
-int FetchRowsLike(const Result& some) {
-  std::size_t bytes = 0;
-  for (int row = 0; row < some.Rows(); ++row) {
-    for (int column = 0; column < some.Columns(); ++column) bytes += some.Value(row, column).size() + 1;
-  }
-  const std::size_t perRow = std::max<std::size_t>(1, bytes / static_cast<std::size_t>(std::max(1, some.Rows())));
-  return static_cast<int>(std::clamp<std::size_t>(kFetchBytes / perRow, kFirstFetchRows, kMaxFetchRows));
-}
-
 }  // namespace
 
 Transaction::Transaction(Connection& connection, bool readOnly, int statementTimeoutMs)
-    : connection_(connection),
-      readOnly_(readOnly),
-      statementTimeoutMs_(statementTimeoutMs),
-      settings_{std::to_string(statementTimeoutMs)} {}
+    : connection_(connection), readOnly_(readOnly), settings_{std::to_string(statementTimeoutMs)} {}
 
 Transaction::~Transaction() {
-  if (open_ && started_) Rollback();
-}
-
-void Transaction::Rollback() noexcept {
-  open_ = false;
+  if (!open_ || !started_) return;
   try {
     connection_.ExecScript("ROLLBACK");
   } catch (const SqlError&) {
@@ -279,69 +224,18 @@ Result Transaction::ExecAndCommit(const std::string& sql, const Params& params) 
   return connection_.ExecPipeline({{Settings(), &settings_}, {&sql, &params}}, 1);
 }
 
-void Transaction::StreamAndCommit(const std::string& sql, const Params& params, const RowsHandler& rows,
-                                  Streaming streaming) {
+void Transaction::StreamAndCommit(const std::string& sql, const Params& params, const RowsHandler& rows) {
   if (started_) {
     Result result = connection_.Exec(sql, params);
     rows(result);
     Commit();
     return;
   }
+  // One exchange, one transaction, as in ExecAndCommit. A handler that fails does not stop the
+  // commit: the rows are only read.
   started_ = true;
-  if (streaming == Streaming::OneByOne) {
-    // One exchange, one transaction, as in ExecAndCommit. A handler that fails does not stop the
-    // commit: the rows are only read.
-    open_ = false;
-    connection_.ExecPipeline({{Settings(), &settings_}, {&sql, &params}}, 1, &rows);
-    return;
-  }
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(statementTimeoutMs_);
-  // A fetch runs under what is left of the time-out; with nothing left the query ends as the
-  // server ends one that runs out of time.
-  Params timeLeft;
-  std::vector<int> asked;  // the rows each fetch on its way asks for, oldest first
-  auto sendFetch = [&](int count) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (statementTimeoutMs_ > 0 && left <= 0) throw SqlError("57014", "canceling statement due to statement timeout");
-    timeLeft = {std::to_string(statementTimeoutMs_ > 0 ? left : 0)};
-    const std::string fetch = FetchSql(count);
-    connection_.Send({{&kTimeLeft, &timeLeft}, {&fetch, &kNoParams}});
-    asked.push_back(count);
-  };
-  // Two fetches are on their way at any time, so the server has the next rows to make while
-  // these are handed over. Whatever goes wrong, the answers on their way are read and the
-  // transaction ends before the error goes on.
-  try {
-    const std::string declare = "DECLARE " + kCursor + " NO SCROLL CURSOR FOR " + sql;
-    const std::string firstFetch = FetchSql(kFirstFetchRows);
-    connection_.Send({{readOnly_ ? &kBeginReadOnly : &kBegin, &kNoParams},
-                      {&kSettings, &settings_},
-                      {&declare, &params},
-                      {&firstFetch, &kNoParams}});
-    asked.push_back(kFirstFetchRows);
-    sendFetch(kFirstFetchRows);
-    int fetchRows = 0;  // the rows of the later fetches, once the first rows show their width
-    for (bool first = true, last = false; !last; first = false) {
-      Result some = connection_.Receive(first ? 3 : 1);
-      last = some.Rows() < asked.front();
-      asked.erase(asked.begin());
-      if (last) {
-        connection_.Send({{&kCommit, &kNoParams}});
-        open_ = false;
-      } else {
-        if (fetchRows == 0) fetchRows = FetchRowsLike(some);
-        sendFetch(fetchRows);
-      }
-      if (some.Rows() > 0) rows(some);
-    }
-    connection_.Receive(1);  // the fetch sent before the last rows were known: none
-    connection_.Receive(0);  // the commit
-  } catch (...) {
-    connection_.Drain();
-    if (open_) Rollback();
-    throw;
-  }
+  open_ = false;
+  connection_.ExecPipeline({{Settings(), &settings_}, {&sql, &params}}, 1, &rows);
 }
 
 const std::string* Transaction::Settings() const { return readOnly_ ? &kReadOnlySettings : &kSettings; }

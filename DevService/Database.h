@@ -71,8 +71,8 @@ class Result final {
 using Params = std::vector<std::optional<std::string>>;
 
 // Receives the rows of a statement while they arrive, in order: each call gets a result of one
-// or more rows. A handler that throws receives nothing more, and its exception is thrown, unless
-// the statement's own failure is known by then: that one goes first.
+// or more rows. A handler that throws receives nothing more; the statement's answer is still read
+// to its end, and the handler's exception is thrown after it unless the statement failed.
 using RowsHandler = std::function<void(const Result& rows)>;
 
 // One statement of a pipeline: its text and its text parameters.
@@ -100,20 +100,11 @@ class Connection final {
   // should libpq refuse that), and the result returned is that statement's last one.
   Result ExecPipeline(std::initializer_list<Statement> statements, std::size_t wanted,
                       const RowsHandler* rows = nullptr);
-  // The same in two steps: Send puts an exchange on its way without waiting, so several can be
-  // on their way at once and the server works on the next while the caller works on an answer;
-  // Receive reads the answer of the oldest one sent. A plain Exec or ExecScript first reads the
-  // answers still on their way and drops them.
-  void Send(std::initializer_list<Statement> statements);
-  Result Receive(std::size_t wanted, const RowsHandler* rows = nullptr);
-  // Reads and drops the answers of every exchange still on its way, failures included.
-  void Drain();
   [[nodiscard]] bool IsBroken() const;
   void Reconnect();
 
  private:
   pg_conn* conn_;
-  std::vector<std::size_t> pending_;  // the statement counts of the exchanges on their way, oldest first
 };
 
 // A transaction of its own, rolled back unless committed. Every statement in it runs with the
@@ -131,25 +122,17 @@ class Transaction final {
   // Runs the statement and commits in the same exchange; for statements whose result needs no
   // check before the commit (a read-only one).
   Result ExecAndCommit(const std::string& sql, const Params& params = {});
-  // How a streamed query's rows come. One by one, libpq copies the description of every column
-  // into every row, which costs little for a few columns. Through a cursor they come some
-  // hundreds at a time, each fetch an exchange of its own under what is left of the time-out (so
-  // the whole query keeps to it), which costs little beside many wide rows.
-  enum class Streaming { OneByOne, Cursor };
-  // As ExecAndCommit for a query, with the rows handed to `rows` while they arrive instead of
-  // kept: work on the first rows overlaps the server's work on the next ones.
-  void StreamAndCommit(const std::string& sql, const Params& params, const RowsHandler& rows,
-                       Streaming streaming = Streaming::OneByOne);
+  // As ExecAndCommit, with the rows handed to `rows` while they arrive instead of kept: work on
+  // the first rows overlaps the server's work on the next ones.
+  void StreamAndCommit(const std::string& sql, const Params& params, const RowsHandler& rows);
   void Commit();
 
  private:
   // The settings statement that starts a transaction of one exchange.
   [[nodiscard]] const std::string* Settings() const;
-  void Rollback() noexcept;
 
   Connection& connection_;
   bool readOnly_;
-  int statementTimeoutMs_;
   Params settings_;  // the statement time-out, bound to the settings statement
   bool started_ = false;
   bool open_ = true;

@@ -28,9 +28,6 @@ constexpr std::size_t kMaxReasonLength = 200;
 // with a backlog of 5; a burst of new connections beyond it loses its SYNs and waits for the
 // client's retransmit (a second or more), so the socket is listened on again with this one.
 constexpr int kListenBacklog = 128;
-// Searches of at least this many columns stream their rows through a cursor, narrower ones one
-// row at a time (Transaction::Streaming says what each costs).
-constexpr std::size_t kWideRowColumns = 32;
 
 // A PATCH whose key names no row (answered with 404).
 class RowNotFound final : public Platform::Exception {
@@ -216,9 +213,7 @@ void DevServer::Impl::Run(const RequestSql& sql, httplib::Response& res) {
   } else if (sql.ReadOnly) {
     // The rows are written while the next ones arrive; a failure at any point answers only it.
     RowsJson json(sql);
-    tx.StreamAndCommit(sql.Sql, sql.Params, [&json](const Result& rows) { json.Add(rows); },
-                       sql.Output.size() >= kWideRowColumns ? Transaction::Streaming::Cursor
-                                                            : Transaction::Streaming::OneByOne);
+    tx.StreamAndCommit(sql.Sql, sql.Params, [&json](const Result& rows) { json.Add(rows); });
     body = json.Finish();
   } else {
     Result result = tx.Exec(sql.Sql, sql.Params);

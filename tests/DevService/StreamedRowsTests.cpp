@@ -2,7 +2,6 @@
 // statement or of the handler) leaves the connection ready for the next statement.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,8 +12,7 @@
 namespace DevService::Tests {
 namespace {
 
-// Every case runs with the rows one by one and through a cursor.
-class DevServiceStreamedRows : public ::testing::TestWithParam<Transaction::Streaming> {
+class DevServiceStreamedRows : public ::testing::Test {
  protected:
   Connection connection{Testing::DevServiceEnvironment::Instance().ServiceConnInfo()};
 
@@ -22,15 +20,12 @@ class DevServiceStreamedRows : public ::testing::TestWithParam<Transaction::Stre
   std::vector<std::string> Stream(const std::string& sql, int throwAtRow = -1) {
     std::vector<std::string> seen;
     Transaction tx(connection, true, 5000);
-    tx.StreamAndCommit(
-        sql, {},
-        [&](const Result& rows) {
-          for (int row = 0; row < rows.Rows(); ++row) {
-            if (static_cast<int>(seen.size()) == throwAtRow) throw std::runtime_error("handler failed");
-            seen.emplace_back(rows.Value(row, 0));
-          }
-        },
-        GetParam());
+    tx.StreamAndCommit(sql, {}, [&](const Result& rows) {
+      for (int row = 0; row < rows.Rows(); ++row) {
+        if (static_cast<int>(seen.size()) == throwAtRow) throw std::runtime_error("handler failed");
+        seen.emplace_back(rows.Value(row, 0));
+      }
+    });
     return seen;
   }
 
@@ -42,22 +37,21 @@ class DevServiceStreamedRows : public ::testing::TestWithParam<Transaction::Stre
   }
 };
 
-TEST_P(DevServiceStreamedRows, EveryRowArrivesInOrderAndNullsStayNull) {
+TEST_F(DevServiceStreamedRows, EveryRowArrivesInOrderAndNullsStayNull) {
   std::vector<std::string> seen = Stream("SELECT g::text AS v FROM generate_series(1, 5000) g ORDER BY g");
   ASSERT_EQ(seen.size(), 5000u);
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(seen[i], std::to_string(i + 1));
 
   bool null = false;
-  Transaction(connection, true, 5000)
-      .StreamAndCommit(
-          "SELECT NULL::text", {}, [&](const Result& rows) { null = rows.Rows() == 1 && rows.IsNull(0, 0); },
-          GetParam());
+  Transaction(connection, true, 5000).StreamAndCommit("SELECT NULL::text", {}, [&](const Result& rows) {
+    null = rows.Rows() == 1 && rows.IsNull(0, 0);
+  });
   EXPECT_TRUE(null);
   EXPECT_TRUE(Stream("SELECT 1 WHERE false").empty());
   ExpectUsable();
 }
 
-TEST_P(DevServiceStreamedRows, AStatementFailingAfterItsFirstRowsThrowsItsErrorAndTheConnectionGoesOn) {
+TEST_F(DevServiceStreamedRows, AStatementFailingAfterItsFirstRowsThrowsItsErrorAndTheConnectionGoesOn) {
   // The scan hands rows 1 and 2 over before row 3 divides by zero; a throwing handler does not
   // hide the statement's own error.
   const std::string failing = "SELECT g, 1 / (3 - g) FROM generate_series(1, 5) g";
@@ -72,57 +66,18 @@ TEST_P(DevServiceStreamedRows, AStatementFailingAfterItsFirstRowsThrowsItsErrorA
   }
 }
 
-TEST_P(DevServiceStreamedRows, AThrowingHandlerGetsNoMoreRowsAndItsErrorComesOut) {
+TEST_F(DevServiceStreamedRows, AThrowingHandlerGetsNoMoreRowsAndItsErrorComesAfterTheWholeAnswer) {
   int calls = 0;
   Transaction tx(connection, true, 5000);
-  EXPECT_THROW(tx.StreamAndCommit(
-                   "SELECT g FROM generate_series(1, 3000) g", {},
-                   [&](const Result&) {
-                     if (++calls == 2) throw std::runtime_error("handler failed");
-                   },
-                   GetParam()),
+  EXPECT_THROW(tx.StreamAndCommit("SELECT g FROM generate_series(1, 3000) g", {},
+                                  [&](const Result&) {
+                                    if (++calls == 10) throw std::runtime_error("handler failed");
+                                  }),
                std::runtime_error);
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 10);
   ExpectUsable();
   EXPECT_EQ(Stream("SELECT 7"), std::vector<std::string>{"7"});
 }
-
-TEST_P(DevServiceStreamedRows, AQueryTakesItsParametersAndKeepsToTheTimeOutAcrossItsFetches) {
-  std::vector<std::string> seen;
-  Transaction(connection, true, 5000)
-      .StreamAndCommit(
-          "SELECT g::text FROM generate_series(1, $1::int) g", {"300"},
-          [&](const Result& rows) {
-            for (int row = 0; row < rows.Rows(); ++row) seen.emplace_back(rows.Value(row, 0));
-          },
-          GetParam());
-  ASSERT_EQ(seen.size(), 300u);
-  EXPECT_EQ(seen.back(), "300");
-
-  // The rows together take four times as long as the time-out; through a cursor, every fetch
-  // alone ends well inside it.
-  int handed = 0;
-  const auto started = std::chrono::steady_clock::now();
-  try {
-    Transaction(connection, true, 500)
-        .StreamAndCommit(
-            "SELECT g, pg_sleep(0.001) FROM generate_series(1, 2000) g", {},
-            [&](const Result& rows) { handed += rows.Rows(); }, GetParam());
-    ADD_FAILURE() << "no time-out";
-  } catch (const SqlError& e) {
-    EXPECT_EQ(e.SqlState(), "57014") << e.Message();
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1200));
-  EXPECT_GT(handed, 0);
-  EXPECT_LT(handed, 2000);
-  ExpectUsable();
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, DevServiceStreamedRows,
-                         ::testing::Values(Transaction::Streaming::OneByOne, Transaction::Streaming::Cursor),
-                         [](const ::testing::TestParamInfo<Transaction::Streaming>& info) {
-                           return info.param == Transaction::Streaming::Cursor ? "Cursor" : "OneByOne";
-                         });
 
 }  // namespace
 }  // namespace DevService::Tests
