@@ -8,15 +8,18 @@
 // medians of the iterations' own ratios as "median exchange/direct" and "median client/direct".
 // Concurrency: 8 clients searching 1,000 member roles at once through the one service against
 // 8 libpq connections running the same SELECT, as searches per second of each and their ratio
-// "client/direct throughput", with the CPU time this process spent per search in each round
-// (the client, the service and libpq; the PostgreSQL backends' own time is not in it).
+// "client/direct throughput", with the CPU time per search in each round of this process (the
+// client, the service and libpq) and of the PostgreSQL backends.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +289,31 @@ std::chrono::duration<double> ProcessCpu() {
   return std::chrono::duration<double>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
 }
 
+// The CPU time of the cluster's server processes so far (the postmaster's children alive now:
+// the backends of every open connection, the service's among them).
+std::chrono::duration<double> ClusterCpu(const std::string& folder) {
+  std::ifstream pidFile(folder + "/data/postmaster.pid");
+  std::string postmaster;
+  std::getline(pidFile, postmaster);
+  std::ifstream children("/proc/" + postmaster + "/task/" + postmaster + "/children");
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double seconds = 0;
+  for (std::string child; children >> child;) {
+    std::ifstream stat("/proc/" + child + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) fields >> skipped;
+    double utime = 0;
+    double stime = 0;
+    fields >> utime >> stime;
+    seconds += (utime + stime) / tick;
+  }
+  return std::chrono::duration<double>(seconds);
+}
+
 // Runs `work(i)` on kConcurrentClients threads at once; the wall time until all are done.
 template <typename Work>
 Clock::duration AllAtOnce(Work&& work) {
@@ -321,7 +349,11 @@ void Concurrent8MemberRoles(benchmark::State& state) {
   Clock::duration client{};
   std::chrono::duration<double> directCpu{};
   std::chrono::duration<double> clientCpu{};
+  std::chrono::duration<double> directBackendCpu{};
+  std::chrono::duration<double> clientBackendCpu{};
+  const std::string& folder = setup.cluster.Folder();
   for (auto _ : state) {
+    auto backendStart = ClusterCpu(folder);
     auto cpuStart = ProcessCpu();
     direct += AllAtOnce([&](int i) {
       Clock::duration ignored{};
@@ -330,6 +362,7 @@ void Concurrent8MemberRoles(benchmark::State& state) {
       }
     });
     auto cpuMiddle = ProcessCpu();
+    auto backendMiddle = ClusterCpu(folder);
     Clock::duration round = AllAtOnce([&](int i) {
       Clock::duration ignored{};
       for (int n = 0; n < kSearchesPerClient; ++n) {
@@ -337,6 +370,9 @@ void Concurrent8MemberRoles(benchmark::State& state) {
       }
     });
     auto cpuEnd = ProcessCpu();
+    auto backendEnd = ClusterCpu(folder);
+    directBackendCpu += backendMiddle - backendStart;
+    clientBackendCpu += backendEnd - backendMiddle;
     directCpu += cpuMiddle - cpuStart;
     clientCpu += cpuEnd - cpuMiddle;
     client += round;
@@ -351,6 +387,8 @@ void Concurrent8MemberRoles(benchmark::State& state) {
   state.counters["client/direct throughput"] = clientRate / directRate;
   state.counters["direct_cpu_ms/search"] = 1e3 * directCpu.count() / searches;
   state.counters["client_cpu_ms/search"] = 1e3 * clientCpu.count() / searches;
+  state.counters["direct_backend_ms/search"] = 1e3 * directBackendCpu.count() / searches;
+  state.counters["client_backend_ms/search"] = 1e3 * clientBackendCpu.count() / searches;
 }
 BENCHMARK(Concurrent8MemberRoles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
