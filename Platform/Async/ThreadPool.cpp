@@ -1,6 +1,9 @@
 #include "Platform/Async/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -70,6 +73,46 @@ ThreadPool& ThreadPool::Instance() {
 }
 
 void ThreadPool::Post(std::function<void()> work) { Enqueue(internal::Job(std::move(work))); }
+
+void ThreadPool::ParallelFor(std::size_t count, const std::function<void(std::size_t index)>& work) {
+  if (count == 0) return;
+  // Shared with the helpers: one that starts after every index was taken finds none left and
+  // touches nothing else, so it may run after this call has returned.
+  struct Indexes {
+    std::atomic<std::size_t> next{0};
+    std::size_t count = 0;
+    const std::function<void(std::size_t)>* work = nullptr;
+    std::vector<std::exception_ptr> failures;
+    std::mutex mutex;
+    std::condition_variable allRun;
+    std::size_t finished = 0;
+  };
+  auto indexes = std::make_shared<Indexes>();
+  indexes->count = count;
+  indexes->work = &work;
+  indexes->failures.resize(count);
+  auto takeAll = [](Indexes& shared) {
+    for (std::size_t index; (index = shared.next.fetch_add(1)) < shared.count;) {
+      try {
+        (*shared.work)(index);
+      } catch (...) {
+        shared.failures[index] = std::current_exception();
+      }
+      std::lock_guard lock(shared.mutex);
+      if (++shared.finished == shared.count) shared.allRun.notify_all();
+    }
+  };
+  const std::size_t helpers = std::min(count - 1, workers_.size());
+  for (std::size_t i = 0; i < helpers; ++i) Post([indexes, takeAll] { takeAll(*indexes); });
+  takeAll(*indexes);
+  {
+    std::unique_lock lock(indexes->mutex);
+    indexes->allRun.wait(lock, [&] { return indexes->finished == count; });
+  }
+  for (const std::exception_ptr& failure : indexes->failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
 
 void ThreadPool::PostResume(std::coroutine_handle<> coroutine) { Enqueue(internal::Job(coroutine)); }
 

@@ -9,6 +9,7 @@
 // (a dropped coroutine resumption destroys its frame). A worker the system cannot start for a moment (out of
 // threads or memory) is tried again for about a second; if it still cannot start, the constructor stops the
 // workers already running and throws the std::system_error.
+// ParallelFor runs one piece of work per index on the calling thread and the idle workers at once.
 // Thread rule: every member may be called from any thread. Instance() lives for the whole process.
 #pragma once
 
@@ -45,6 +46,12 @@ class ThreadPool final : public Executor {
   void PostResume(std::coroutine_handle<> coroutine) override;
   // Runs `work` on the pool once `delay` has passed (at once for zero or negative delays).
   void PostDelayed(std::function<void()> work, std::chrono::steady_clock::duration delay);
+
+  // Runs work(0) ... work(count - 1) at once on the calling thread and on workers that are free,
+  // and returns when all have run; then rethrows what the lowest index threw, if any did. The
+  // caller takes indexes itself until none is left, so a call from a worker never waits for work
+  // queued behind busy workers: it waits only for indexes already running elsewhere.
+  void ParallelFor(std::size_t count, const std::function<void(std::size_t index)>& work);
 
   // Nothing queued, running or delayed.
   [[nodiscard]] bool IsIdle() const;

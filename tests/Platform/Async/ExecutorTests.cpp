@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -191,6 +194,65 @@ TEST_F(AsyncExecutors, PoolWorkersAreTheirOwnContext) {
     EXPECT_EQ(Platform::CurrentContext(), nullptr);
   }
   EXPECT_EQ(Platform::CurrentContext(), &MainThreadQueue::Instance());
+}
+
+TEST_F(AsyncExecutors, ParallelForRunsEveryIndexOnceAndOnFreeWorkersAtOnce) {
+  ThreadPool pool(2);
+  // Two indexes that each wait for the other to start: they finish only when run at once.
+  std::mutex mutex;
+  std::condition_variable met;
+  int started = 0;
+  bool together = true;
+  pool.ParallelFor(2, [&](std::size_t) {
+    std::unique_lock lock(mutex);
+    ++started;
+    met.notify_all();
+    together = met.wait_for(lock, std::chrono::seconds(30), [&] { return started == 2; }) && together;
+  });
+  EXPECT_TRUE(together);
+
+  std::vector<std::atomic<int>> runs(200);
+  pool.ParallelFor(runs.size(), [&](std::size_t index) { runs[index].fetch_add(1); });
+  for (const auto& count : runs) EXPECT_EQ(count.load(), 1);
+  pool.ParallelFor(0, [](std::size_t) { ADD_FAILURE() << "no index to run"; });
+}
+
+TEST_F(AsyncExecutors, ParallelForFromAWorkerFinishesWhileTheOtherWorkersAreBusy) {
+  ThreadPool pool(2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> blocked;
+  pool.Post([&, released] {
+    blocked.set_value();
+    released.wait();
+  });
+  blocked.get_future().wait();
+  // The only free worker calls ParallelFor; its helpers queue behind the blocked one.
+  std::promise<int> sum;
+  pool.Post([&] {
+    std::atomic<int> total{0};
+    pool.ParallelFor(10, [&](std::size_t index) { total += static_cast<int>(index); });
+    sum.set_value(total.load());
+  });
+  std::future<int> answer = sum.get_future();
+  EXPECT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  release.set_value();
+  EXPECT_EQ(answer.get(), 45);
+}
+
+TEST_F(AsyncExecutors, ParallelForRunsEveryIndexThenRethrowsTheLowestFailure) {
+  ThreadPool pool(3);
+  std::vector<std::atomic<int>> runs(20);
+  try {
+    pool.ParallelFor(runs.size(), [&](std::size_t index) {
+      runs[index].fetch_add(1);
+      if (index == 7 || index == 15) throw std::runtime_error("index " + std::to_string(index));
+    });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "index 7");
+  }
+  for (const auto& count : runs) EXPECT_EQ(count.load(), 1);
 }
 
 TEST_F(AsyncExecutors, MainThreadCheckNamesTheOperation) {
