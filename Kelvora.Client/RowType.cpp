@@ -1,5 +1,6 @@
 #include "Kelvora.Client/RowType.h"
 
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -74,6 +75,16 @@ auto AsRowFault(const RowType& type, F&& f) {
 }
 
 }  // namespace
+
+std::vector<DecodedRow> RowType::JoinRuns(std::vector<std::vector<DecodedRow>> runs) {
+  if (runs.size() == 1) return std::move(runs.front());
+  std::size_t total = 0;
+  for (const auto& run : runs) total += run.size();
+  std::vector<DecodedRow> rows;
+  rows.reserve(total);
+  for (auto& run : runs) std::move(run.begin(), run.end(), std::back_inserter(rows));
+  return rows;
+}
 
 std::vector<DecodedRow> RowType::TreeReadAnswer(const RowType& type, const std::string& text) {
   const nlohmann::json answer = ParseTree(type, text);

@@ -154,17 +154,20 @@ class RowType final {
     static_cast<DbRow&>(*row).OnDeserialization();
     return row;
   }
+  // A large answer is read in runs at once; their rows are joined in order.
   template <typename T>
   static std::vector<DecodedRow> ReadAnswerOf(const RowType& type, const std::string& text) {
-    std::vector<DecodedRow> rows;
-    JsonConverters::ReadRowArray(text, type.Name(), [&](JsonConverters::WireValue& object) {
-      DecodedRow& decoded = rows.emplace_back();
-      std::shared_ptr<T> row = ReadObject<T>(object, decoded.present);
-      // Known from the class, so registering needs no look-up through its bases.
-      if constexpr (std::is_base_of_v<IDbParent, T>) decoded.parent = row.get();
-      decoded.row = std::move(row);
-    });
-    return rows;
+    std::vector<std::vector<DecodedRow>> runs;
+    JsonConverters::ReadRowArrayInRuns(
+        text, type.Name(), [&](std::size_t count) { runs.assign(count, {}); },
+        [&](std::size_t run, JsonConverters::WireValue& object) {
+          DecodedRow& decoded = runs[run].emplace_back();
+          std::shared_ptr<T> row = ReadObject<T>(object, decoded.present);
+          // Known from the class, so registering needs no look-up through its bases.
+          if constexpr (std::is_base_of_v<IDbParent, T>) decoded.parent = row.get();
+          decoded.row = std::move(row);
+        });
+    return JoinRuns(std::move(runs));
   }
   template <typename T>
   static std::shared_ptr<DbRow> ReadTextOf(const RowType& type, std::string_view text) {
@@ -187,6 +190,7 @@ class RowType final {
   static void WriteTextOf(const RowType&, const DbRow& row, std::string& out) {
     dynamic_cast<const T&>(row).WriteText(out);
   }
+  static std::vector<DecodedRow> JoinRuns(std::vector<std::vector<DecodedRow>> runs);
   static std::vector<DecodedRow> TreeReadAnswer(const RowType& type, const std::string& text);
   static std::shared_ptr<DbRow> TreeReadText(const RowType& type, std::string_view text);
   static void TreeRefill(const DecodedRow& fresh, DbRow& row, std::span<const std::string> keepLocal);

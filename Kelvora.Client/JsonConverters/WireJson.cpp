@@ -18,6 +18,7 @@
 #include "Kelvora.Client/PermissionsFlags.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/ActionItem.h"
+#include "Platform/Async/ThreadPool.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -38,7 +39,9 @@ struct MemberFault {
 // Parsers are shared by all threads: a read takes one that is free (its buffers kept from earlier
 // texts, so a large answer does not touch fresh memory each time, whichever worker reads it) or
 // makes one, and gives it back when done. A text read inside another (a cache entry's row) takes
-// a parser of its own. At most kKeptParsers are kept; a parser given back beyond that is dropped.
+// a parser of its own. At most kKeptParsers are kept, enough for an answer read in runs on every
+// worker; a parser given back beyond that is dropped. Each parser comes with a text buffer of its
+// own, for a run of rows copied out of an answer.
 class ParserLease {
  public:
   ParserLease() {
@@ -46,27 +49,32 @@ class ParserLease {
     {
       std::lock_guard lock(pool.mutex);
       if (!pool.free.empty()) {
-        parser_ = std::move(pool.free.back());
+        kept_ = std::move(pool.free.back());
         pool.free.pop_back();
       }
     }
-    if (!parser_) parser_ = std::make_unique<od::parser>();
+    if (!kept_) kept_ = std::make_unique<Kept>();
   }
   ~ParserLease() {
     Pool& pool = ThePool();
     std::lock_guard lock(pool.mutex);
-    if (pool.free.size() < kKeptParsers) pool.free.push_back(std::move(parser_));
+    if (pool.free.size() < kKeptParsers) pool.free.push_back(std::move(kept_));
   }
   ParserLease(const ParserLease&) = delete;
   ParserLease& operator=(const ParserLease&) = delete;
 
-  od::parser& Parser() { return *parser_; }
+  od::parser& Parser() { return kept_->parser; }
+  std::string& Text() { return kept_->text; }
 
  private:
-  static constexpr std::size_t kKeptParsers = 4;
+  static constexpr std::size_t kKeptParsers = 8;
+  struct Kept {
+    od::parser parser;
+    std::string text;
+  };
   struct Pool {
     std::mutex mutex;
-    std::vector<std::unique_ptr<od::parser>> free;
+    std::vector<std::unique_ptr<Kept>> free;
   };
   static Pool& ThePool() {
     // Never destroyed: reads may run while the program ends. Room for every kept parser is
@@ -78,7 +86,7 @@ class ParserLease {
     }();
     return *pool;
   }
-  std::unique_ptr<od::parser> parser_;
+  std::unique_ptr<Kept> kept_;
 };
 
 od::value& V(WireValue& value) { return *static_cast<od::value*>(value.Raw()); }
@@ -526,6 +534,59 @@ void ReadDocument(od::parser& parser, const simdjson::padded_string_view& input,
   }
 }
 
+// Reads `input` as a JSON array and hands each element to `onRow`.
+void ReadArray(od::parser& parser, const simdjson::padded_string_view& input, std::string_view table,
+               FunctionRef<void(WireValue&)> onRow) {
+  ReadDocument(parser, input, table, [&](od::document& document) {
+    od::array array;
+    if (auto error = document.get_array().get(array)) {
+      if (error == simdjson::INCORRECT_TYPE) throw Platform::FormatException("The answer is not a JSON array.");
+      ThrowSyntax(error);
+    }
+    for (auto element : array) {
+      od::value value;
+      if (auto error = element.get(value)) ThrowSyntax(error);
+      WireValue wire(&value);
+      onRow(wire);
+    }
+  });
+}
+
+// An answer is read in runs when it holds at least two runs of about this much text.
+constexpr std::size_t kRunBytes = 256 * 1024;
+
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Up to `count` runs of whole rows of an answer written as the service writes it,
+// [{"Key":...},{"Key":...},...], each cut before a row that opens with the first row's first key:
+// the texts between the cuts, without the commas cut at. Empty when the text is not of that form
+// or has no place to cut. In JSON text, "},{"Key": can stand only between two objects (inside a
+// string its quote would be escaped), but those may be nested ones: a cut there leaves a run that
+// is not whole, which fails when it is read. Runs that all read as arrays join into the answer's
+// array, so a reader that checks every run reads exactly what reading the whole text would.
+std::vector<std::string_view> RowRuns(std::string_view text, std::size_t count) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  if (count < 2 || text.size() < 2 || text.front() != '[' || text.back() != ']') return {};
+  const std::string_view body = text.substr(1, text.size() - 2);
+  const std::size_t keyEnd = body.starts_with("{\"") ? body.find('"', 2) : std::string_view::npos;
+  if (keyEnd == std::string_view::npos || keyEnd + 1 >= body.size() || body[keyEnd + 1] != ':' ||
+      body.substr(2, keyEnd - 2).find('\\') != std::string_view::npos) {
+    return {};
+  }
+  const std::string rowStart = "},{" + std::string(body.substr(1, keyEnd + 1));  // },{"Key":
+  std::vector<std::string_view> runs;
+  std::size_t start = 0;
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::size_t at = body.find(rowStart, std::max(start, body.size() / count * k));
+    if (at == std::string_view::npos) break;
+    runs.push_back(body.substr(start, at + 1 - start));  // up to the row's closing brace
+    start = at + 2;                                       // from the next row's opening brace
+  }
+  if (!runs.empty()) runs.push_back(body.substr(start));
+  return runs;
+}
+
 }  // namespace
 
 std::size_t WireLayout::SortedPosition(std::string_view name) const noexcept {
@@ -560,21 +621,33 @@ void ReadRowArray(const std::string& text, std::string_view table, FunctionRef<v
     copy = text;
     source = &copy;
   }
-  const simdjson::padded_string_view input(source->data(), source->size(), source->capacity());
   ParserLease lease;
-  ReadDocument(lease.Parser(), input, table, [&](od::document& document) {
-    od::array array;
-    if (auto error = document.get_array().get(array)) {
-      if (error == simdjson::INCORRECT_TYPE) throw Platform::FormatException("The answer is not a JSON array.");
-      ThrowSyntax(error);
+  ReadArray(lease.Parser(), simdjson::padded_string_view(source->data(), source->size(), source->capacity()), table,
+            onRow);
+}
+
+void ReadRowArrayInRuns(const std::string& text, std::string_view table, FunctionRef<void(std::size_t count)> runs,
+                        FunctionRef<void(std::size_t run, WireValue&)> onRow) {
+  Platform::ThreadPool& pool = Platform::ThreadPool::Instance();
+  const std::vector<std::string_view> cut = RowRuns(text, std::min(pool.ThreadCount(), text.size() / kRunBytes));
+  if (cut.size() > 1) {
+    runs(cut.size());
+    try {
+      pool.ParallelFor(cut.size(), [&](std::size_t run) {
+        ParserLease lease;
+        std::string& copy = lease.Text();
+        copy.reserve(cut[run].size() + 2 + simdjson::SIMDJSON_PADDING);
+        copy.assign(1, '[').append(cut[run]).push_back(']');
+        ReadArray(lease.Parser(), simdjson::padded_string_view(copy.data(), copy.size(), copy.capacity()), table,
+                  [&](WireValue& object) { onRow(run, object); });
+      });
+      return;
+    } catch (const Platform::FormatException&) {
+      // Read again whole below: the fault reported is then the first one in the text.
     }
-    for (auto element : array) {
-      od::value value;
-      if (auto error = element.get(value)) ThrowSyntax(error);
-      WireValue wire(&value);
-      onRow(wire);
-    }
-  });
+  }
+  runs(1);
+  ReadRowArray(text, table, [&](WireValue& object) { onRow(0, object); });
 }
 
 void ReadRowText(std::string_view text, std::string_view table, FunctionRef<void(WireValue&)> onRow) {

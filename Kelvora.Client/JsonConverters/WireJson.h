@@ -96,6 +96,13 @@ inline constexpr std::size_t kReadAhead = 64;
 // Parses `text` as a JSON array and hands each element (which must be an object) to `onRow`.
 // Read in place when `text` has the parser's spare capacity (PadForReading), else from a copy.
 void ReadRowArray(const std::string& text, std::string_view table, FunctionRef<void(WireValue&)> onRow);
+// As ReadRowArray, for an answer of row objects: a large one is read in runs of whole rows at
+// once on the thread pool. `runs(count)` is told how many runs there are before any row is read,
+// and `onRow(run, object)` gets the rows of each run in order (the runs at the same time, so
+// `onRow` must let two runs in at once). When any run fails, `runs(1)` is told again and the whole
+// text is read as run 0: the fault reported is the first one in the text, as ReadRowArray's.
+void ReadRowArrayInRuns(const std::string& text, std::string_view table, FunctionRef<void(std::size_t count)> runs,
+                        FunctionRef<void(std::size_t run, WireValue&)> onRow);
 // Gives `text` the spare capacity that ReadRowArray reads in place (its characters stay as they are).
 void PadForReading(std::string& text);
 // Parses `text` as one JSON object and hands it to `onRow`.
