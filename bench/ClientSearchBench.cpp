@@ -8,8 +8,9 @@
 // medians of the iterations' own ratios as "median exchange/direct" and "median client/direct".
 // Concurrency: 8 clients searching 1,000 member roles at once through the one service against
 // 8 libpq connections running the same SELECT, as searches per second of each and their ratio
-// "client/direct throughput", with the CPU time per search in each round of this process (the
-// client, the service and libpq) and of the PostgreSQL backends.
+// "client/direct throughput"; the same for the bare exchanges as "exchange/direct throughput";
+// with the CPU time per search in each round of this process (the client, the service and libpq)
+// and of the PostgreSQL backends.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DevService/Database.h"
@@ -334,6 +336,24 @@ Clock::duration AllAtOnce(Work&& work) {
   return Clock::now() - start;
 }
 
+// The wall time and CPU time (this process's, the cluster's) of the rounds of one kind.
+struct Rounds {
+  Clock::duration wall{};
+  std::chrono::duration<double> cpu{};
+  std::chrono::duration<double> backendCpu{};
+
+  template <typename Work>
+  Clock::duration Run(const std::string& folder, Work&& work) {
+    const auto backendStart = ClusterCpu(folder);
+    const auto cpuStart = ProcessCpu();
+    const Clock::duration round = AllAtOnce(std::forward<Work>(work));
+    cpu += ProcessCpu() - cpuStart;
+    backendCpu += ClusterCpu(folder) - backendStart;
+    wall += round;
+    return round;
+  }
+};
+
 void Concurrent8MemberRoles(benchmark::State& state) {
   constexpr int kRows = 1'000;
   Setup& setup = Shared();
@@ -343,52 +363,45 @@ void Concurrent8MemberRoles(benchmark::State& state) {
     transports.push_back(std::make_shared<CurlTransport>(setup.baseUrl));
     connections.push_back(std::make_unique<DevService::Connection>(setup.connInfo));
   }
-  const std::string sql = SearchSql(SearchBody<DbMemberRoleMaster>(transports.front(), kRows));
-  std::atomic<bool> wrong{false};
-  Clock::duration direct{};
-  Clock::duration client{};
-  std::chrono::duration<double> directCpu{};
-  std::chrono::duration<double> clientCpu{};
-  std::chrono::duration<double> directBackendCpu{};
-  std::chrono::duration<double> clientBackendCpu{};
+  const std::string body = SearchBody<DbMemberRoleMaster>(transports.front(), kRows);
+  const std::string sql = SearchSql(body);
   const std::string& folder = setup.cluster.Folder();
+  std::atomic<bool> wrong{false};
+  Rounds direct;
+  Rounds exchange;
+  Rounds client;
   for (auto _ : state) {
-    auto backendStart = ClusterCpu(folder);
-    auto cpuStart = ProcessCpu();
-    direct += AllAtOnce([&](int i) {
+    direct.Run(folder, [&](int i) {
       Clock::duration ignored{};
       for (int n = 0; n < kSearchesPerClient; ++n) {
         if (DirectSelect(*connections[i], sql, ignored) != kRows) wrong = true;
       }
     });
-    auto cpuMiddle = ProcessCpu();
-    auto backendMiddle = ClusterCpu(folder);
-    Clock::duration round = AllAtOnce([&](int i) {
+    exchange.Run(folder, [&](int i) {
+      Clock::duration ignored{};
+      for (int n = 0; n < kSearchesPerClient; ++n) {
+        if (Exchange(*transports[i], body, ignored) == 0) wrong = true;
+      }
+    });
+    const Clock::duration round = client.Run(folder, [&](int i) {
       Clock::duration ignored{};
       for (int n = 0; n < kSearchesPerClient; ++n) {
         if (ClientSearch<DbMemberRoleMaster>(transports[i], kRows, ignored) != kRows) wrong = true;
       }
     });
-    auto cpuEnd = ProcessCpu();
-    auto backendEnd = ClusterCpu(folder);
-    directBackendCpu += backendMiddle - backendStart;
-    clientBackendCpu += backendEnd - backendMiddle;
-    directCpu += cpuMiddle - cpuStart;
-    clientCpu += cpuEnd - cpuMiddle;
-    client += round;
     state.SetIterationTime(std::chrono::duration<double>(round).count());
   }
   if (wrong) state.SkipWithError("wrong row count");
   const double searches = static_cast<double>(state.iterations()) * kConcurrentClients * kSearchesPerClient;
-  const double directRate = searches / std::chrono::duration<double>(direct).count();
-  const double clientRate = searches / std::chrono::duration<double>(client).count();
-  state.counters["direct_searches/s"] = directRate;
-  state.counters["client_searches/s"] = clientRate;
-  state.counters["client/direct throughput"] = clientRate / directRate;
-  state.counters["direct_cpu_ms/search"] = 1e3 * directCpu.count() / searches;
-  state.counters["client_cpu_ms/search"] = 1e3 * clientCpu.count() / searches;
-  state.counters["direct_backend_ms/search"] = 1e3 * directBackendCpu.count() / searches;
-  state.counters["client_backend_ms/search"] = 1e3 * clientBackendCpu.count() / searches;
+  auto rate = [&](const Rounds& rounds) { return searches / std::chrono::duration<double>(rounds.wall).count(); };
+  state.counters["direct_searches/s"] = rate(direct);
+  state.counters["client_searches/s"] = rate(client);
+  state.counters["client/direct throughput"] = rate(client) / rate(direct);
+  state.counters["exchange/direct throughput"] = rate(exchange) / rate(direct);
+  for (const auto& [name, rounds] : {std::pair{"direct", &direct}, {"exchange", &exchange}, {"client", &client}}) {
+    state.counters[std::string(name) + "_cpu_ms/search"] = 1e3 * rounds->cpu.count() / searches;
+    state.counters[std::string(name) + "_backend_ms/search"] = 1e3 * rounds->backendCpu.count() / searches;
+  }
 }
 BENCHMARK(Concurrent8MemberRoles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
