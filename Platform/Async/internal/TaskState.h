@@ -144,7 +144,12 @@ decltype(auto) ResultOf(const std::shared_ptr<TaskState<T>>& state) {
     state->ThrowIfFaulted();
   } else if constexpr (kIsCopyable<T>) {
     if constexpr (Rvalue) {
-      if (state.use_count() == 1) return state->TakeValue();
+      if (state.use_count() == 1) {
+        // The count is read relaxed; the fence orders the move after whatever another holder did
+        // with the value before it let go of its reference (its release of the count).
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return state->TakeValue();
+      }
     }
     return T(state->Value());
   } else if constexpr (Rvalue) {
