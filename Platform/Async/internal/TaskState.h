@@ -146,8 +146,11 @@ decltype(auto) ResultOf(const std::shared_ptr<TaskState<T>>& state) {
     if constexpr (Rvalue) {
       if (state.use_count() == 1) {
         // The count is read relaxed; the fence orders the move after whatever another holder did
-        // with the value before it let go of its reference (its release of the count).
+        // with the value before it let go of its reference (its release of the count). The thread
+        // sanitizer takes no fences, so its builds do without.
+#if !defined(__SANITIZE_THREAD__)
         std::atomic_thread_fence(std::memory_order_acquire);
+#endif
         return state->TakeValue();
       }
     }
