@@ -628,22 +628,25 @@ void ReadRowArray(const std::string& text, std::string_view table, FunctionRef<v
 
 void ReadRowArrayInRuns(const std::string& text, std::string_view table, FunctionRef<void(std::size_t count)> runs,
                         FunctionRef<void(std::size_t run, WireValue&)> onRow) {
-  Platform::ThreadPool& pool = Platform::ThreadPool::Instance();
-  const std::vector<std::string_view> cut = RowRuns(text, std::min(pool.ThreadCount(), text.size() / kRunBytes));
-  if (cut.size() > 1) {
-    runs(cut.size());
-    try {
-      pool.ParallelFor(cut.size(), [&](std::size_t run) {
-        ParserLease lease;
-        std::string& copy = lease.Text();
-        copy.reserve(cut[run].size() + 2 + simdjson::SIMDJSON_PADDING);
-        copy.assign(1, '[').append(cut[run]).push_back(']');
-        ReadArray(lease.Parser(), simdjson::padded_string_view(copy.data(), copy.size(), copy.capacity()), table,
-                  [&](WireValue& object) { onRow(run, object); });
-      });
-      return;
-    } catch (const Platform::FormatException&) {
-      // Read again whole below: the fault reported is then the first one in the text.
+  // A small answer is read whole, without a look at the pool.
+  if (const std::size_t most = text.size() / kRunBytes; most > 1) {
+    Platform::ThreadPool& pool = Platform::ThreadPool::Instance();
+    const std::vector<std::string_view> cut = RowRuns(text, std::min(pool.ThreadCount(), most));
+    if (cut.size() > 1) {
+      runs(cut.size());
+      try {
+        pool.ParallelFor(cut.size(), [&](std::size_t run) {
+          ParserLease lease;
+          std::string& copy = lease.Text();
+          copy.reserve(cut[run].size() + 2 + simdjson::SIMDJSON_PADDING);
+          copy.assign(1, '[').append(cut[run]).push_back(']');
+          ReadArray(lease.Parser(), simdjson::padded_string_view(copy.data(), copy.size(), copy.capacity()), table,
+                    [&](WireValue& object) { onRow(run, object); });
+        });
+        return;
+      } catch (const Platform::FormatException&) {
+        // Read again whole below: the fault reported is then the first one in the text.
+      }
     }
   }
   runs(1);
