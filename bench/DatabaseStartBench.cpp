@@ -12,13 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "Kelvora.App/AppManager.h"
 #include "Kelvora.App/Data/RowCache.h"
 #include "Kelvora.App/Data/RowCacheManager.h"
-#include "Kelvora.App/DatabaseManager.h"
-#include "Kelvora.App/FileUtils.h"
-#include "Kelvora.App/ScreenName.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Managers/Database/DatabaseManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/FileUtils.h"
+#include "Kelvora.App/Shell/ScreenName.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/HttpTransport.h"
 #include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbESRBMaster.h"

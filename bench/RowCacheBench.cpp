@@ -10,7 +10,7 @@
 
 #include "Kelvora.App/Data/RowCache.h"
 #include "Kelvora.App/Data/RowCacheManager.h"
-#include "Kelvora.App/FileUtils.h"
+#include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
 #include "Platform/Services/Fakes/FakeServices.h"

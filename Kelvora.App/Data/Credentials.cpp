@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "Kelvora.App/FileUtils.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/FileUtils.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/Log.h"

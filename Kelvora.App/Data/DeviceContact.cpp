@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/IMemberManager.h"
-#include "Kelvora.App/Utilities.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.Client/Tables/DbMemberAddresses.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Core/Format.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/IEmailManager.h"
+#include "Kelvora.App/Managers/IEmailManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/ColumnInfo.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Platform/Core/Exceptions.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/DatabaseManager.h"
+#include "Kelvora.App/Managers/Database/DatabaseManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbProjectDocs.h"

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <utility>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/IMemberManager.h"
-#include "Kelvora.App/IPhotoManager.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
+#include "Kelvora.App/Managers/IPhotoManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/JsonConverters/WireMembers.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"

@@ -36,7 +36,7 @@
 #include "Kelvora.App/Data/DatedValue.h"
 #include "Kelvora.App/Data/IRowCache.h"
 #include "Kelvora.App/Data/RowCacheManager.h"
-#include "Kelvora.App/FileUtils.h"
+#include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.Client/DbRow.h"
 #include "Kelvora.Client/RowType.h"
 #include "Platform/Core/TypeName.h"

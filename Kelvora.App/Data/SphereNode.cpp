@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/PhotoManager.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Photo/PhotoManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Platform/Core/Exceptions.h"

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/AppManager.h"
 #include "Kelvora.App/Main/ManagerFactory.h"
 #include "Kelvora.App/Main/StartScenes.h"
-#include "Kelvora.App/ScreenName.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/ScreenName.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Async/ThreadPool.h"

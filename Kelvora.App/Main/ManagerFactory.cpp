@@ -1,11 +1,11 @@
 #include "Kelvora.App/Main/ManagerFactory.h"
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/DatabaseManager.h"
-#include "Kelvora.App/EmailManager.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/ProjectManager.h"
-#include "Kelvora.App/SphereManager.h"
+#include "Kelvora.App/Managers/Database/DatabaseManager.h"
+#include "Kelvora.App/Managers/Email/EmailManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
+#include "Kelvora.App/Managers/Sphere/SphereManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
 
 namespace Kelvora::App::Main {
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "Kelvora.App/IManagerFactory.h"
+#include "Kelvora.App/Shell/IManagerFactory.h"
 
 namespace Kelvora::App::Main {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/ScreenName.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/ScreenName.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"

@@ -1,6 +1,6 @@
 #include "Kelvora.App/UI/FieldScript.h"
 
-#include "Kelvora.App/AppManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
 #include "Platform/Engine/GameObject.h"
 #include "TovixTools/Utils.h"
 

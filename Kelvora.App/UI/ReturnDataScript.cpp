@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "Kelvora.App/AppManager.h"
 #include "Kelvora.App/Data/ScreenReturnData.h"
+#include "Kelvora.App/Shell/AppManager.h"
 
 namespace Kelvora::App::UI {
 

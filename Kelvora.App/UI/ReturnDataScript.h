@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Kelvora.App/Data/Args.h"
-#include "Kelvora.App/IScreenCleanupHandler.h"
+#include "Kelvora.App/Shell/IScreenCleanupHandler.h"
 #include "Platform/Engine/Component.h"
 
 namespace Kelvora::App::UI {

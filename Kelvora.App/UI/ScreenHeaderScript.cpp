@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/PopupManager.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/Popups/DescPopupScript.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/FileUtils.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/FileUtils.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
 #include "Platform/Engine/Log.h"

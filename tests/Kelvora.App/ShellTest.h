@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "Kelvora.App/AppManager.h"
 #include "Kelvora.App/Data/SphereNode.h"
-#include "Kelvora.App/PopupManager.h"
+#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.Client/Tables/DbFeatureMaster.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"

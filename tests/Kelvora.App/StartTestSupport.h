@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/IManagerFactory.h"
-#include "Kelvora.App/PopupManager.h"
+#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/IManagerFactory.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.App/UI/ReturnDataScript.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Kelvora.App/Data/TryResult.h"
-#include "Kelvora.App/PickerKind.h"
+#include "Kelvora.App/Shell/PickerKind.h"
 #include "Kelvora.App/UI/Popups/PopupScript.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Engine/UI/Calendar.h"

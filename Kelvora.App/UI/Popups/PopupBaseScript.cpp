@@ -1,7 +1,7 @@
 #include "Kelvora.App/UI/Popups/PopupBaseScript.h"
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/GameObject.h"

@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "Kelvora.App/IScreenCleanupHandler.h"
+#include "Kelvora.App/Shell/IScreenCleanupHandler.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/UI/Canvas.h"
 

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "Kelvora.App/AppManager.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/Settings.h"
-#include "Kelvora.App/Utilities.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"

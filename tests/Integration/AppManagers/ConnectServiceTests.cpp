@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "Kelvora.App/EmailManager.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/ProjectManager.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Email/EmailManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"

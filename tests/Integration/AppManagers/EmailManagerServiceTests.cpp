@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Kelvora.App/Data/MeetConnection.h"
-#include "Kelvora.App/EmailManager.h"
-#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/Managers/Email/EmailManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/DbRow.h"
 #include "Kelvora.Client/HttpTransport.h"
 #include "Kelvora.Client/RegistrableList.h"

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.App/UI/IPermissionedUI.h"
 #include "Kelvora.Client/DbRowColumns.h"
 #include "Kelvora.Client/PermissionUtils.h"

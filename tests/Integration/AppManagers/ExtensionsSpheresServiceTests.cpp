@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbHashtagMaster.h"

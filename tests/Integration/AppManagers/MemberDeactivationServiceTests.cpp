@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"

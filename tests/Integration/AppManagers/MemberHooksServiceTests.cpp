@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMemSuggestedConnectionOut.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"

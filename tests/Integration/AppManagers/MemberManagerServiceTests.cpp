@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Kelvora.App/Data/DeviceContact.h"
-#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/PermissionsFlags.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/MemberManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/ConditionOp.h"
 #include "Kelvora.Client/DbRowColumns.h"

@@ -15,9 +15,9 @@
 
 #include "Kelvora.App/Data/DeviceContact.h"
 #include "Kelvora.App/Data/MeetConnection.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/ProjectManager.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Kelvora.App/ProjectManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.Client/CurlTransport.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Kelvora.App/Data/ProjectDefaults.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/ProjectManager.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/Tables/ActionItem.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"

@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "Kelvora.App/EmailManager.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/PopupManager.h"
+#include "Kelvora.App/Managers/Email/EmailManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
-#include "Kelvora.App/Utilities.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Platform/Engine/SceneManager.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "Kelvora.App/Data/SphereGraph.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/PhotoManager.h"
-#include "Kelvora.App/SphereManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Photo/PhotoManager.h"
+#include "Kelvora.App/Managers/Sphere/SphereManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"

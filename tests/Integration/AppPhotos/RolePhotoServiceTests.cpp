@@ -8,10 +8,10 @@
 #include <string>
 
 #include "DevService/Testing/DevServiceEnvironment.h"
-#include "Kelvora.App/Extensions.h"
-#include "Kelvora.App/MemberManager.h"
-#include "Kelvora.App/PhotoManager.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Photo/PhotoManager.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"

@@ -19,7 +19,7 @@
 #include "Kelvora.App/Data/PhoneNum.h"
 #include "Kelvora.App/Data/ResultWithConnection.h"
 #include "Kelvora.App/Data/SendDisplayInfo.h"
-#include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.Client/DbRowColumns.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Kelvora.App/Data/Credentials.h"
-#include "Kelvora.App/FileUtils.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/FileUtils.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Kelvora.App/Data/MeetConnection.h"
-#include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.Client/DbRow.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"

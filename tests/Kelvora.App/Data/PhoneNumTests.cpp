@@ -7,7 +7,7 @@
 
 #include "Kelvora.App/Data/DescLimits.h"
 #include "Kelvora.App/Data/PhoneNum.h"
-#include "Kelvora.App/Settings.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/DbRow.h"
 #include "Kelvora.Client/Tables/DbMemberPhones.h"
 #include "Platform/Core/Exceptions.h"

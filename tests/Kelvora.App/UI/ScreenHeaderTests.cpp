@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/Extensions.h"
+#include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/Popups/DescPopupScript.h"
 #include "Kelvora.App/UI/Popups/MenuPopupScript.h"

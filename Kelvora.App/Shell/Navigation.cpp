@@ -1,0 +1,227 @@
+// AppManager's navigation: the moves between screens, the back stack and the scene-loaded step.
+#include <algorithm>
+#include <chrono>
+#include <coroutine>
+#include <utility>
+
+#include "Kelvora.App/Data/RowCacheManager.h"
+#include "Kelvora.App/Data/ScreenReturnData.h"
+#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/AppManagerUpdater.h"
+#include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/ScreenHeaderScript.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Platform/Async/Async.h"
+#include "Platform/Async/MainThread.h"
+#include "Platform/Async/MainThreadQueue.h"
+#include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Input.h"
+#include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/ScrollRect.h"
+#include "Platform/Services/ServiceLocator.h"
+
+namespace Kelvora::App {
+namespace {
+
+// Continues on the main thread: at once there, otherwise on its queue's next turn.
+struct OnMainThread {
+  [[nodiscard]] bool await_ready() const noexcept { return Platform::MainThread::IsCurrent(); }
+  void await_suspend(std::coroutine_handle<> coroutine) const {
+    Platform::MainThreadQueue::Instance().PostResume(coroutine);
+  }
+  void await_resume() const noexcept {}
+};
+
+// How long closing the app waits for the database client's writes in flight, and how often it looks.
+constexpr auto kCloseWait = std::chrono::seconds(10);
+constexpr auto kClosePoll = std::chrono::milliseconds(10);
+
+}  // namespace
+
+void AppManager::AddScreenLoadSendData(std::vector<Data::Arg> data) {
+  for (auto& item : data) onScreenLoadSendData_.push_back(std::move(item));
+}
+
+AppManager::Updater& AppManager::TheUpdater() const {
+  const auto updater = managerObject_ ? managerObject_->GetComponent<Updater>() : nullptr;
+  if (!updater) throw Platform::InvalidOperationException("The application manager has no kept Manager object.");
+  return *updater;
+}
+
+Platform::Task<> AppManager::LoadScreen(ScreenName screen, std::vector<Data::Arg> sendData) {
+  co_await LoadScreen(screen, false, std::move(sendData));
+}
+
+Platform::Task<> AppManager::LoadScreen(ScreenName screen, ScreenName goBackOverride, std::vector<Data::Arg> sendData) {
+  const bool loaded = co_await LoadScreen(screen, false, std::move(sendData));
+  if (!loaded) co_return;
+  while (!previousScreens_.empty() && previousScreens_.back().Name != goBackOverride) previousScreens_.pop_back();
+  if (previousScreens_.empty()) previousScreens_.emplace_back(goBackOverride);
+}
+
+Platform::Task<bool> AppManager::LoadScreen(ScreenName screen, bool onGoBack, std::vector<Data::Arg> sendData) {
+  co_await OnMainThread{};
+  if (screen == ScreenName::CloseApplication) {
+    co_await CloseApplication();
+    co_return false;
+  }
+
+  // The cleanup under the loading indicator, which stays up through the scene load. What the
+  // cleanup adds to the pending arguments belongs to this move only: a move that does not
+  // happen drops it.
+  const auto popups = Popups();
+  const auto pendingBefore = onScreenLoadSendData_.size();
+  const auto takeAdded = [this, pendingBefore] {
+    const auto from = std::min(pendingBefore, onScreenLoadSendData_.size());
+    std::vector<Data::Arg> added(onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(from),
+                                 onScreenLoadSendData_.end());
+    onScreenLoadSendData_.resize(from);
+    return added;
+  };
+  bool mayLeave = false;
+  std::exception_ptr failure;
+  try {
+    mayLeave = co_await popups->ShowLoading(Cleanup(screen, onGoBack), false);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure || !mayLeave) {
+    popups->ForceHideLoading();
+    (void)takeAdded();
+    if (failure) std::rethrow_exception(failure);
+    co_return false;
+  }
+
+  if (screen != ScreenName::UpdateAvailable) {
+    auto added = takeAdded();
+    const bool stopped = co_await CheckForUpdateOrMaintenance();
+    if (stopped) co_return false;
+    AddScreenLoadSendData(std::move(added));
+  }
+
+  onScreenLoadSendData_.insert(onScreenLoadSendData_.begin(), sendData.begin(), sendData.end());
+  previousScreen_ = currentScreen_;
+  previousScreens_.emplace_back(previousScreen_);
+  currentScreen_ = screen;
+  co_await TheUpdater().LoadScene(Platform::ToString(screen));
+
+  if (std::ranges::find(Settings::HomeScreens, screen) != Settings::HomeScreens.end()) {
+    SetLastHomeScreen(screen);
+    Data::RowCacheManager::CleanExpired();
+  }
+  co_return true;
+}
+
+Platform::Task<> AppManager::CloseApplication() {
+  // Writes the client has in flight get a short while to reach the service.
+  // Polled, so that no timer is left running once the writes are done.
+  const auto client = HasDatabase() ? Database()->Client() : nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
+  while (client && client->CurrentTasks() != 0 && std::chrono::steady_clock::now() < deadline) {
+    co_await Platform::Delay(kClosePoll);
+  }
+  Platform::ServiceLocator::GetAppEnvironment()->Quit();
+}
+
+Platform::Task<bool> AppManager::Cleanup(ScreenName screen, bool onGoBack) {
+  auto handlers = Platform::SceneManager::FindComponents<IScreenCleanupHandler>();
+  handlers.insert(handlers.end(), otherCleanupHandlers_.begin(), otherCleanupHandlers_.end());
+  std::ranges::stable_sort(handlers, {}, [](const auto& handler) { return handler->Layer(); });
+  for (const auto& handler : handlers) {
+    const bool mayLeave = co_await handler->OnScreenCleanup(screen, onGoBack);
+    if (!mayLeave) co_return false;
+  }
+  co_return true;
+}
+
+Platform::Task<> AppManager::OnScreenLoaded() {
+  screenHeader_ = Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>();
+  if (!screenHeader_) {
+    const auto scene = Platform::SceneManager::ActiveScene();
+    throw Platform::InvalidOperationException(
+        Platform::Format("The scene {0} has no screen header.", scene ? scene->Name() : std::string()));
+  }
+  backButtonAvailable_ = screenHeader_->HasBackButton();
+  co_await screenHeader_->Initialize(CanGoBack());
+
+  // The return data of the screen left goes into its back-stack entry, last object first.
+  for (auto i = onScreenLoadSendData_.size(); i-- > 0;) {
+    std::shared_ptr<Data::ScreenReturnData> returnData;
+    if (!onScreenLoadSendData_[i].TryGet(returnData) || !returnData) continue;
+    onScreenLoadSendData_.erase(onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!previousScreens_.empty()) {
+      auto& entry = previousScreens_.back().ReturnData;
+      entry.insert(entry.end(), returnData->Data.begin(), returnData->Data.end());
+    }
+  }
+
+  // Children first (in reverse search order), then the roots' handlers, then the managers'.
+  std::vector<std::shared_ptr<IScreenLoadedHandler>> handlers;
+  std::shared_ptr<Platform::GameObject> top;
+  for (const auto& component : Platform::SceneManager::ComponentsInSearchOrder()) {
+    const auto owner = component->Owner();
+    const auto handler = std::dynamic_pointer_cast<IScreenLoadedHandler>(component);
+    if (owner && !owner->Parent()) {
+      if (handler) handlers.push_back(handler);
+      top = owner;
+    } else if (handler) {
+      handlers.insert(handlers.begin(), handler);
+    }
+  }
+  handlers.insert(handlers.end(), otherLoadHandlers_.begin(), otherLoadHandlers_.end());
+
+  if (!handlers.empty()) {
+    const Data::Args args(std::vector<Data::Arg>(onScreenLoadSendData_.begin(), onScreenLoadSendData_.end()));
+    std::vector<Platform::Task<>> running;
+    running.reserve(handlers.size());
+    for (const auto& handler : handlers) running.push_back(handler->OnScreenLoaded(args));
+    co_await Popups()->ShowLoading(Platform::WhenAll(std::move(running)), true);
+  }
+  onScreenLoadSendData_.clear();
+
+  if (top) {
+    if (const auto scroll = top->GetComponentInChildren<Platform::ScrollRect>())
+      if (const auto rect = scroll->GetComponent<Platform::RectTransform>()) rect->MarkLayoutForRebuild();
+  }
+}
+
+Platform::Task<> AppManager::GoBack() {
+  co_await OnMainThread{};
+  if (!CanGoBack()) co_return;
+  std::vector<PreviousScreenData> held;
+  do {
+    held.push_back(std::move(previousScreens_.back()));
+    previousScreens_.pop_back();
+  } while (held.back().Name == currentScreen_ && !previousScreens_.empty());
+
+  const auto restore = [this, &held] {
+    while (!held.empty()) {
+      previousScreens_.push_back(std::move(held.back()));
+      held.pop_back();
+    }
+  };
+  bool loaded = false;
+  std::exception_ptr failure;
+  try {
+    loaded = co_await LoadScreen(held.back().Name, true, held.back().ReturnData);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure || !loaded) {
+    restore();
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  // The entry the load pushed for the screen just left goes too: Back leaves no trace of it.
+  if (!previousScreens_.empty()) previousScreens_.pop_back();
+}
+
+Platform::Task<> AppManager::FrameStep() {
+  if (Platform::Input::BackDown()) co_await GoBack();
+}
+
+}  // namespace Kelvora::App
