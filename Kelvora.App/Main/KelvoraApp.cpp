@@ -7,10 +7,11 @@
 //
 // Options: --remote-settings FILE (a JSON object; its keys, in file order, are what the
 // remote-settings service delivers once the first scene runs), --deployment FILE (the
-// deployment values, such as the support mailbox), --data DIR (the data folder; default the
-// user's, $XDG_DATA_HOME/kelvora or ~/.local/share/kelvora; the protected records live beside
-// it in "<folder>-protected"), --headless (no page), --exit-on-screen NAME (exit 0 once that
-// screen loaded and nothing is left to do), --version (print the app version and exit).
+// deployment values, such as the support mailbox or a local photo store), --data DIR (the data
+// folder; default the user's, $XDG_DATA_HOME/kelvora or ~/.local/share/kelvora; the protected
+// records live beside it in "<folder>-protected"), --headless (no page), --exit-on-screen NAME
+// (exit 0 once that screen loaded and nothing is left to do), --version (print the app version
+// and exit).
 // Standard output gets the page's address; standard error every log message and "Loaded screen
 // {0}" for each screen. Exit status: 0 when the app quit, 1 when it could not start, 2 for a
 // wrong command line. SIGINT and SIGTERM end it after the current frame.

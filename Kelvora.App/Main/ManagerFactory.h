@@ -1,9 +1,10 @@
 // ManagerFactory: the manager factory of the runnable app. Its steps create the real managers
 // over the service named by Settings::BaseApiUrl: the database manager (libcurl client), the
-// member manager, the sphere manager, the project manager, and an e-mail manager sending
-// through the database client. The photo step creates nothing: the photo manager's first load
-// reads the system-images member from the service and needs a configured photo store, neither
-// of which the app's runs provide yet (so the sphere manager attaches no icons).
+// member manager, the photo manager, the sphere manager, the project manager, and an e-mail
+// manager sending through the database client. The photo manager works over the photo store
+// the settings name (Settings::S3PhotoBucket and S3IdentityPoolId, and the deployment's
+// S3Endpoint and S3IdentityEndpoint for a local store); its first load reads the role of
+// Settings::SystemImagesMember from the service, which must exist.
 // Each step retried after an outage reloads the manager it created (the managers' Create).
 //
 //   AppManager::SetManagerFactory(std::make_shared<ManagerFactory>());

@@ -58,6 +58,8 @@ struct Deployment {
   std::string feedbackAddress;
   std::string supportAddress;
   std::string introVideoPath;
+  std::string s3Endpoint;
+  std::string s3IdentityEndpoint;
 };
 
 // Writers (initialisation, deliveries, Update, Reset) take writeMutex and build a new state;
@@ -346,6 +348,16 @@ bool Settings::LoadDeployment(const std::filesystem::path& file) {
       values->feedbackAddress = text("FeedbackAddress");
       values->supportAddress = text("SupportAddress");
       values->introVideoPath = text("IntroVideoPath");
+      // The store's requests carry signatures and session tokens, the identity service's
+      // answers the credentials themselves: never in plain text over the network.
+      const auto address = [&text](const char* name) {
+        auto url = text(name);
+        if (url.empty() || IsAcceptedServiceAddress(url)) return url;
+        Log::Warning(Platform::Format("Deployment value \"{0}\" is not an https address and was skipped!", name));
+        return std::string();
+      };
+      values->s3Endpoint = address("S3Endpoint");
+      values->s3IdentityEndpoint = address("S3IdentityEndpoint");
       read = true;
     } catch (const std::exception& e) {
       Log::Warning(Platform::Format("Deployment file \"{0}\" could not be read: {1}", file.string(), e.what()));
@@ -362,6 +374,8 @@ std::string Settings::BotEmailSuffix() { return DeploymentValues()->botEmailSuff
 std::string Settings::FeedbackAddress() { return DeploymentValues()->feedbackAddress; }
 std::string Settings::SupportAddress() { return DeploymentValues()->supportAddress; }
 std::string Settings::IntroVideoPath() { return DeploymentValues()->introVideoPath; }
+std::string Settings::S3Endpoint() { return DeploymentValues()->s3Endpoint; }
+std::string Settings::S3IdentityEndpoint() { return DeploymentValues()->s3IdentityEndpoint; }
 
 Data::DescLimits& Settings::PendConnectionLimits() {
   static Data::DescLimits limits;

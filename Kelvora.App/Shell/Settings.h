@@ -76,13 +76,21 @@ class Settings final {
 
   // --- deployment values (empty until loaded, and when the file does not name them) ---
   // Reads the JSON object of the deployment file: "BotEmailSuffix", "FeedbackAddress",
-  // "SupportAddress", "IntroVideoPath" (texts). A missing file leaves all empty; an unreadable
-  // one logs a warning and leaves all empty. Answers whether the file was read.
+  // "SupportAddress", "IntroVideoPath", "S3Endpoint", "S3IdentityEndpoint" (texts). A missing
+  // file leaves all empty; an unreadable one logs a warning and leaves all empty. An address of
+  // the two endpoints that is neither https nor plain http to this machine is skipped with a
+  // warning (it stays empty). Answers whether the file was read.
   static bool LoadDeployment(const std::filesystem::path& file);
   [[nodiscard]] static std::string BotEmailSuffix();
   [[nodiscard]] static std::string FeedbackAddress();
   [[nodiscard]] static std::string SupportAddress();
   [[nodiscard]] static std::string IntroVideoPath();
+  // The photo store's address for path-style requests ("http://127.0.0.1:4568", a local store);
+  // empty: the storage service's own address of the bucket in AwsRegion.
+  [[nodiscard]] static std::string S3Endpoint();
+  // The identity service that hands out the photo store's credentials for S3IdentityPoolId
+  // ("http://127.0.0.1:4569/"); empty: the storage service's own one in AwsRegion.
+  [[nodiscard]] static std::string S3IdentityEndpoint();
 
   // --- files (relative to the data folder) ---
   static constexpr std::string_view LastOpenedVersionFile = "lopnv.data";

@@ -48,9 +48,12 @@ Platform::Task<> AppManager::PhotoManager::Create(std::shared_ptr<Platform::Game
   if (HasPhotos()) return Create(std::move(persistentObject), nullptr);
   auto http = std::make_shared<Platform::CurlHttpExchange>();
   const std::string region(Settings::AwsRegion);
-  auto credentials = std::make_shared<Platform::CognitoCredentials>(http, Settings::S3IdentityPoolId(), region);
+  // A deployment with a local store names it and its identity service; otherwise both are the
+  // storage service's own in the region.
+  auto credentials = std::make_shared<Platform::CognitoCredentials>(
+      http, Settings::S3IdentityPoolId(), region, Platform::CognitoOptions{Settings::S3IdentityEndpoint(), {}});
   Platform::AmazonS3Options options;
-  options.Endpoint.Region = region;
+  options.Endpoint = {region, Settings::S3Endpoint()};
   return Create(std::move(persistentObject), std::make_shared<Platform::AmazonS3Client>(
                                                  std::move(http), std::move(credentials), std::move(options)));
 }

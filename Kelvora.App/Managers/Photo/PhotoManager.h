@@ -65,9 +65,11 @@ class AppManager::PhotoManager final : public IPhotoManager,
   };
 
   // The start-up step: a manager over the photo store (S3 with identity-pool credentials from
-  // Settings::S3IdentityPoolId in Settings::AwsRegion), stored in AppManager::Photos and added
-  // to the navigation's other load handlers, then its Load. When the slot already holds a photo
-  // manager (a retry after an outage), only its Load runs again.
+  // Settings::S3IdentityPoolId in Settings::AwsRegion; at the deployment's Settings::S3Endpoint
+  // and Settings::S3IdentityEndpoint when it names them), stored in AppManager::Photos and added
+  // to the navigation's other load handlers, then its Load. An empty pool id throws
+  // ArgumentException. When the slot already holds a photo manager (a retry after an outage),
+  // only its Load runs again.
   [[nodiscard]] static Platform::Task<> Create(std::shared_ptr<Platform::GameObject> persistentObject);
   // The same over a given store (tests).
   [[nodiscard]] static Platform::Task<> Create(std::shared_ptr<Platform::GameObject> persistentObject,

@@ -275,6 +275,36 @@ TEST_F(SettingsTest, DeploymentValuesComeFromTheFileAndAreEmptyWithoutIt) {
   EXPECT_THAT(log.Warnings()[0], ::testing::StartsWith("Deployment file \""));
 }
 
+// The photo store's addresses carry its credentials and signed requests: https, or plain http
+// to this machine only; any other address is skipped and the store's own address is used.
+TEST_F(SettingsTest, DeploymentStoreAddressesAreHttpsOrLoopback) {
+  struct Case {
+    std::string endpoint;
+    std::string identity;
+    bool kept;
+  };
+  for (const auto& c : {Case{"http://127.0.0.1:4568", "http://localhost:4569/", true},
+                        Case{"https://store.example", "https://identity.example/", true},
+                        Case{"http://store.example:4568", "http://10.0.0.2:4569/", false},
+                        Case{"ftp://127.0.0.1", "127.0.0.1:4569", false}}) {
+    SCOPED_TRACE(c.endpoint);
+    log.Clear();
+    std::ofstream(DataPath() / "deployment.json")
+        << R"({"SupportAddress":"support@example.org","S3Endpoint":")" << c.endpoint << R"(","S3IdentityEndpoint":")"
+        << c.identity << R"("})";
+    EXPECT_TRUE(Settings::LoadDeployment(DataPath() / "deployment.json"));
+    EXPECT_EQ(Settings::S3Endpoint(), c.kept ? c.endpoint : "");
+    EXPECT_EQ(Settings::S3IdentityEndpoint(), c.kept ? c.identity : "");
+    EXPECT_EQ(Settings::SupportAddress(), "support@example.org");
+    ASSERT_EQ(log.Warnings().size(), c.kept ? 0U : 2U);
+    if (!c.kept) {
+      EXPECT_EQ(log.Warnings()[0], "Deployment value \"S3Endpoint\" is not an https address and was skipped!");
+    }
+  }
+  EXPECT_FALSE(Settings::LoadDeployment(DataPath() / "missing.json"));
+  EXPECT_EQ(Settings::S3Endpoint(), "");
+}
+
 // A reader on another thread sees one delivery's value or the next one's, never a torn value.
 TEST_F(SettingsTest, ConcurrencyReaderThreadDuringDeliveries) {
   const std::string a = "https://a.example/" + std::string(200, 'a');
