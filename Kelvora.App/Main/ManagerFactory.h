@@ -1,10 +1,14 @@
-// ManagerFactory: the manager factory of the runnable app. Its steps create the real managers
-// over the service named by Settings::BaseApiUrl: the database manager (libcurl client), the
-// member manager, the sphere manager, the project manager, and an e-mail manager sending
-// through the database client. The photo step creates nothing: the photo manager's first load
-// reads the system-images member from the service and needs a configured photo store, neither
-// of which the app's runs provide yet (so the sphere manager attaches no icons).
-// Each step retried after an outage reloads the manager it created (the managers' Create).
+// ManagerFactory: the manager factory of the runnable app, its composition root: the one place
+// that picks the managers' implementations and hands each what it needs. Its steps create the
+// real managers over the service named by Settings::BaseApiUrl: the popup manager, an e-mail
+// manager sending through the database client, the database manager (libcurl client; its cache
+// loader goes to the member, sphere and project managers), the member manager, the sphere
+// manager and the project manager. Each fills its slot and registers its handlers; the managers
+// reach each other through the slots' interfaces. The photo step creates nothing: the photo
+// manager's first load reads the system-images member from the service and needs a configured
+// photo store (PhotoStore), neither of which the app's runs provide yet (so the sphere manager
+// attaches no icons).
+// Each step retried after an outage loads again the caches of the manager it made.
 //
 //   AppManager::SetManagerFactory(std::make_shared<ManagerFactory>());
 //
@@ -13,18 +17,35 @@
 
 #include <memory>
 
+#include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/IManagerFactory.h"
+
+namespace Platform {
+class StorageClient;
+}
 
 namespace Kelvora::App::Main {
 
 class ManagerFactory final : public IManagerFactory {
  public:
+  [[nodiscard]] std::shared_ptr<IPopupManager> CreatePopupManager() override;
   [[nodiscard]] std::shared_ptr<IEmailManager> CreateEmailManager() override;
   [[nodiscard]] Platform::Task<> CreateDatabaseManager() override;
   [[nodiscard]] Platform::Task<> CreateMemberManager() override;
   [[nodiscard]] Platform::Task<> CreatePhotoManager(std::shared_ptr<Platform::GameObject> managerObject) override;
   [[nodiscard]] Platform::Task<> CreateSphereManager() override;
   [[nodiscard]] Platform::Task<> CreateProjectManager() override;
+
+  // The photo store of a run: S3 (Settings::S3PhotoBucket's region Settings::AwsRegion) with
+  // credentials from the identity pool Settings::S3IdentityPoolId.
+  [[nodiscard]] static std::shared_ptr<Platform::StorageClient> PhotoStore();
+
+ private:
+  // The managers this factory made, as what they are (a retried step reloads its own).
+  std::shared_ptr<AppManager::DatabaseManager> database_;
+  std::shared_ptr<AppManager::MemberManager> members_;
+  std::shared_ptr<AppManager::SphereManager> spheres_;
+  std::shared_ptr<AppManager::ProjectManager> projects_;
 };
 
 }  // namespace Kelvora::App::Main
