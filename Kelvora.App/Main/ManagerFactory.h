@@ -36,8 +36,8 @@ class ManagerFactory final : public IManagerFactory {
   [[nodiscard]] Platform::Task<> CreateSphereManager() override;
   [[nodiscard]] Platform::Task<> CreateProjectManager() override;
 
-  // The photo store of a run: S3 (Settings::S3PhotoBucket's region Settings::AwsRegion) with
-  // credentials from the identity pool Settings::S3IdentityPoolId.
+  // The photo store of a run, for the photo step once it makes the photo manager: S3 in
+  // Settings::AwsRegion, with credentials from the identity pool Settings::S3IdentityPoolId.
   [[nodiscard]] static std::shared_ptr<Platform::StorageClient> PhotoStore();
 
  private:
