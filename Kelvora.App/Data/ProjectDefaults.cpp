@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Kelvora.App/Managers/Database/DatabaseManager.h"
+#include "Kelvora.App/Managers/IDatabaseManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
@@ -15,8 +15,7 @@ namespace Kelvora::App::Data {
 
 Platform::Task<> ProjectDefaults::Apply(std::shared_ptr<Client::Tables::DbProjectMaster> project) const {
   if (!project) throw Platform::ArgumentNullException("project");
-  auto database = std::dynamic_pointer_cast<AppManager::DatabaseManager>(AppManager::Database());
-  if (!database) throw Platform::InvalidOperationException("The database manager cannot copy permission sets.");
+  auto database = AppManager::Database();
   // The value is copied before the first wait: the caller's object may be gone by then.
   const ProjectDefaults defaults = *this;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Photo/PhotoManager.h"
+#include "Kelvora.App/Managers/IPhotoManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/RegistrableList.h"
@@ -31,12 +31,6 @@ float Weight(const SphereNode::Values& values) {
   if (const auto* weight = std::any_cast<float>(&values[2])) return *weight;
   if (const auto* weight = std::any_cast<double>(&values[2])) return static_cast<float>(*weight);
   throw Platform::ArgumentException("A sphere edge's weight is a number.", "values");
-}
-
-std::shared_ptr<AppManager::PhotoManager> Photos() {
-  auto photos = std::dynamic_pointer_cast<AppManager::PhotoManager>(AppManager::Photos());
-  if (!photos) throw Platform::InvalidOperationException("Sphere icons need the photo manager.");
-  return photos;
 }
 
 }  // namespace
@@ -106,12 +100,12 @@ void SphereNode::AttachWeightHandler(SphereEdge& edge) const {
 
 Platform::Task<std::shared_ptr<Platform::Sprite>> SphereNode::GetIcon() const {
   if (!iconData_) return Platform::Task<std::shared_ptr<Platform::Sprite>>::FromResult(nullptr);
-  return Photos()->GetPhoto(Extensions::GetPath(*iconData_, PhotoType::Png));
+  return AppManager::Photos()->GetPhoto(Extensions::GetPath(*iconData_, PhotoType::Png));
 }
 
 Platform::Task<> SphereNode::SetIcon(std::shared_ptr<Platform::Sprite> icon) {
   if (!icon) throw Platform::ArgumentNullException("icon");
-  const auto photos = Photos();
+  const auto photos = AppManager::Photos();
   const auto systemImages = photos->SystemImages();
   if (!systemImages) throw Platform::InvalidOperationException("The photo manager has not loaded the system images.");
   if (!iconData_) {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "Kelvora.App/Managers/Photo/PhotoManager.h"
+#include "Kelvora.App/Managers/IPhotoManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
@@ -111,9 +111,7 @@ Platform::Task<std::int64_t> Extensions::AddPhoto(std::shared_ptr<Client::Tables
                                                   std::shared_ptr<Platform::Sprite> photo) {
   if (!role) throw Platform::ArgumentNullException("role");
   if (!photo || !photo->GetTexture()) throw Platform::ArgumentNullException("photo");
-  // SavePhoto lives on the manager itself, not on the slot's interface.
-  auto photos = std::dynamic_pointer_cast<AppManager::PhotoManager>(AppManager::Photos());
-  if (!photos) throw Platform::InvalidOperationException("The photo manager cannot save photos.");
+  auto photos = AppManager::Photos();
   auto row = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(Client::DbStatusMasterKeys::Active);
   // A plain await: the photo manager is main-thread only, so this continues in the caller's context.
   co_await role->MemberPhotosList()->Add(row);

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Database/DatabaseManager.h"
-#include "Kelvora.App/Managers/Project/ProjectManager.h"
+#include "Kelvora.App/Managers/IDatabaseManager.h"
+#include "Kelvora.App/Managers/IProjectManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/DbListIndex.h"
@@ -36,13 +36,6 @@ using Client::Tables::DbMemberSpheres;
 using Client::Tables::DbRequestedConnectionsMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
 using Platform::ReleaseContext;
-
-std::shared_ptr<AppManager::ProjectManager> Projects() {
-  auto projects = std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
-  if (!projects)
-    throw Platform::InvalidOperationException("Cancelling a project invitation needs the project manager.");
-  return projects;
-}
 
 // A project invitation travels as a pending connection of this feature, its FeatureID the project.
 constexpr std::int64_t kProjectFeature = 158;
@@ -81,7 +74,7 @@ Platform::Task<> Extensions::Cancel(std::shared_ptr<Client::IDbPendConnection> c
 
   // A project invitation takes the invitee out of the project again, whoever cancelled it.
   const auto invitee = ProjectInvitee(*connection);
-  if (invitee) co_await ReleaseContext(Projects()->RemoveMember(*connection->FeatureID(), *invitee));
+  if (invitee) co_await ReleaseContext(AppManager::Projects()->RemoveMember(*connection->FeatureID(), *invitee));
 }
 
 Platform::Task<> Extensions::Disconnect(std::shared_ptr<DbMemberRoleMaster> role,

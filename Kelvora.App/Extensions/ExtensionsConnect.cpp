@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/IDbPendConnection.h"
@@ -85,8 +85,7 @@ Platform::Task<std::shared_ptr<DbMemberConnections>> WriteSide(std::shared_ptr<I
     // Not registered before the insert: every value travels with it, none as an update.
     auto row = Client::DbRow::Create<DbMemberConnections>(DbStatusMasterKeys::Active);
     row->SetToMemberRoleID(otherID);
-    const auto data =
-        co_await ReleaseContext(AppManager::MemberManager::Loaded()->GetData(DbMemberRoleMaster::GetMember(otherID)));
+    const auto data = co_await ReleaseContext(AppManager::Members()->GetData(DbMemberRoleMaster::GetMember(otherID)));
     row->SetToMembershipType(data->MembershipType());
     row->SetReason(connection->Reason());
     row->SphereConnectionList()->SetItems(spheres);
@@ -226,8 +225,7 @@ Platform::Task<Extensions::ConnectionPair> Extensions::Accept(std::shared_ptr<Db
   co_await ReleaseContext(SetRequesteeStatus(request, DbStatusMasterKeys::Accepted));
   request->SetRequesteeResponseDate(Platform::DateTime::Now());
   const auto requesterSide = co_await ReleaseContext(AddConnection(request, sender, request->RequesteeMRID()));
-  const auto requestee =
-      co_await ReleaseContext(AppManager::MemberManager::Loaded()->GetRole(request->RequesteeMRID()));
+  const auto requestee = co_await ReleaseContext(AppManager::Members()->GetRole(request->RequesteeMRID()));
   const auto requesteeSide = co_await ReleaseContext(AddConnection(request, requestee, sender->MemberRoleID()));
   co_return ConnectionPair{requesterSide, requesteeSide};
 }

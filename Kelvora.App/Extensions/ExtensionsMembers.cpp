@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/Shell/Utilities.h"
@@ -114,16 +114,16 @@ std::string Extensions::GetNameAndRole(const DbMemberRoleMaster& role) {
 // --- member accounts ---
 
 Platform::Task<std::shared_ptr<Client::Tables::DbMemberData>> Extensions::GetData(const DbMemberRoleMaster& role) {
-  return AppManager::MemberManager::Loaded()->GetData(role.GetMember());
+  return AppManager::Members()->GetData(role.GetMember());
 }
 
 std::shared_ptr<DbMembershipTypes> Extensions::GetMembership(const Client::Tables::DbMemberData& data) {
-  return AppManager::MemberManager::Loaded()->GetMembership(data.MembershipType());
+  return AppManager::Members()->GetMembership(data.MembershipType());
 }
 
 Platform::Task<std::vector<std::shared_ptr<DbMemberRoleMaster>>> Extensions::GetRoles(
     std::shared_ptr<Client::Tables::DbMemberData> data) {
-  return AppManager::MemberManager::Loaded()->GetRoles(std::move(data));
+  return AppManager::Members()->GetRoles(std::move(data));
 }
 
 Platform::Task<> Extensions::SetEmail(std::shared_ptr<DbMemberRoleMaster> role, std::string value) {
@@ -186,28 +186,28 @@ Platform::Task<Client::PermissionsFlags> Extensions::SetUIPermissions(
 // --- connection parties ---
 
 Platform::Task<Extensions::RequestList> Extensions::GetReqIn(const DbMemberRoleMaster& role) {
-  return AppManager::MemberManager::Loaded()->GetReq(role.MemRequestedConnectionInList());
+  return AppManager::Members()->GetReq(role.MemRequestedConnectionInList());
 }
 Platform::Task<Extensions::RequestList> Extensions::GetReqOut(const DbMemberRoleMaster& role) {
-  return AppManager::MemberManager::Loaded()->GetReq(role.MemRequestedConnectionOutList());
+  return AppManager::Members()->GetReq(role.MemRequestedConnectionOutList());
 }
 Platform::Task<Extensions::SuggestionList> Extensions::GetSugIn(const DbMemberRoleMaster& role) {
-  return AppManager::MemberManager::Loaded()->GetSug(role.MemSuggestedConnectionInList());
+  return AppManager::Members()->GetSug(role.MemSuggestedConnectionInList());
 }
 Platform::Task<Extensions::SuggestionList> Extensions::GetSugOut(const DbMemberRoleMaster& role) {
-  return AppManager::MemberManager::Loaded()->GetSug(role.MemSuggestedConnectionOutList());
+  return AppManager::Members()->GetSug(role.MemSuggestedConnectionOutList());
 }
 
 Platform::Task<std::shared_ptr<DbMemberRoleMaster>> Extensions::GetSender(const Client::IDbPendConnection& connection) {
-  return AppManager::MemberManager::Loaded()->GetRole(connection.SenderID());
+  return AppManager::Members()->GetRole(connection.SenderID());
 }
 Platform::Task<std::shared_ptr<DbMemberRoleMaster>> Extensions::GetSuggestee1(
     const DbSuggestedConnectionsMaster& suggestion) {
-  return AppManager::MemberManager::Loaded()->GetRole(suggestion.Suggestee1MRID());
+  return AppManager::Members()->GetRole(suggestion.Suggestee1MRID());
 }
 Platform::Task<std::shared_ptr<DbMemberRoleMaster>> Extensions::GetSuggestee2(
     const DbSuggestedConnectionsMaster& suggestion) {
-  return AppManager::MemberManager::Loaded()->GetRole(suggestion.Suggestee2MRID());
+  return AppManager::Members()->GetRole(suggestion.Suggestee2MRID());
 }
 
 std::int64_t Extensions::GetOtherMember(const DbSuggestedConnectionsMaster& suggestion, std::int64_t memberRoleID) {
@@ -227,7 +227,7 @@ Data::ConnectionType Extensions::GetConnectionType(const Client::Tables::DbMembe
     return *toChild ? ConnectionType::AnyToChild : ConnectionType::AnyToParent;
   if (connection.ToMembershipType() == static_cast<std::int32_t>(DbMembershipTypes::Keys::Group))
     return ConnectionType::AnyToGroup;
-  const auto members = AppManager::MemberManager::Loaded();
+  const auto members = AppManager::Members();
   if (members->GetMembership(connection.ToMembershipType())->IsOrg()) return ConnectionType::AnyToOrg;
   // The signed-in member's own membership, not the connection owner's.
   if (GetMembership(*members->CurrentData())->IsOrg()) return ConnectionType::OrgToMember;
@@ -282,8 +282,7 @@ Platform::Task<> Extensions::SetRequesteeStatus(std::shared_ptr<DbRequestedConne
   if (!request) throw Platform::ArgumentNullException("request");
   request->SetRequesteeStatus(value);
   if (!IndexRowFollows(*request, value)) co_return;
-  const auto requestee =
-      co_await ReleaseContext(AppManager::MemberManager::Loaded()->TryGetRole(request->RequesteeMRID()));
+  const auto requestee = co_await ReleaseContext(AppManager::Members()->TryGetRole(request->RequesteeMRID()));
   if (!requestee) co_return;
   co_await SetIndexStatus(requestee.value->MemRequestedConnectionInList(), request->RowID(), value, false);
 }
@@ -308,7 +307,7 @@ Platform::Task<> Extensions::SetSuggesteeMemConnStatus(std::shared_ptr<Client::D
                                                        std::int64_t suggesteeID, DbStatusMasterKeys value) {
   if (!connection) throw Platform::ArgumentNullException("connection");
   if (!IndexRowFollows(*connection, value)) co_return;
-  const auto suggestee = co_await ReleaseContext(AppManager::MemberManager::Loaded()->TryGetRole(suggesteeID));
+  const auto suggestee = co_await ReleaseContext(AppManager::Members()->TryGetRole(suggesteeID));
   if (!suggestee) co_return;
   co_await SetIndexStatus(suggestee.value->MemSuggestedConnectionInList(), connection->PKey(), value, true);
 }

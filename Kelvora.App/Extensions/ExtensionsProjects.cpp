@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/KelvoraClient.h"
@@ -114,7 +114,7 @@ Platform::Task<std::shared_ptr<DbMemberTasks>> Extensions::AddMember(std::shared
 Platform::Task<> Extensions::RemoveMember(std::shared_ptr<DbProjectTasks> task, std::int64_t memberRoleID) {
   if (!task) throw Platform::ArgumentNullException("task");
   if (!task->ResponsibleMRIDList()->Remove(memberRoleID)) co_return;
-  auto members = AppManager::MemberManager::Loaded();
+  auto members = AppManager::Members();
   const std::int64_t taskID = task->RowID();
   auto role = co_await ReleaseContext(members->GetRole(memberRoleID));
   auto ofTask =

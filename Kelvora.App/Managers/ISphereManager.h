@@ -1,6 +1,7 @@
-// ISphereManager: what the shell and the screens call of the sphere manager (the sphere graph); the manager implements
-// it and AppManager holds it in its slot. Tests plug a fake into the slot. Thread rule: the loader fills it during
-// start-up; afterwards every operation runs on the main thread.
+// ISphereManager: what the shell, the screens, the widgets, the domain operations and the e-mail manager call of
+// the sphere manager (the sphere graph); the manager implements it and AppManager holds it in its slot. Tests plug
+// a fake into the slot. Thread rule: the loader fills it during start-up; afterwards every operation runs on the
+// main thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class DbSphereMaster;
 namespace Kelvora::App {
 
 namespace Data {
+class SphereGraph;
 class SphereNode;
 }  // namespace Data
 
@@ -30,6 +32,8 @@ class ISphereManager {
   [[nodiscard]] virtual SpherePtr Item(std::int64_t sphereID) const = 0;
   // The node itself (its edges and icon); KeyNotFoundException for an id without a node.
   [[nodiscard]] virtual std::shared_ptr<Data::SphereNode> GetNode(std::int64_t sphereID) const = 0;
+  // The graph itself, for the sphere editor (every change of a row it holds is saved).
+  [[nodiscard]] virtual std::shared_ptr<Data::SphereGraph> GetGraph() const = 0;
   // The colour of the nearest coloured active ancestor (the sphere itself first), white when none
   // has one; cached on every sphere of the walk. KeyNotFoundException for an id without a node.
   [[nodiscard]] virtual Platform::Color GetColor(std::int64_t sphereID) = 0;

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string_view>
 
-#include "Kelvora.App/Managers/Popup/PopupManager.h"
 #include "Kelvora.App/Shell/AppManagerUpdater.h"
 #include "Kelvora.App/Shell/FatalErrorHandler.h"
 #include "Kelvora.App/Shell/FileUtils.h"
@@ -29,7 +28,7 @@ namespace {
 struct Slots {
   std::mutex mutex;
   std::shared_ptr<AppManager> screens;
-  std::shared_ptr<AppManager::PopupManager> popups;
+  std::shared_ptr<IPopupManager> popups;
   std::shared_ptr<IEmailManager> emails;
   std::shared_ptr<IDatabaseManager> database;
   std::shared_ptr<IMemberManager> members;
@@ -138,7 +137,7 @@ AppManager::AppManager(IManagerFactory& factory) {
   managerObject_->AddComponent<Updater>();
   managerObject_->MarkKeepAcrossLoads();
 
-  SetPopups(std::make_shared<PopupManager>());
+  SetPopups(factory.CreatePopupManager());
   SetEmails(factory.CreateEmailManager());
 
   if (!FileUtils::Deserialize(Settings::LastHomeScreenFile, lastHomeScreen_)) lastHomeScreen_ = ScreenName::MyProfile;
@@ -246,7 +245,7 @@ void AppManager::AddOtherCleanupHandler(std::shared_ptr<IScreenCleanupHandler> h
 }
 
 std::shared_ptr<AppManager> AppManager::Screens() { return Read(&Slots::screens, kScreens); }
-std::shared_ptr<AppManager::PopupManager> AppManager::Popups() { return Read(&Slots::popups, kPopups); }
+std::shared_ptr<IPopupManager> AppManager::Popups() { return Read(&Slots::popups, kPopups); }
 std::shared_ptr<IEmailManager> AppManager::Emails() { return Read(&Slots::emails, kEmails); }
 std::shared_ptr<IDatabaseManager> AppManager::Database() { return Read(&Slots::database, kDatabase); }
 std::shared_ptr<IMemberManager> AppManager::Members() { return Read(&Slots::members, kMembers); }
@@ -266,7 +265,7 @@ bool AppManager::HasProjects() { return Has(&Slots::projects); }
 void AppManager::SetScreens(std::shared_ptr<AppManager> screens) {
   Write(&Slots::screens, std::move(screens), kScreens);
 }
-void AppManager::SetPopups(std::shared_ptr<PopupManager> popups) { Write(&Slots::popups, std::move(popups), kPopups); }
+void AppManager::SetPopups(std::shared_ptr<IPopupManager> popups) { Write(&Slots::popups, std::move(popups), kPopups); }
 void AppManager::SetEmails(std::shared_ptr<IEmailManager> emails) { Write(&Slots::emails, std::move(emails), kEmails); }
 void AppManager::SetDatabase(std::shared_ptr<IDatabaseManager> database) {
   Write(&Slots::database, std::move(database), kDatabase);

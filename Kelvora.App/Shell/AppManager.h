@@ -1,7 +1,9 @@
-// AppManager: the application's single object and composition root. Its static slots hold the
-// one instance of each manager; screens and widgets reach the managers only through them.
+// AppManager: the application's single object. Its static slots hold the one instance of each
+// manager, typed by the manager's interface; screens, widgets, domain operations and the managers
+// themselves reach a manager only through its slot. The manager factory (the composition root,
+// outside this library) picks the implementations and fills the slots.
 //
-//   AppManager::SetMembers(memberManager);              // once, by the manager's creation
+//   AppManager::SetMembers(memberManager);              // once, by the factory's step
 //   auto members = AppManager::Members();               // anywhere afterwards
 //   if (AppManager::HasPhotos()) { ... }                // unset while start-up stopped early
 //   AppManager::Screens()->CurrentScreen();             // the navigation state
@@ -42,6 +44,7 @@
 #include "Kelvora.App/Managers/IEmailManager.h"
 #include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Managers/IPhotoManager.h"
+#include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Managers/IProjectManager.h"
 #include "Kelvora.App/Managers/ISphereManager.h"
 #include "Kelvora.App/Shell/IManagerFactory.h"
@@ -97,8 +100,8 @@ class AppManager final {
   // start (screen and popup tests).
   AppManager();
   // The application object of a start: switches full-screen off, 30 frames per second, no
-  // vertical sync; creates the kept "Manager" object with its Updater, the popup manager and
-  // the factory's e-mail manager (into their slots); reads "lhm.data"; subscribes to the
+  // vertical sync; creates the kept "Manager" object with its Updater; puts the factory's popup
+  // manager and e-mail manager into their slots; reads "lhm.data"; subscribes to the
   // engine's scene-loaded event; arms the fatal-error handler (the engine's log messages and the
   // failures nobody awaited). Called by Initialize.
   explicit AppManager(IManagerFactory& factory);
@@ -166,7 +169,7 @@ class AppManager final {
   static void DoMinuteUpdate();
 
   [[nodiscard]] static std::shared_ptr<AppManager> Screens();
-  [[nodiscard]] static std::shared_ptr<PopupManager> Popups();
+  [[nodiscard]] static std::shared_ptr<IPopupManager> Popups();
   [[nodiscard]] static std::shared_ptr<IEmailManager> Emails();
   [[nodiscard]] static std::shared_ptr<IDatabaseManager> Database();
   [[nodiscard]] static std::shared_ptr<IMemberManager> Members();
@@ -184,7 +187,7 @@ class AppManager final {
   [[nodiscard]] static bool HasProjects();
 
   static void SetScreens(std::shared_ptr<AppManager> screens);
-  static void SetPopups(std::shared_ptr<PopupManager> popups);
+  static void SetPopups(std::shared_ptr<IPopupManager> popups);
   static void SetEmails(std::shared_ptr<IEmailManager> emails);
   static void SetDatabase(std::shared_ptr<IDatabaseManager> database);
   static void SetMembers(std::shared_ptr<IMemberManager> members);

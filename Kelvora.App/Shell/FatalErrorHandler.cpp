@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.App/Shell/Utilities.h"

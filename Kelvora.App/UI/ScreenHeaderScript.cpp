@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"

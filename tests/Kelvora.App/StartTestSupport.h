@@ -115,6 +115,7 @@ class FakeFactory final : public IManagerFactory {
  public:
   explicit FakeFactory(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
 
+  std::shared_ptr<IPopupManager> CreatePopupManager() override { return std::make_shared<AppManager::PopupManager>(); }
   std::shared_ptr<IEmailManager> CreateEmailManager() override {
     journal_->push_back("start:Email");
     return emails;

@@ -62,20 +62,6 @@ AppManager::DatabaseManager::~DatabaseManager() = default;
 
 void AppManager::DatabaseManager::Logger::Log(std::string_view message) { Platform::Log::Info(message); }
 
-Platform::Task<> AppManager::DatabaseManager::Create(std::shared_ptr<Client::HttpTransport> transport) {
-  std::shared_ptr<DatabaseManager> manager;
-  if (AppManager::HasDatabase()) {
-    // A retry after a failed start-up load: the same manager goes on.
-    manager = std::dynamic_pointer_cast<DatabaseManager>(AppManager::Database());
-    if (!manager) throw Platform::InvalidOperationException("The database manager slot holds another manager.");
-  } else {
-    manager = std::make_shared<DatabaseManager>(std::move(transport));
-    AppManager::SetDatabase(manager);
-    if (AppManager::HasScreens()) AppManager::Screens()->AddOtherCleanupHandler(manager);
-  }
-  co_await Client::Utilities::ReleaseContext(manager->UpdateCaches());
-}
-
 Platform::Task<> AppManager::DatabaseManager::UpdateCaches() {
   // Strictly one after another; a retry starts at the first load that did not finish.
   for (int step = loadsDone_.load(); step < kStartLoads; step = loadsDone_.load()) {
@@ -269,7 +255,7 @@ Platform::Task<std::shared_ptr<DbZipCodes>> AppManager::DatabaseManager::GetZip(
   co_return rows.empty() ? nullptr : rows.front();
 }
 
-bool AppManager::DatabaseManager::HashtagValid(std::string_view hashtag) {
+bool IDatabaseManager::HashtagValid(std::string_view hashtag) {
   return !hashtag.empty() && hashtag.front() == Settings::HashtagSymbol;
 }
 
@@ -345,6 +331,24 @@ WhereQueryPtr AppManager::DatabaseManager::ChangedSince(const Client::RowType& r
   auto since = Condition::Make(rowType.Abbr() + ".lastUpdated", Client::Utilities::ToSqlString(lastOpenedTime_),
                                ConditionOp::Greater, std::vector<std::string>{rowType.Abbr()});
   return additionalQuery ? (since & additionalQuery) : WhereQuery::From(since);
+}
+
+Platform::Task<std::shared_ptr<Data::RowCacheBase>> AppManager::DatabaseManager::LoadCache(
+    const Client::RowType& rowType, CacheFile file, bool getAll, WhereQueryPtr query, bool excludeInactive) {
+  auto [cache, fromFile] = TakeCache(rowType, file, getAll);
+  co_await Client::Utilities::ReleaseContext(
+      Refresh(cache, rowType, fromFile, getAll, std::move(query), excludeInactive));
+  co_return cache;
+}
+
+std::pair<std::shared_ptr<Data::RowCacheBase>, bool> AppManager::DatabaseManager::TakeCache(
+    const Client::RowType& rowType, const CacheFile& file, bool getAll) {
+  if (auto found = FindRegistered(rowType)) return {found->cache, found->fromFile};
+  auto cache = file.read();
+  const bool fromFile = cache != nullptr;
+  if (!fromFile) cache = file.create(!getAll);
+  Register(rowType, cache, fromFile, getAll);
+  return {cache, fromFile};
 }
 
 std::optional<AppManager::DatabaseManager::Registered> AppManager::DatabaseManager::FindRegistered(

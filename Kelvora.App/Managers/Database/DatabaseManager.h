@@ -3,23 +3,26 @@
 // opened before this run; the loader of the tables' row caches at start-up; hashtags, copies of
 // permission sets and postal codes.
 //
-//   co_await AppManager::DatabaseManager::Create();             // start-up: first manager
+//   auto database = std::make_shared<AppManager::DatabaseManager>();  // the composition root
+//   co_await database->UpdateCaches();                                 // start-up: first manager
 //   auto field = co_await database->GetField(ScreenName::LCHome, "First Name");
-//   auto tag = co_await database->GetHashtag("#Makers");           // found or created as "#makers"
+//   auto tag = co_await database->GetHashtag("#Makers");              // found or created as "#makers"
 //   auto roles = co_await database->GetUpdatedCache<DbRoleMaster>(/*getAll=*/true, nullptr, true);
 //   auto changed = co_await database->GetNew<DbSphereMaster>(nullptr, false);
 //
-// Create makes the manager (into AppManager::Database, and among the application object's
-// cleanup handlers) and runs the start-up loads one after another: features (key 1 or category
-// Screen), their fields, content ratings and relationship categories whole; hashtags, help texts,
-// permission sets, needs, stories, states, countries and time zones as read. Then it builds the
-// maps: feature row 1 is the app feature; a feature named exactly after a ScreenName member is
-// that screen's (the first such row per name wins; others are skipped with a warning); a field
-// belongs to each screen feature and to the app feature its FeatureMasterIDList names (app fields:
-// first per name wins, with a warning; screen fields: the last per name wins); an id naming no
-// loaded feature is skipped with a warning, other features are ignored. A failed load (an outage)
-// fails Create with its error and deletes nothing; Create called again goes on with the loads not
-// done, on the same manager.
+// The manager plays two roles: IDatabaseManager (in AppManager's Database slot, for the shell
+// and the screens) and IRowCacheLoader (handed to the managers that keep row caches). The
+// composition root makes it, puts it into the slot and among the application object's cleanup
+// handlers, then runs UpdateCaches, the start-up loads one after another: features (key 1 or
+// category Screen), their fields, content ratings and relationship categories whole; hashtags,
+// help texts, permission sets, needs, stories, states, countries and time zones as read. Then it
+// builds the maps: feature row 1 is the app feature; a feature named exactly after a ScreenName
+// member is that screen's (the first such row per name wins; others are skipped with a warning);
+// a field belongs to each screen feature and to the app feature its FeatureMasterIDList names
+// (app fields: first per name wins, with a warning; screen fields: the last per name wins); an
+// id naming no loaded feature is skipped with a warning, other features are ignored. A failed load (an outage)
+// fails UpdateCaches with its error and deletes nothing; UpdateCaches called again goes on with
+// the loads not done.
 //
 // GetUpdatedCache<T> reads the table's cache file ("<abbr>.cache"), registers the cache as the
 // client's row cache of T and fetches only the rows changed since the previous start: of the
@@ -65,6 +68,7 @@
 
 #include "Kelvora.App/Data/RowCache.h"
 #include "Kelvora.App/Managers/IDatabaseManager.h"
+#include "Kelvora.App/Managers/IRowCacheLoader.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/IScreenCleanupHandler.h"
 #include "Kelvora.App/Shell/ScreenName.h"
@@ -86,7 +90,9 @@
 
 namespace Kelvora::App {
 
-class AppManager::DatabaseManager final : public IDatabaseManager, public IScreenCleanupHandler {
+class AppManager::DatabaseManager final : public IDatabaseManager,
+                                          public IRowCacheLoader,
+                                          public IScreenCleanupHandler {
  public:
   // What the client logs goes to the engine's log as information.
   class Logger final : public Client::ILogger {
@@ -100,44 +106,44 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
   explicit DatabaseManager(std::shared_ptr<Client::HttpTransport> transport = nullptr);
   ~DatabaseManager() override;
 
-  // The start-up step (see the banner); `transport` as for the constructor.
-  [[nodiscard]] static Platform::Task<> Create(std::shared_ptr<Client::HttpTransport> transport = nullptr);
+  // The start-up loads and the maps (see the banner).
+  [[nodiscard]] Platform::Task<> UpdateCaches();
 
   [[nodiscard]] std::shared_ptr<Client::KelvoraClient> Client() const override { return client_; }
   // Writes this start's time to "lopnt.data".
   void StartCompleted() override { SaveOpenedTime(); }
 
   // Content ratings by key; relationship categories in the cache's order.
-  [[nodiscard]] std::vector<std::shared_ptr<Client::Tables::DbESRBMaster>> Ratings() const;
-  [[nodiscard]] std::vector<std::shared_ptr<Client::Tables::DbRelationReputationCategories>> RelRepCategories() const;
+  [[nodiscard]] std::vector<std::shared_ptr<Client::Tables::DbESRBMaster>> Ratings() const override;
+  [[nodiscard]] std::vector<std::shared_ptr<Client::Tables::DbRelationReputationCategories>> RelRepCategories()
+      const override;
 
   // The mapped field or feature row (through the client, which answers from the caches); a
   // screen or name without a mapping throws KeyNotFoundException at once, nothing sent.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetAppField(
-      const std::string& fieldName);
+      const std::string& fieldName) override;
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetField(
       ScreenName screen, const std::string& fieldName) override;
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFeatureMaster>> GetFeature(ScreenName screen) override;
 
   // The active set of that key (the client's not-found failure otherwise), copied.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbPermissionsMaster>> CopyPermissions(
-      std::int64_t rowID);
+      std::int64_t rowID) override;
   // A deep copy of the set, inserted: it carries its own new key.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbPermissionsMaster>> CopyPermissions(
-      std::shared_ptr<Client::Tables::DbPermissionsMaster> permissions);
+      std::shared_ptr<Client::Tables::DbPermissionsMaster> permissions) override;
 
   // The first active postal-code row of exactly that code, or null.
-  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbZipCodes>> GetZip(std::string zip);
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbZipCodes>> GetZip(std::string zip) override;
 
-  // Not empty and beginning with "#".
-  [[nodiscard]] static bool HashtagValid(std::string_view hashtag);
   // The row named as the lower-cased text: from the hashtag cache, else searched; null when none.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtagOrDefault(
-      std::string hashtag);
-  [[nodiscard]] Platform::Task<bool> HashtagExists(std::string hashtag);
+      std::string hashtag) override;
+  [[nodiscard]] Platform::Task<bool> HashtagExists(std::string hashtag) override;
   // The existing row, else a new active one named as the lower-cased text, inserted. An invalid
   // text throws ArgumentException "\"{0}\" is not a valid hashtag." ("hashtag"), nothing sent.
-  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtag(std::string hashtag);
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtag(
+      std::string hashtag) override;
 
   [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::DbUpdate; }
   [[nodiscard]] Platform::Task<bool> OnScreenCleanup(ScreenName nextScreen, bool onGoBack) override;
@@ -145,28 +151,23 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
   void SetClock(Clock clock);
 
   // When the app was opened before this run (UTC 0001-01-01 when unknown).
-  [[nodiscard]] Platform::DateTime LastOpenedTime() const noexcept { return lastOpenedTime_; }
+  [[nodiscard]] Platform::DateTime LastOpenedTime() const override { return lastOpenedTime_; }
   // When this run was opened (local time, taken by the constructor).
   [[nodiscard]] Platform::DateTime OpenedTime() const noexcept { return openedTime_; }
   // Writes OpenedTime to "lopnt.data"; false (logged by the file layer) when it could not.
   bool SaveOpenedTime() const;
 
-  template <Client::JsonRow T>
-  [[nodiscard]] Platform::Task<std::shared_ptr<Data::RowCache<T>>> GetUpdatedCache(
-      bool getAll, Client::WhereQueryPtr query = nullptr, bool excludeInactive = true) {
-    auto [cache, fromFile] = TakeCache<T>(getAll);
-    co_await Client::Utilities::ReleaseContext(
-        Refresh(cache, Client::RowType::Of<T>(), fromFile, getAll, std::move(query), excludeInactive));
-    co_return cache;
-  }
-
-  template <Client::JsonRow T>
-  [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<T>>> GetNew(Client::WhereQueryPtr additionalQuery = nullptr,
-                                                                       bool excludeInactive = true) {
-    return client_->SearchRows<T>(ChangedSince(Client::RowType::Of<T>(), std::move(additionalQuery)), excludeInactive);
-  }
+  // The cache loads (IRowCacheLoader): GetUpdatedCache<T> and GetNew<T>, over the forms below.
+  using IRowCacheLoader::GetNew;
+  using IRowCacheLoader::GetUpdatedCache;
   [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<Client::DbRow>>> GetNew(
-      const Client::RowType& rowType, Client::WhereQueryPtr additionalQuery, bool excludeInactive);
+      const Client::RowType& rowType, Client::WhereQueryPtr additionalQuery, bool excludeInactive) override;
+
+ protected:
+  [[nodiscard]] Platform::Task<std::shared_ptr<Data::RowCacheBase>> LoadCache(const Client::RowType& rowType,
+                                                                              CacheFile file, bool getAll,
+                                                                              Client::WhereQueryPtr query,
+                                                                              bool excludeInactive) override;
 
  private:
   // The start-up loads and maps.
@@ -177,7 +178,6 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
     std::map<ScreenName, std::int64_t> screenFeatures;
     std::map<ScreenName, std::map<std::string, std::int64_t, std::less<>>> screenFields;
   };
-  [[nodiscard]] Platform::Task<> UpdateCaches();
   [[nodiscard]] Platform::Task<> RunStartLoad(int step);
   [[nodiscard]] std::shared_ptr<const Maps> BuildMaps() const;
   [[nodiscard]] std::shared_ptr<const Maps> TheMaps() const;
@@ -188,19 +188,9 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
     bool fromFile = false;
   };
 
-  // The cache this manager registered for T, else the file's or a new one, registered now.
-  template <Client::JsonRow T>
-  std::pair<std::shared_ptr<Data::RowCache<T>>, bool> TakeCache(bool getAll) {
-    const Client::RowType& rowType = Client::RowType::Of<T>();
-    if (auto found = FindRegistered(rowType)) {
-      return {std::static_pointer_cast<Data::RowCache<T>>(found->cache), found->fromFile};
-    }
-    std::shared_ptr<Data::RowCache<T>> cache;
-    const bool fromFile = FileUtils::Deserialize(Data::RowCache<T>::Filename(), cache);
-    if (!fromFile) cache = Data::RowCache<T>::Create(!getAll);
-    Register(rowType, cache, fromFile, getAll);
-    return {cache, fromFile};
-  }
+  // The cache this manager registered for the table, else the file's or a new one, registered now.
+  std::pair<std::shared_ptr<Data::RowCacheBase>, bool> TakeCache(const Client::RowType& rowType, const CacheFile& file,
+                                                                 bool getAll);
   [[nodiscard]] std::optional<Registered> FindRegistered(const Client::RowType& rowType) const;
   void Register(const Client::RowType& rowType, const std::shared_ptr<Data::RowCacheBase>& cache, bool fromFile,
                 bool getAll);

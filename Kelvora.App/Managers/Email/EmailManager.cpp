@@ -5,7 +5,8 @@
 
 #include "Kelvora.App/Data/MeetConnection.h"
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
+#include "Kelvora.App/Managers/ISphereManager.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.Client/IDbPendConnection.h"
@@ -138,7 +139,7 @@ Platform::Task<> AppManager::EmailManager::SendInviteEmail(ConnectionPtr invite,
   auto info = co_await Platform::ReleaseContext(std::move(building));
   Add(info, EmailData::TempPass, std::move(tempPassword));
   if (suggestion) {
-    const auto members = MemberManager::Loaded();
+    const auto members = AppManager::Members();
     auto loadingOther = members->GetRole(Extensions::GetOtherMember(*suggestion, toRole->MemberRoleID()));
     const auto other = co_await Platform::ReleaseContext(std::move(loadingOther));
     Add(info, EmailData::OtherName, Extensions::GetFullName(*other));

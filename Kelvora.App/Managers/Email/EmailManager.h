@@ -24,7 +24,7 @@
 // Thread rule: no state; any thread. Awaits continue on worker threads, except the send of
 // SendPasswordRecovery and the build of SendMeetingEmail, which continue in the caller's context.
 // Ownership: held by AppManager's Emails slot; reads the database, member and sphere services
-// through AppManager at each call.
+// through their slots at each call.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +57,6 @@ class MeetConnection;
 class AppManager::EmailManager final : public IEmailManager {
  public:
   using DbMemberRoleMaster = Client::Tables::DbMemberRoleMaster;
-  using RolePtr = std::shared_ptr<DbMemberRoleMaster>;
-  using ConnectionPtr = std::shared_ptr<Client::IDbPendConnection>;
 
   // Over the app's sphere manager: a connection with a main sphere or with sub-spheres fails with
   // its errors ("The sphere manager has not been created." without one, KeyNotFoundException for
@@ -67,17 +65,19 @@ class AppManager::EmailManager final : public IEmailManager {
 
   // --- sending (each task completes when the service answered) ---
   // PasswordReset to `email`: ToName (the role's short name), TempPass (the code).
-  [[nodiscard]] Platform::Task<> SendPasswordRecovery(std::string email, std::string tempPassword, RolePtr role);
+  [[nodiscard]] Platform::Task<> SendPasswordRecovery(std::string email, std::string tempPassword,
+                                                      RolePtr role) override;
   // Error to the support mailbox (Settings::SupportAddress): Details (the report).
   [[nodiscard]] Platform::Task<> SendErrorEmail(std::string message) override;
   // Connection to the role's Email with the copy addresses in order; the list may be empty but
   // must be given (none: ArgumentNullException "ccAddresses").
   [[nodiscard]] Platform::Task<> SendConnectionEmail(ConnectionPtr connection, RolePtr toRole,
-                                                     std::optional<std::vector<std::string>> ccAddresses);
+                                                     std::optional<std::vector<std::string>> ccAddresses) override;
   // SugConnectionInvite for a suggestion (with OtherName, the other suggestee's full name), else
   // ReqConnectionInvite; TempPass is the plain temporary password the caller made for the
   // receiving account (the account keeps only its verifier).
-  [[nodiscard]] Platform::Task<> SendInviteEmail(ConnectionPtr invite, RolePtr toRole, std::string tempPassword);
+  [[nodiscard]] Platform::Task<> SendInviteEmail(ConnectionPtr invite, RolePtr toRole,
+                                                 std::string tempPassword) override;
   // Meeting: the connection set, Date (the long date, "D"), Time ("{0:t} {1}" with the zone's
   // abbreviation, else its name) and Location. A meeting without a date and time or without a
   // time zone fails with InvalidOperationException before anything is sent.
@@ -92,7 +92,7 @@ class AppManager::EmailManager final : public IEmailManager {
   // --- addresses (never fail: malformed input answers false) ---
   // True only for a bare address: TryParseAddress succeeds and its address is the whole input
   // lower-cased (no display name, no brackets, no surrounding spaces).
-  [[nodiscard]] bool IsValidAddress(const std::string& addressString) const;
+  [[nodiscard]] bool IsValidAddress(const std::string& addressString) const override;
   // One mailbox, its address lower-cased: "ana@x.org", "Ana <ana@x.org>", "\"Ana B\" <Ana@X.org>",
   // and "Ana Berg ana@x.org" (the words besides the address become the display name). A text
   // with CR, LF, "," or ";" is refused.

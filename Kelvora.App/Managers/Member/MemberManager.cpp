@@ -4,7 +4,6 @@
 #include <exception>
 #include <utility>
 
-#include "Kelvora.App/Managers/Database/DatabaseManager.h"
 #include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.Client/ConditionOp.h"
 #include "Kelvora.Client/PermissionsFlags.h"
@@ -36,9 +35,9 @@ void SortByID(RoleList& roles) {
 
 }  // namespace
 
-AppManager::MemberManager::MemberManager(std::shared_ptr<DatabaseManager> database)
-    : database_(std::move(database)), client_(database_ ? database_->Client() : nullptr) {
-  if (!database_) throw Platform::ArgumentNullException("database");
+AppManager::MemberManager::MemberManager(std::shared_ptr<IRowCacheLoader> caches)
+    : caches_(std::move(caches)), client_(caches_ ? caches_->Client() : nullptr) {
+  if (!caches_) throw Platform::ArgumentNullException("caches");
 }
 
 AppManager::MemberManager::MemberManager(std::shared_ptr<Client::KelvoraClient> client) : client_(std::move(client)) {
@@ -47,34 +46,12 @@ AppManager::MemberManager::MemberManager(std::shared_ptr<Client::KelvoraClient> 
 
 AppManager::MemberManager::~MemberManager() = default;
 
-std::shared_ptr<AppManager::MemberManager> AppManager::MemberManager::Loaded() {
-  auto members = std::dynamic_pointer_cast<MemberManager>(Members());
-  if (!members) throw Platform::InvalidOperationException("The member manager cannot load member roles.");
-  return members;
-}
-
-Platform::Task<> AppManager::MemberManager::Create() {
-  if (HasMembers()) {
-    if (auto existing = std::dynamic_pointer_cast<MemberManager>(Members())) return existing->UpdateCaches();
-    throw Platform::InvalidOperationException("The member manager has already been created.");
-  }
-  auto database = std::dynamic_pointer_cast<DatabaseManager>(Database());
-  if (!database) throw Platform::InvalidOperationException("The member manager needs the database manager.");
-  auto manager = std::make_shared<MemberManager>(std::move(database));
-  SetMembers(manager);
-  const auto screens = Screens();
-  screens->AddOtherLoadHandler(manager);
-  screens->AddOtherCleanupHandler(manager);
-  return manager->UpdateCaches();
-}
-
 Platform::Task<> AppManager::MemberManager::UpdateCaches() {
-  if (!database_)
-    throw Platform::InvalidOperationException("The member manager was made without the database manager.");
-  auto database = database_;
+  if (!caches_) throw Platform::InvalidOperationException("The member manager was made without a cache loader.");
+  auto caches = caches_;
   auto state = state_;
   // Each task is made before its await (no temporaries in an await that may throw).
-  auto loading = database->GetUpdatedCache<DbMembershipTypes>(true, nullptr, true);
+  auto loading = caches->GetUpdatedCache<DbMembershipTypes>(true, nullptr, true);
   auto membership = co_await Client::Utilities::ReleaseContext(std::move(loading));
   auto defaultType = DbMembershipTypes::NotSelected;
   std::vector<std::int32_t> orgKeys;
@@ -91,9 +68,9 @@ Platform::Task<> AppManager::MemberManager::UpdateCaches() {
     state->defaultMembershipType = defaultType;
     state->memberOrgOnlyCondition = std::move(orgOnly);
   }
-  auto requests = database->GetUpdatedCache<Client::Tables::DbRequestedConnectionsMaster>(false, nullptr, true);
+  auto requests = caches->GetUpdatedCache<Client::Tables::DbRequestedConnectionsMaster>(false, nullptr, true);
   co_await Client::Utilities::ReleaseContext(std::move(requests));
-  auto suggestions = database->GetUpdatedCache<Client::Tables::DbSuggestedConnectionsMaster>(false, nullptr, true);
+  auto suggestions = caches->GetUpdatedCache<Client::Tables::DbSuggestedConnectionsMaster>(false, nullptr, true);
   co_await Client::Utilities::ReleaseContext(std::move(suggestions));
 }
 
@@ -130,10 +107,6 @@ std::shared_ptr<DbMemberData> AppManager::MemberManager::CurrentData() const {
 }
 
 // --- membership types ---
-
-std::shared_ptr<DbMembershipTypes> AppManager::MemberManager::GetMembership(DbMembershipTypes::Keys key) const {
-  return GetMembership(static_cast<std::int32_t>(key));
-}
 
 std::shared_ptr<DbMembershipTypes> AppManager::MemberManager::GetMembership(std::int32_t key) const {
   std::shared_ptr<Data::RowCache<DbMembershipTypes>> cache;

@@ -3,14 +3,15 @@
 // role; the membership types; the account being created with its roles; and the temporary ids
 // of address-book contacts.
 //
-//   co_await AppManager::MemberManager::Create();                 // start-up: builds, loads caches
-//   auto members = AppManager::Members();                          // the interface; the class:
-//   auto account = co_await manager->GetData(42);                  // one object per key
-//   auto roles = co_await manager->GetRoles(account);              // active roles, ascending ids
-//   auto found = co_await manager->TryGetRole("Ana@Example.org");  // by e-mail address
+//   auto manager = std::make_shared<AppManager::MemberManager>(caches);  // the composition root
+//   co_await manager->UpdateCaches();                              // start-up: loads its caches
+//   auto members = AppManager::Members();                          // everyone else: the slot
+//   auto account = co_await members->GetData(42);                  // one object per key
+//   auto roles = co_await members->GetRoles(account);              // active roles, ascending ids
+//   auto found = co_await members->TryGetRole("Ana@Example.org");  // by e-mail address
 //   std::shared_ptr<DbMemberRoleMaster> first;
-//   auto created = manager->CreateTempData(first, DbStatusMasterKeys::Active);
-//   co_await manager->InsertTempMember();                          // the account and its roles
+//   auto created = members->CreateTempData(first, DbStatusMasterKeys::Active);
+//   co_await members->InsertTempMember();                          // the account and its roles
 //
 // Every row a map holds is a live row of the one client, stored under its own key, and the maps
 // hand out that one object for the key: a search that returns a row the map already holds
@@ -29,6 +30,8 @@
 // Thread rule: any thread; operations continue on worker threads after each exchange. Each map
 // (accounts, roles, search results, temporary ids) has its own lock, never held across an
 // exchange. The account being built is meant for the main thread but is locked as well.
+// The other managers it uses (e-mail, project) are read from their slots when an operation needs
+// them; the cache loader is given at construction.
 // Ownership: held by the AppManager slot for the life of the app; operations keep the shared
 // state they use alive, so a manager dropped while one runs is harmless.
 #pragma once
@@ -54,6 +57,7 @@
 #include "Kelvora.App/Data/RowMap.h"
 #include "Kelvora.App/Data/TryResult.h"
 #include "Kelvora.App/Managers/IMemberManager.h"
+#include "Kelvora.App/Managers/IRowCacheLoader.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/IScreenCleanupHandler.h"
 #include "Kelvora.App/Shell/IScreenLoadedHandler.h"
@@ -64,6 +68,10 @@
 #include "Kelvora.Client/IDbMemPendConnection.h"
 #include "Kelvora.Client/IDbSphereAssociated.h"
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
+#include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"
+#include "Kelvora.Client/Tables/DbMemSuggestedConnectionIn.h"
+#include "Kelvora.Client/Tables/DbMemSuggestedConnectionOut.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
@@ -81,31 +89,19 @@ class AppManager::MemberManager final : public IMemberManager,
                                         public IScreenCleanupHandler,
                                         public std::enable_shared_from_this<AppManager::MemberManager> {
  public:
-  using DbMemberData = Client::Tables::DbMemberData;
-  using DbMemberRoleMaster = Client::Tables::DbMemberRoleMaster;
   using DbMembershipTypes = Client::Tables::DbMembershipTypes;
-  using RoleList = std::vector<std::shared_ptr<DbMemberRoleMaster>>;
 
-  // The start-up step: a new manager over AppManager::Database() (which must be the database
-  // manager), stored in AppManager::Members and added to the navigation's other load and cleanup
-  // handlers, then its UpdateCaches. When the slot already holds a member manager (a retry after
-  // an outage), only that manager's UpdateCaches runs again.
-  [[nodiscard]] static Platform::Task<> Create();
-
-  // The member manager in AppManager::Members, for callers that need more than the slot's
-  // interface (role and account lookups); InvalidOperationException when the slot holds another
-  // kind of manager or none.
-  [[nodiscard]] static std::shared_ptr<MemberManager> Loaded();
-
-  // Nobody signed in, empty maps. Over `database` the manager can load its caches; over a bare
-  // client (lookups only) UpdateCaches throws InvalidOperationException.
-  explicit MemberManager(std::shared_ptr<DatabaseManager> database);
+  // Nobody signed in, empty maps. Over a cache loader (the database manager) the manager can load
+  // its caches, through the loader's client; over a bare client (lookups only) UpdateCaches throws
+  // InvalidOperationException.
+  explicit MemberManager(std::shared_ptr<IRowCacheLoader> caches);
   explicit MemberManager(std::shared_ptr<Client::KelvoraClient> client);
   ~MemberManager() override;
 
   // The membership types (all, never expiring), the smallest key as the default type of new
   // accounts, MemberOrgOnlyCondition over the organisation types, then the persistent caches of
-  // pending connection requests and suggestions (loaded for the client; not kept here).
+  // pending connection requests and suggestions (loaded for the client; not kept here). The
+  // start-up step; run again after an outage it loads them again.
   [[nodiscard]] Platform::Task<> UpdateCaches();
 
   // --- the signed-in role ---
@@ -113,79 +109,78 @@ class AppManager::MemberManager final : public IMemberManager,
   // The signed-in role and its account. Throw InvalidOperationException "Attempted to access
   // signed-in member when no member is signed in." while nobody is.
   [[nodiscard]] std::shared_ptr<DbMemberRoleMaster> Current() const override;
-  [[nodiscard]] std::shared_ptr<DbMemberData> CurrentData() const;
-  [[nodiscard]] bool AdminMode() const noexcept { return adminMode_.load(); }
-  void SetAdminMode(bool value) noexcept { adminMode_.store(value); }
+  [[nodiscard]] std::shared_ptr<DbMemberData> CurrentData() const override;
+  [[nodiscard]] bool AdminMode() const override { return adminMode_.load(); }
+  void SetAdminMode(bool value) override { adminMode_.store(value); }
 
   // --- membership types ---
   // The cached type of `key` (a use of its cache entry). Throws KeyNotFoundException for a key
   // that is not a membership type, InvalidOperationException before UpdateCaches loaded them.
-  [[nodiscard]] std::shared_ptr<DbMembershipTypes> GetMembership(DbMembershipTypes::Keys key) const;
-  [[nodiscard]] std::shared_ptr<DbMembershipTypes> GetMembership(std::int32_t key) const;
+  using IMemberManager::GetMembership;
+  [[nodiscard]] std::shared_ptr<DbMembershipTypes> GetMembership(std::int32_t key) const override;
   // md.membershipType = ANY ('{...}') of the organisation types' keys (null before UpdateCaches).
-  [[nodiscard]] Client::ConditionPtr MemberOrgOnlyCondition() const;
+  [[nodiscard]] Client::ConditionPtr MemberOrgOnlyCondition() const override;
   void SetMemberOrgOnlyCondition(Client::ConditionPtr condition);
 
   // --- accounts and roles ---
   // Failed at once, without an exchange, for DbMemberData::None and temporary member numbers;
   // otherwise the account (see GetRow).
-  [[nodiscard]] Platform::Task<Data::TryResult<std::shared_ptr<DbMemberData>>> TryGetData(std::int64_t member);
+  [[nodiscard]] Platform::Task<Data::TryResult<std::shared_ptr<DbMemberData>>> TryGetData(std::int64_t member) override;
   // TryGetData; a failed result throws KeyNotFoundException "No member with ID {0} was found.".
-  [[nodiscard]] Platform::Task<std::shared_ptr<DbMemberData>> GetData(std::int64_t member);
+  [[nodiscard]] Platform::Task<std::shared_ptr<DbMemberData>> GetData(std::int64_t member) override;
   // Failed at once for DbMemberRoleMaster::None; otherwise the role (see GetRow).
   [[nodiscard]] Platform::Task<Data::TryResult<std::shared_ptr<DbMemberRoleMaster>>> TryGetRole(
-      std::int64_t memberRoleID);
+      std::int64_t memberRoleID) override;
   // The role with an active e-mail row of that address (the manager's own sign-in and password
   // operations): cached roles first, then the service.
   [[nodiscard]] Platform::Task<Data::TryResult<std::shared_ptr<DbMemberRoleMaster>>> TryGetRole(
-      const std::string& email);
+      const std::string& email) override;
   // TryGetRole; a failed result throws KeyNotFoundException "No member role with ID {0} was found.".
-  [[nodiscard]] Platform::Task<std::shared_ptr<DbMemberRoleMaster>> GetRole(std::int64_t memberRoleID);
+  [[nodiscard]] Platform::Task<std::shared_ptr<DbMemberRoleMaster>> GetRole(std::int64_t memberRoleID) override;
   // The active roles of an account, ascending ids: the account being created answers its roles;
   // an account whose RoleQuantity roles are all held answers them without an exchange.
-  [[nodiscard]] Platform::Task<RoleList> GetRoles(std::shared_ptr<DbMemberData> account);
+  [[nodiscard]] Platform::Task<RoleList> GetRoles(std::shared_ptr<DbMemberData> account) override;
   // The active roles of these ids: the held ones in the given order, then the others as the
   // service answers them (ids without an active role are left out).
-  [[nodiscard]] Platform::Task<RoleList> GetRoles(std::vector<std::int64_t> memberRoleIDs);
+  [[nodiscard]] Platform::Task<RoleList> GetRoles(std::vector<std::int64_t> memberRoleIDs) override;
   // The active roles matching `query`, in the service's order, each held by the role map.
-  [[nodiscard]] Platform::Task<RoleList> GetRoles(Client::WhereQueryPtr query);
+  [[nodiscard]] Platform::Task<RoleList> GetRoles(Client::WhereQueryPtr query) override;
 
   // --- the account being created ---
   // A new account with `dataStatus` and the default membership type, and its first role
   // (Active) in `firstRole`. An account built before and not inserted is dropped with the
   // warning "InsertTempMember has not been called, overwriting existing temporary member data".
   std::shared_ptr<DbMemberData> CreateTempData(std::shared_ptr<DbMemberRoleMaster>& firstRole,
-                                               Client::DbStatusMasterKeys dataStatus);
+                                               Client::DbStatusMasterKeys dataStatus) override;
   // Another role of that account (id DbMemberRoleMaster::None until the insert). Without one:
   // InvalidOperationException "Attempted to add a temporary role when CreateTempData has not
   // been called.".
-  std::shared_ptr<DbMemberRoleMaster> CreateTempRole(Client::DbStatusMasterKeys status);
+  std::shared_ptr<DbMemberRoleMaster> CreateTempRole(Client::DbStatusMasterKeys status) override;
   // Writes the account (RoleQuantity = its roles), then every role with id member * 100 + its
   // position and, when unnamed, the name "Role {position}", all at once; then forgets the
   // account. Without one: InvalidOperationException "Attempted to insert a temporary member when
   // CreateTempData has not been called.". After a failure the account stays, and a retry writes
   // only the rows not written yet.
-  [[nodiscard]] Platform::Task<> InsertTempMember();
+  [[nodiscard]] Platform::Task<> InsertTempMember() override;
   // Writes a new permission set (Active, everyone may view), gives it to the role, writes the
   // role and holds it. A role whose id the map holds already throws ArgumentException "An item
   // with the same key has already been added. Key: {0}" before anything is sent.
-  [[nodiscard]] Platform::Task<> InsertRole(std::shared_ptr<DbMemberRoleMaster> role);
+  [[nodiscard]] Platform::Task<> InsertRole(std::shared_ptr<DbMemberRoleMaster> role) override;
 
   // --- member cards: lookup and search (MemberManagerSearch.cpp) ---
   // A card is a partial role row with the columns of Settings::MemberSearchColumns(); the
   // manager keeps every card it has seen, by member-role id, so a role shown again costs no
   // exchange. Cards are values: a result never changes when the kept cards do.
-  using CardList = std::vector<Client::DbRowColumns>;
   // The cards of the active roles of other members matching `query` (null: every such role), in
   // the service's order. Nobody signed in fails with Current's InvalidOperationException.
-  [[nodiscard]] Platform::Task<CardList> SearchActiveMembers(Client::WhereQueryPtr query);
+  [[nodiscard]] Platform::Task<CardList> SearchActiveMembers(Client::WhereQueryPtr query) override;
   // The cards of these roles, whatever their status: the cards the service had to find first (one
   // search for all of them, in its order), then the ones kept or built from a held role, in the
   // given order. Ids without a role are left out.
-  [[nodiscard]] Platform::Task<CardList> SearchMembers(std::vector<std::int64_t> memberRoleIDs);
+  [[nodiscard]] Platform::Task<CardList> SearchMembers(std::vector<std::int64_t> memberRoleIDs) override;
   // The card of one role; none fails with InvalidOperationException "Sequence contains no
   // elements".
-  [[nodiscard]] Platform::Task<Client::DbRowColumns> SearchMember(std::int64_t memberRoleID);
+  [[nodiscard]] Platform::Task<Client::DbRowColumns> SearchMember(std::int64_t memberRoleID) override;
 
   // --- sign-in, remembered sign-in, sign-out and password recovery (MemberManagerSignIn.cpp) ---
   // Signs `role` of `data` in and opens the screen that follows; the task is that screen load
@@ -200,14 +195,14 @@ class AppManager::MemberManager final : public IMemberManager,
   // MyProfile for a role switch, else the last home screen; Back leads to the last home screen.
   // A role of another member throws ArgumentException before anything changes.
   [[nodiscard]] Platform::Task<> SignIn(std::shared_ptr<DbMemberData> data, std::shared_ptr<DbMemberRoleMaster> role,
-                                        bool roleSwitch);
+                                        bool roleSwitch) override;
   // The sign-in screen's sign-in: the role of the address and its account, the password checked
   // against the account's verifiers (off the main thread), then the sign-in above; when
   // `remember`, the account is remembered (Credentials). Unknown address: KeyNotFoundException
   // "No member role with the given email was found."; wrong password: ArgumentException "The
   // password is not correct." (parameter "password"); both change nothing. Reads resume in the
   // caller's context (the main thread).
-  [[nodiscard]] Platform::Task<> SignIn(std::string email, std::string password, bool remember);
+  [[nodiscard]] Platform::Task<> SignIn(std::string email, std::string password, bool remember) override;
   // Start-up: signs the remembered account in with the role it used last. False when nothing is
   // remembered, or the account is gone or inactive (the record is cleared). A last role that is
   // gone gives way to the account's first active role; without one the record is cleared, false.
@@ -217,16 +212,16 @@ class AppManager::MemberManager final : public IMemberManager,
   [[nodiscard]] Platform::Task<bool> AutoSignIn() override;
   // Nobody signed in, AdminMode off, both row maps empty, the remembered record cleared. No
   // navigation.
-  void SignOut();
+  void SignOut() override;
   // Whether a role has an active e-mail row of this address.
-  [[nodiscard]] Platform::Task<bool> CheckMemberExists(std::string email);
+  [[nodiscard]] Platform::Task<bool> CheckMemberExists(std::string email) override;
   // Whether the password verifies for the account of the address's role (false for an unknown
   // address). The verification runs on a worker thread.
-  [[nodiscard]] Platform::Task<bool> CheckPassword(std::string email, std::string password);
+  [[nodiscard]] Platform::Task<bool> CheckPassword(std::string email, std::string password) override;
   // A fresh temporary code for the account of the address's role (its verifier replaces any
   // earlier one), mailed to that address. Unknown address: KeyNotFoundException "No member role
   // with the given email was found.", nothing written or sent.
-  [[nodiscard]] Platform::Task<> RecoverPassword(std::string email);
+  [[nodiscard]] Platform::Task<> RecoverPassword(std::string email) override;
   // Makes a temporary code, stores its verifier in the account's TemporaryPassword (a column
   // change) and answers the plain code, which goes only into an e-mail: ten symbols of
   // TempPasswordSymbols drawn uniformly from the random source, as two groups of five joined
@@ -275,16 +270,20 @@ class AppManager::MemberManager final : public IMemberManager,
     co_return row;
   }
 
-  template <typename TIndex>
-  requires std::is_base_of_v<Client::IDbMemPendConnection, TIndex>
-  [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster>>> GetReq(
-      std::shared_ptr<Client::DbList<TIndex>> source) {
+  [[nodiscard]] Platform::Task<RequestList> GetReq(
+      std::shared_ptr<Client::DbList<Client::Tables::DbMemRequestedConnectionIn>> source) override {
     return GetPending<Client::Tables::DbRequestedConnectionsMaster>(std::move(source));
   }
-  template <typename TIndex>
-  requires std::is_base_of_v<Client::IDbMemPendConnection, TIndex>
-  [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster>>> GetSug(
-      std::shared_ptr<Client::DbList<TIndex>> source) {
+  [[nodiscard]] Platform::Task<RequestList> GetReq(
+      std::shared_ptr<Client::DbList<Client::Tables::DbMemRequestedConnectionOut>> source) override {
+    return GetPending<Client::Tables::DbRequestedConnectionsMaster>(std::move(source));
+  }
+  [[nodiscard]] Platform::Task<SuggestionList> GetSug(
+      std::shared_ptr<Client::DbList<Client::Tables::DbMemSuggestedConnectionIn>> source) override {
+    return GetPending<Client::Tables::DbSuggestedConnectionsMaster>(std::move(source));
+  }
+  [[nodiscard]] Platform::Task<SuggestionList> GetSug(
+      std::shared_ptr<Client::DbList<Client::Tables::DbMemSuggestedConnectionOut>> source) override {
     return GetPending<Client::Tables::DbSuggestedConnectionsMaster>(std::move(source));
   }
 
@@ -356,9 +355,9 @@ class AppManager::MemberManager final : public IMemberManager,
   // was invited. A contact without a valid e-mail address throws ArgumentException before
   // anything is made; any later failure fails the task and leaves what was written.
   [[nodiscard]] Platform::Task<Data::ReceiverTypes> Send(
-      std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster> connection);
+      std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster> connection) override;
   [[nodiscard]] Platform::Task<Data::ReceiverTypes> Send(
-      std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster> connection);
+      std::shared_ptr<Client::Tables::DbSuggestedConnectionsMaster> connection) override;
 
  private:
   // A receiver's role: success for an existing role; failed (the value still the role) for a
@@ -404,7 +403,7 @@ class AppManager::MemberManager final : public IMemberManager,
   // failing step, or with the error of the first column update the client reports failed
   // before the account's status (whichever row it was); what was done stays, and the account
   // keeps its status. An account without roles only becomes Inactive.
-  [[nodiscard]] Platform::Task<> Deactivate(std::shared_ptr<DbMemberData> account);
+  [[nodiscard]] Platform::Task<> Deactivate(std::shared_ptr<DbMemberData> account) override;
 
  private:
   // The accounts this deactivation has reached (one step at a time, never concurrently).
@@ -413,7 +412,7 @@ class AppManager::MemberManager final : public IMemberManager,
   [[nodiscard]] Platform::Task<> DeactivateRole(std::shared_ptr<DbMemberRoleMaster> role, ReachedAccounts reached);
   // --- end of member deactivation ---
 
-  std::shared_ptr<DatabaseManager> database_;
+  std::shared_ptr<IRowCacheLoader> caches_;
   std::shared_ptr<Client::KelvoraClient> client_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
   std::atomic<std::int64_t> currRoleID_{DbMemberRoleMaster::None};

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/IProjectManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
-#include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/DbListIndex.h"
@@ -33,12 +33,6 @@ using Client::DbStatusMasterKeys;
 using Client::Tables::DbMemberConnections;
 using Client::Tables::DbMemberProjects;
 using Platform::ReleaseContext;
-
-std::shared_ptr<AppManager::ProjectManager> LoadedProjects() {
-  auto projects = std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
-  if (!projects) throw Platform::InvalidOperationException("Leaving projects needs the project manager.");
-  return projects;
-}
 
 }  // namespace
 
@@ -121,7 +115,7 @@ Platform::Task<> AppManager::MemberManager::DeactivateRole(std::shared_ptr<DbMem
   // loaded once before: left to them, one's reload can meet another's change half-way.
   const auto memberProjects = co_await ReleaseContext(role->MemberProjectsList()->TypedGetActive());
   if (!memberProjects.empty()) {
-    const auto projects = LoadedProjects();
+    const auto projects = AppManager::Projects();
     co_await ReleaseContext(role->MemberTasksList()->TypedGetActive());
     std::vector<Platform::Task<>> removals;
     removals.reserve(memberProjects.size());

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Email/EmailManager.h"
+#include "Kelvora.App/Managers/IEmailManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"
@@ -35,11 +35,7 @@ using DbMemberRoleMaster = AppManager::MemberManager::DbMemberRoleMaster;
 
 namespace {
 
-std::shared_ptr<AppManager::EmailManager> InviteMailer() {
-  auto emails = std::dynamic_pointer_cast<AppManager::EmailManager>(AppManager::Emails());
-  if (!emails) throw Platform::InvalidOperationException("Sending invitations needs the e-mail manager.");
-  return emails;
-}
+std::shared_ptr<IEmailManager> InviteMailer() { return AppManager::Emails(); }
 
 // The contact's first address, which its invitation goes to; none, or one that is not a bare
 // address, is refused before a member is made for it.

@@ -9,7 +9,7 @@
 
 #include "Kelvora.App/Data/Credentials.h"
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Email/EmailManager.h"
+#include "Kelvora.App/Managers/IEmailManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMemSuggestedConnectionIn.h"
@@ -66,12 +66,6 @@ bool IsAdminType(std::int32_t membershipType) {
 
 Platform::KeyNotFoundException NoRoleWithEmail() {
   return Platform::KeyNotFoundException("No member role with the given email was found.");
-}
-
-std::shared_ptr<AppManager::EmailManager> TheEmailManager() {
-  auto emails = std::dynamic_pointer_cast<AppManager::EmailManager>(AppManager::Emails());
-  if (!emails) throw Platform::InvalidOperationException("Password recovery needs the e-mail manager.");
-  return emails;
 }
 
 }  // namespace
@@ -208,7 +202,7 @@ Platform::Task<bool> AppManager::MemberManager::CheckPassword(std::string email,
 }
 
 Platform::Task<> AppManager::MemberManager::RecoverPassword(std::string email) {
-  auto emails = TheEmailManager();
+  auto emails = AppManager::Emails();
   auto finding = TryGetRole(email);
   const auto found = co_await Client::Utilities::ReleaseContext(std::move(finding));
   if (!found) throw NoRoleWithEmail();

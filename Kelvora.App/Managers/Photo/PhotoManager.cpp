@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Member/MemberManager.h"
-#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
+#include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/Popups/ImageCropPopupScript.h"
@@ -20,9 +20,6 @@
 #include "Platform/Engine/Resources.h"
 #include "Platform/Engine/SpriteAsset.h"
 #include "Platform/Engine/UI/Image.h"
-#include "Platform/Services/AmazonS3Client.h"
-#include "Platform/Services/CognitoCredentials.h"
-#include "Platform/Services/CurlHttpExchange.h"
 #include "Platform/Services/ServiceLocator.h"
 
 namespace Kelvora::App {
@@ -44,35 +41,6 @@ void NameBy(const SpritePtr& sprite, const std::string& photoPath) {
 
 }  // namespace
 
-Platform::Task<> AppManager::PhotoManager::Create(std::shared_ptr<Platform::GameObject> persistentObject) {
-  if (HasPhotos()) return Create(std::move(persistentObject), nullptr);
-  auto http = std::make_shared<Platform::CurlHttpExchange>();
-  const std::string region(Settings::AwsRegion);
-  // A deployment with a local store names it and its identity service; otherwise both are the
-  // storage service's own in the region.
-  auto credentials = std::make_shared<Platform::CognitoCredentials>(
-      http, Settings::S3IdentityPoolId(), region, Platform::CognitoOptions{Settings::S3IdentityEndpoint(), {}});
-  Platform::AmazonS3Options options;
-  options.Endpoint = {region, Settings::S3Endpoint()};
-  return Create(std::move(persistentObject), std::make_shared<Platform::AmazonS3Client>(
-                                                 std::move(http), std::move(credentials), std::move(options)));
-}
-
-Platform::Task<> AppManager::PhotoManager::Create(std::shared_ptr<Platform::GameObject> /*persistentObject*/,
-                                                  std::shared_ptr<Platform::StorageClient> storage) {
-  // The store's answers resume on the main-thread queue, so the kept object needs no
-  // dispatcher of its own; it is taken for the start-up step's shape.
-  if (HasPhotos()) {
-    if (auto existing = std::dynamic_pointer_cast<PhotoManager>(Photos())) return existing->Load();
-    throw Platform::InvalidOperationException("The photo manager has already been created.");
-  }
-  auto manager = std::make_shared<PhotoManager>(std::move(storage));
-  RegisterSpriteAssetTemplate();
-  SetPhotos(manager);
-  Screens()->AddOtherLoadHandler(manager);
-  return manager->Load();
-}
-
 void AppManager::PhotoManager::RegisterSpriteAssetTemplate() {
   if (Platform::Resources::Load<Platform::SpriteAsset>(kSpriteAssetTemplate)) return;
   auto asset = std::make_shared<Platform::SpriteAsset>();
@@ -90,9 +58,8 @@ AppManager::PhotoManager::~PhotoManager() = default;
 
 Platform::Task<> AppManager::PhotoManager::Load() {
   auto self = shared_from_this();
-  auto members = std::dynamic_pointer_cast<MemberManager>(Members());
-  if (!members) throw Platform::InvalidOperationException("The photo manager needs the member manager.");
-  auto reading = members->GetRole(Client::Tables::DbMemberRoleMaster::CreateID(Settings::SystemImagesMember(), 0));
+  RegisterSpriteAssetTemplate();
+  auto reading = Members()->GetRole(Client::Tables::DbMemberRoleMaster::CreateID(Settings::SystemImagesMember(), 0));
   auto role = co_await std::move(reading);
   self->systemImages_ = role->MemberPhotosList();
 }

@@ -1,12 +1,13 @@
 // AppManager::PhotoManager: the one service that downloads, caches, uploads and picks photos,
 // and makes them available to rich text.
 //
-//   co_await AppManager::PhotoManager::Create(managerObject);      // start-up: builds, then Load
+//   auto manager = std::make_shared<AppManager::PhotoManager>(storage);  // the composition root
+//   co_await manager->Load();                                      // start-up: the system images
 //   co_await AppManager::Photos()->GetPhoto("501/Work/3.jpg", image);
-//   auto sprite = co_await manager->GetPhoto("501/Work/3.jpg");    // null: the download was abandoned
-//   auto path = co_await manager->SavePhoto(row, sprite, Data::PhotoType::Jpg);
-//   auto picked = co_await manager->PickPhoto(true);               // null: cancelled or closed
-//   co_await manager->LoadSpriteAsset(path);                       // "<sprite=\"" + path + "\" index=0>"
+//   auto sprite = co_await AppManager::Photos()->GetPhoto("501/Work/3.jpg");  // null: abandoned
+//   auto path = co_await AppManager::Photos()->SavePhoto(row, sprite, Data::PhotoType::Jpg);
+//   auto picked = co_await AppManager::Photos()->PickPhoto(true);  // null: cancelled or closed
+//   co_await AppManager::Photos()->LoadSpriteAsset(path);          // "<sprite=\"" + path + "\" index=0>"
 //
 // A photo's storage path ("<role>/<album>/<num>.jpg") is its object key in the bucket
 // Settings::S3PhotoBucket and its file below Settings::PhotoCacheFolder of the data folder;
@@ -17,6 +18,8 @@
 // or written to disk: it is kept in memory and downloaded only (warned once per use).
 // The memory cache is cut back to the Settings::PhotoCacheMax most recently used photos when
 // a home screen loads; the disk cache is not trimmed.
+// The member manager (for the system images) and the popup manager (for the pick) are read from
+// their slots; the photo store is given at construction.
 // Thread rule: main thread only; the storage client's answers and the gallery's resume there.
 // Ownership: held by the AppManager slot for the life of the app; operations keep it alive.
 #pragma once
@@ -55,7 +58,6 @@ class AppManager::PhotoManager final : public IPhotoManager,
                                        public std::enable_shared_from_this<AppManager::PhotoManager> {
  public:
   using DbMemberPhotos = Client::Tables::DbMemberPhotos;
-  using SpritePtr = std::shared_ptr<Platform::Sprite>;
 
   // One download in flight: its outcome and the image controls waiting for it.
   struct PhotoTask {
@@ -64,19 +66,8 @@ class AppManager::PhotoManager final : public IPhotoManager,
     std::vector<Platform::ObjectHandle<Platform::Object>> WaitingObjects;
   };
 
-  // The start-up step: a manager over the photo store (S3 with identity-pool credentials from
-  // Settings::S3IdentityPoolId in Settings::AwsRegion; at the deployment's Settings::S3Endpoint
-  // and Settings::S3IdentityEndpoint when it names them), stored in AppManager::Photos and added
-  // to the navigation's other load handlers, then its Load. An empty pool id throws
-  // ArgumentException. When the slot already holds a photo manager (a retry after an outage),
-  // only its Load runs again.
-  [[nodiscard]] static Platform::Task<> Create(std::shared_ptr<Platform::GameObject> persistentObject);
-  // The same over a given store (tests).
-  [[nodiscard]] static Platform::Task<> Create(std::shared_ptr<Platform::GameObject> persistentObject,
-                                               std::shared_ptr<Platform::StorageClient> storage);
-
   // Registers the app's template of rich-text sprite assets as the resource
-  // "SpriteAssetTemplate" (one entry, the material "Sprite"), unless one is registered. Create
+  // "SpriteAssetTemplate" (one entry, the material "Sprite"), unless one is registered. Load
   // calls it.
   static void RegisterSpriteAssetTemplate();
 
@@ -84,16 +75,17 @@ class AppManager::PhotoManager final : public IPhotoManager,
   explicit PhotoManager(std::shared_ptr<Platform::StorageClient> storage);
   ~PhotoManager() override;
 
-  // Reads the role CreateID(Settings::SystemImagesMember, 0) through the member manager's
-  // GetRole and keeps its photo list as SystemImages. Fails with InvalidOperationException
-  // when the member slot holds no member manager, and as GetRole does.
+  // The start-up step: registers the sprite-asset template, then reads the role
+  // CreateID(Settings::SystemImagesMember, 0) through the member slot's GetRole and keeps its
+  // photo list as SystemImages. Fails as GetRole does (InvalidOperationException while the member
+  // slot is empty); run again after an outage it reads the role again.
   [[nodiscard]] Platform::Task<> Load();
   // The photo list of the system-images member (null before Load).
-  [[nodiscard]] std::shared_ptr<Client::DbList<DbMemberPhotos>> SystemImages() const { return systemImages_; }
+  [[nodiscard]] std::shared_ptr<Client::DbList<DbMemberPhotos>> SystemImages() const override { return systemImages_; }
 
   // The photo: memory cache, disk cache, else the shared download; null when the download was
   // abandoned. An empty path fails with ArgumentNullException("photoPath").
-  [[nodiscard]] Platform::Task<SpritePtr> GetPhoto(std::string photoPath);
+  [[nodiscard]] Platform::Task<SpritePtr> GetPhoto(std::string photoPath) override;
   // Shows the photo in image once it is there; an image destroyed meanwhile, or no photo,
   // leaves the image as it is. A failed download fails the task and leaves the image.
   [[nodiscard]] Platform::Task<> GetPhoto(const std::string& photoPath,
@@ -104,17 +96,17 @@ class AppManager::PhotoManager final : public IPhotoManager,
   // fails it and leaves the picture cached. A null row or picture fails with
   // ArgumentNullException("dbPhoto" / "photo").
   [[nodiscard]] Platform::Task<std::string> SavePhoto(std::shared_ptr<DbMemberPhotos> dbPhoto, SpritePtr photo,
-                                                      Data::PhotoType type);
+                                                      Data::PhotoType type) override;
 
   // Lets the user pick a gallery picture, then frame it (crop) or confirm it; answers a new
   // sprite over the picture scaled to fit Settings::MaxPhotoSize, or null when the pick was
   // cancelled or failed, a popup closed without a result, or a later PickPhoto replaced it.
-  [[nodiscard]] Platform::Task<SpritePtr> PickPhoto(bool crop);
+  [[nodiscard]] Platform::Task<SpritePtr> PickPhoto(bool crop) override;
 
   // Makes the photo available to rich text as the sprite asset named by its path (once per
   // path; nothing when no photo came). The template is the resource "SpriteAssetTemplate";
   // without it the task fails with InvalidOperationException.
-  [[nodiscard]] Platform::Task<> LoadSpriteAsset(std::string photoPath);
+  [[nodiscard]] Platform::Task<> LoadSpriteAsset(std::string photoPath) override;
 
   // The trim of the memory cache after a home screen loaded; completes at once.
   [[nodiscard]] Platform::Task<> OnScreenLoaded(const Data::Args& data) override;

@@ -11,12 +11,8 @@
 // KeyNotFoundException) and creates the kept object "NativePicker" that receives the plug-in's
 // answers "ItemPicked" (the value as decimal text) and "PickerCanceled".
 //
-// The loading indicator counts open scopes (AddTask / RemoveTask). The popup is shown by the
-// AddTask that finds none, and closed by the RemoveTask(true) that closes the last scope, by
-// ForceHideLoading, or with its scene. ShowLoading wraps a task in one scope; with autoRemove it
-// also waits until the database client has nothing in flight (not when there is no database
-// manager) and then may close the popup. Its failures, and the task's, reach the caller after
-// the scope is closed.
+// The loading indicator and ShowLoading: see IPopupManager. Without a database manager (start-up
+// stopped early) ShowLoading's autoRemove waits for nothing.
 //
 // Picks: at most one is pending. A new pick first completes the pending one with failure; an
 // answer that is not a decimal 64-bit number completes the pending pick with failure and logs a
@@ -25,8 +21,9 @@
 // Thread rule: Show, the loading scopes and the picks on the main thread (GetPick throws
 // InvalidOperationException "GetPick can only be called from the main thread." elsewhere);
 // ShowLoading resumes there. GetConfirm, GetDate and GetTime complete on a worker thread.
-// Ownership: held by AppManager's Popups slot for the life of the app; it shares the plug-in
-// object and the loading popup, the "NativePicker" object belongs to the kept objects.
+// Ownership: made by the composition root into AppManager's Popups slot for the life of the app;
+// it shares the plug-in object and the loading popup, the "NativePicker" object belongs to the
+// kept objects.
 #pragma once
 
 #include <concepts>
@@ -41,16 +38,15 @@
 #include <utility>
 
 #include "Kelvora.App/Data/TryResult.h"
+#include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/PickerKind.h"
-#include "Kelvora.App/UI/Popups/PopupBaseScript.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/DateTimeOffset.h"
 #include "Platform/Core/Event.h"
 #include "Platform/Core/TimeSpan.h"
-#include "Platform/Core/TypeName.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/JavaBridge.h"
@@ -61,7 +57,7 @@ namespace UI::Popups {
 class LoadingPopupScript;
 }
 
-class AppManager::PopupManager final : public std::enable_shared_from_this<AppManager::PopupManager> {
+class AppManager::PopupManager final : public IPopupManager {
  public:
   class NativePicker;
 
@@ -71,46 +67,23 @@ class AppManager::PopupManager final : public std::enable_shared_from_this<AppMa
   static constexpr const char* PickerClassName = "com.kelvora.plugins.NativePicker";
 
   PopupManager();
-  PopupManager(const PopupManager&) = delete;
-  PopupManager& operator=(const PopupManager&) = delete;
-
-  // A new popup of type T from its template, at the root of the current scene. Throws
-  // KeyNotFoundException when T has no template.
-  template <std::derived_from<UI::Popups::PopupBaseScript> T>
-  std::shared_ptr<T> Show() {
-    return InstantiateTemplate(std::type_index(typeid(T)), Platform::TypeName<T>())->template GetComponent<T>();
-  }
 
   // --- the loading indicator ---
-  [[nodiscard]] bool IsLoading() const;
-  void AddTask();
-  void RemoveTask(bool destroyPopup);
-  void ForceHideLoading();
-  [[nodiscard]] Platform::Task<> ShowLoading(Platform::Task<> taskToAwait, bool autoRemove = true);
-  template <typename T>
-  [[nodiscard]] Platform::Task<T> ShowLoading(Platform::Task<T> taskToAwait, bool autoRemove = true) {
-    const auto self = weak_from_this().lock();  // kept alive while the scope is open
-    AddTask();
-    std::optional<T> result;
-    std::exception_ptr failure;
-    try {
-      result.emplace(co_await std::move(taskToAwait));
-      if (autoRemove) co_await WaitForClient();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    RemoveTask(autoRemove);
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*result);
-  }
+  [[nodiscard]] bool IsLoading() const override;
+  void AddTask() override;
+  void RemoveTask(bool destroyPopup) override;
+  void ForceHideLoading() override;
+  using IPopupManager::ShowLoading;
+  [[nodiscard]] Platform::Task<> ShowLoading(Platform::Task<> taskToAwait, bool autoRemove = true) override;
 
   // --- native dialogs ---
-  [[nodiscard]] Platform::Task<bool> GetConfirm(std::string title, std::string text);
-  [[nodiscard]] Platform::Task<Data::TryResult<Platform::DateTime>> GetDate();
-  [[nodiscard]] Platform::Task<Data::TryResult<Platform::DateTime>> GetDate(Platform::DateTime startDate);
-  [[nodiscard]] Platform::Task<Data::TryResult<Platform::TimeSpan>> GetTime();
-  [[nodiscard]] Platform::Task<Data::TryResult<Platform::TimeSpan>> GetTime(Platform::TimeSpan startTime);
-  [[nodiscard]] Platform::Task<Data::TryResult<Platform::DateTimeOffset>> GetDateTime(Platform::DateTime startDate);
+  [[nodiscard]] Platform::Task<bool> GetConfirm(std::string title, std::string text) override;
+  [[nodiscard]] Platform::Task<Data::TryResult<Platform::DateTime>> GetDate() override;
+  [[nodiscard]] Platform::Task<Data::TryResult<Platform::DateTime>> GetDate(Platform::DateTime startDate) override;
+  [[nodiscard]] Platform::Task<Data::TryResult<Platform::TimeSpan>> GetTime() override;
+  [[nodiscard]] Platform::Task<Data::TryResult<Platform::TimeSpan>> GetTime(Platform::TimeSpan startTime) override;
+  [[nodiscard]] Platform::Task<Data::TryResult<Platform::DateTimeOffset>> GetDateTime(
+      Platform::DateTime startDate) override;
 
   [[nodiscard]] static Platform::DateTimeOffset UnixToDateTime(std::int64_t unixSeconds);
   // Read as local time unless dateTime is marked as UTC.
@@ -125,8 +98,9 @@ class AppManager::PopupManager final : public std::enable_shared_from_this<AppMa
     bool Complete(std::optional<std::int64_t> value);
   };
 
-  std::shared_ptr<Platform::GameObject> InstantiateTemplate(std::type_index type, std::string_view typeName) const;
-  [[nodiscard]] Platform::Task<> WaitForClient() const;
+  [[nodiscard]] std::shared_ptr<Platform::GameObject> InstantiateTemplate(std::type_index type,
+                                                                          std::string_view typeName) const override;
+  [[nodiscard]] Platform::Task<> WaitForClient() const override;
   [[nodiscard]] Platform::Task<Data::TryResult<std::int64_t>> GetPick(PickerKind type, std::int64_t selectedItem);
 
   std::shared_ptr<Platform::JavaObject> pluginObject_;

@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-#include "Kelvora.App/Managers/Database/DatabaseManager.h"
 #include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/ConditionOp.h"
@@ -22,36 +21,22 @@ using Client::Tables::DbProjectMaster;
 using Client::Tables::DbProjectTasks;
 using Client::Tables::DbRoleMaster;
 
-AppManager::ProjectManager::ProjectManager(Passkey, std::shared_ptr<DatabaseManager> database)
-    : database_(std::move(database)), activity_(std::make_shared<ActivityState>()) {
+AppManager::ProjectManager::ProjectManager(std::shared_ptr<IRowCacheLoader> caches)
+    : caches_(std::move(caches)), activity_(std::make_shared<ActivityState>()) {
+  if (!caches_) throw Platform::ArgumentNullException("caches");
   activity_->clock = [] { return Platform::DateTime::Now(); };
 }
 
 AppManager::ProjectManager::~ProjectManager() = default;
 
-Platform::Task<> AppManager::ProjectManager::Create() {
-  std::shared_ptr<ProjectManager> manager;
-  if (AppManager::HasProjects()) {
-    manager = std::dynamic_pointer_cast<ProjectManager>(AppManager::Projects());
-    if (!manager) throw Platform::InvalidOperationException("The project manager slot holds another manager.");
-  } else {
-    auto database = std::dynamic_pointer_cast<DatabaseManager>(AppManager::Database());
-    if (!database) throw Platform::InvalidOperationException("The project manager needs the database manager.");
-    manager = std::make_shared<ProjectManager>(Passkey{}, std::move(database));
-    AppManager::SetProjects(manager);
-  }
-  co_await Client::Utilities::ReleaseContext(manager->UpdateCaches());
-}
-
 Platform::Task<> AppManager::ProjectManager::UpdateCaches() {
-  auto roles =
-      co_await Client::Utilities::ReleaseContext(database_->GetUpdatedCache<DbRoleMaster>(true, nullptr, true));
+  auto roles = co_await Client::Utilities::ReleaseContext(caches_->GetUpdatedCache<DbRoleMaster>(true, nullptr, true));
   {
     std::lock_guard lock(cachesMutex_);
     roleCache_ = std::move(roles);
   }
   auto projects =
-      co_await Client::Utilities::ReleaseContext(database_->GetUpdatedCache<DbProjectMaster>(false, nullptr, true));
+      co_await Client::Utilities::ReleaseContext(caches_->GetUpdatedCache<DbProjectMaster>(false, nullptr, true));
   std::lock_guard lock(cachesMutex_);
   projectCache_ = std::move(projects);
 }
@@ -84,7 +69,7 @@ Platform::Task<std::vector<std::shared_ptr<DbProjectMaster>>> AppManager::Projec
   auto query = Client::WhereQuery::From(
       Client::Condition::Create(DbProjectMaster::RowIDColumn(), missing, Client::ConditionOp::Equal, false));
   auto found = co_await Client::Utilities::ReleaseContext(
-      database_->Client()->SearchRows<DbProjectMaster>(std::move(query), true));
+      caches_->Client()->SearchRows<DbProjectMaster>(std::move(query), true));
   for (auto& row : found) result.push_back(std::move(row));
   co_return result;
 }
@@ -153,7 +138,7 @@ bool AppManager::ProjectManager::CheckRoleExists(const std::string& roleName, Ca
 
 Platform::Task<> AppManager::ProjectManager::AddRole(std::shared_ptr<DbRoleMaster> role) {
   if (!role) throw Platform::ArgumentNullException("role");
-  co_await Client::Utilities::ReleaseContext(database_->Client()->Insert(role));
+  co_await Client::Utilities::ReleaseContext(caches_->Client()->Insert(role));
   if (!role->CategoryList()) co_return;
   std::lock_guard lock(mapsMutex_);
   for (const std::int32_t number : role->CategoryList()->Snapshot()) {

@@ -1,16 +1,16 @@
 // AppManager::ProjectManager: the project service: the cached project rows, the catalogue of
 // roles by relation category, and the moves to the deliverable and task screens.
 //
-//   co_await AppManager::ProjectManager::Create();        // start-up, after the database manager
+//   auto manager = std::make_shared<AppManager::ProjectManager>(caches);  // the composition root
+//   co_await manager->UpdateCaches();                     // start-up, after the database manager
 //   auto projects = co_await manager->GetProjects({12, 40});
 //   for (const auto& role : manager->SearchRoles(Keys::Business, "design")) ...
 //   if (!manager->CheckRoleExists("reviewer", Keys::Business)) co_await manager->AddRole(role);
 //   co_await manager->LoadScreen(deliverable);            // LWDeliverable (project, position)
 //
-// Create makes the one manager (into AppManager::Projects) and loads its caches: every active
-// catalogue role ("rm5", whole, never expiring), then the project rows saved by earlier runs
-// (expiring). Called again (a retry after an outage) it reloads the caches of the manager made
-// first. GetProjects answers the cached rows of the ids in order, one per occurrence, then the
+// UpdateCaches loads its caches: every active catalogue role ("rm5", whole, never expiring), then
+// the project rows saved by earlier runs (expiring); called again (a retry after an outage) it
+// reloads them. GetProjects answers the cached rows of the ids in order, one per occurrence, then the
 // missing ids' rows as one search answers them (each missing id asked once; unknown ids absent).
 // A category's name map (role name lower-cased to key, in insertion order) is built from the role
 // cache on first use and afterwards only extended by AddRole; where two roles of a category share
@@ -23,6 +23,8 @@
 // the project; the activity operations track and end the signed-in member's running activity.
 // Thread rule: any thread; the name maps are locked and read as snapshots (the role widgets
 // read them on the main thread while AddRole extends them on a worker).
+// The member and e-mail managers are read from their slots when an operation needs them; the
+// cache loader (and through it the client) is given at construction.
 // Ownership: held by the AppManager slot; the rows are the client's live rows.
 #pragma once
 
@@ -39,6 +41,7 @@
 #include "Kelvora.App/Data/ProjectDefaults.h"
 #include "Kelvora.App/Data/RowCache.h"
 #include "Kelvora.App/Managers/IProjectManager.h"
+#include "Kelvora.App/Managers/IRowCacheLoader.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
@@ -61,30 +64,25 @@ class DbMemberProjects;
 namespace Kelvora::App {
 
 class AppManager::ProjectManager final : public IProjectManager {
-  struct Passkey {};
-
  public:
-  using Category = Client::Tables::DbRelationReputationCategories::Keys;
-
-  ProjectManager(Passkey, std::shared_ptr<DatabaseManager> database);
+  // A null loader throws ArgumentNullException("caches").
+  explicit ProjectManager(std::shared_ptr<IRowCacheLoader> caches);
   ~ProjectManager() override;
 
-  // The start-up step: the manager made (once) and its caches loaded. Throws
-  // InvalidOperationException when the slot holds another project manager or no database
-  // manager exists.
-  [[nodiscard]] static Platform::Task<> Create();
+  // The start-up step: loads the caches (see the banner).
+  [[nodiscard]] Platform::Task<> UpdateCaches();
 
   [[nodiscard]] Platform::Task<std::vector<std::shared_ptr<Client::Tables::DbProjectMaster>>> GetProjects(
-      std::vector<std::int64_t> projectIDs);
+      std::vector<std::int64_t> projectIDs) override;
 
-  [[nodiscard]] std::vector<std::shared_ptr<Client::Tables::DbRoleMaster>> SearchRoles(Category category);
-  [[nodiscard]] std::vector<std::shared_ptr<Client::Tables::DbRoleMaster>> SearchRoles(Category category,
-                                                                                       const std::string& nameSearch);
-  [[nodiscard]] bool CheckRoleExists(const std::string& roleName, Category category);
-  [[nodiscard]] Platform::Task<> AddRole(std::shared_ptr<Client::Tables::DbRoleMaster> role);
+  [[nodiscard]] RoleList SearchRoles(Category category) override;
+  [[nodiscard]] RoleList SearchRoles(Category category, const std::string& nameSearch) override;
+  [[nodiscard]] bool CheckRoleExists(const std::string& roleName, Category category) override;
+  [[nodiscard]] Platform::Task<> AddRole(std::shared_ptr<Client::Tables::DbRoleMaster> role) override;
 
-  [[nodiscard]] Platform::Task<> LoadScreen(std::shared_ptr<Client::Tables::DbProjectDeliverables> deliverable);
-  [[nodiscard]] Platform::Task<> LoadScreen(std::shared_ptr<Client::Tables::DbProjectTasks> task);
+  [[nodiscard]] Platform::Task<> LoadScreen(
+      std::shared_ptr<Client::Tables::DbProjectDeliverables> deliverable) override;
+  [[nodiscard]] Platform::Task<> LoadScreen(std::shared_ptr<Client::Tables::DbProjectTasks> task) override;
 
   // --- project creation and activity logging ---
   // Creation, joining and posting times come from the clock (default: DateTime::Now). For tests.
@@ -92,9 +90,6 @@ class AppManager::ProjectManager final : public IProjectManager {
   void SetClock(Clock clock);
   [[nodiscard]] Platform::DateTime Now() const;
 
-  // The new project's default task and the owner's member task for it.
-  using CreatedProject =
-      std::pair<std::shared_ptr<Client::Tables::DbProjectTasks>, std::shared_ptr<Client::Tables::DbMemberTasks>>;
   // Turns a new project row (made on the client, Active, not yet inserted) into a working
   // project, one step after another: the owner as its first member (Active, invited and joined
   // now, holding the defaults' owner role, which the project's role list gains too), a
@@ -105,7 +100,7 @@ class AppManager::ProjectManager final : public IProjectManager {
   // ArgumentNullException before anything happens.
   [[nodiscard]] Platform::Task<CreatedProject> CreateProject(std::shared_ptr<Client::Tables::DbMemberRoleMaster> owner,
                                                              std::shared_ptr<Client::Tables::DbProjectMaster> project,
-                                                             Data::ProjectDefaults defaults);
+                                                             Data::ProjectDefaults defaults) override;
 
   // The member task found by the last UpdateCurrentActivity (null: none). Any thread (locked):
   // the header reads it on the main thread while UpdateCurrentActivity writes it on a worker.
@@ -113,7 +108,7 @@ class AppManager::ProjectManager final : public IProjectManager {
   // The signed-in role's first active member task that names a running activity becomes
   // CurrentActivityTask (none: null); answers it. Nobody signed in fails with the member
   // manager's InvalidOperationException.
-  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbMemberTasks>> UpdateCurrentActivity();
+  [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbMemberTasks>> UpdateCurrentActivity() override;
   // The running activity of CurrentActivityTask: null without a current task or while it names
   // no activity (right after a post or cancel); else its project, deliverable, task and activity,
   // each active (one that is missing or no longer active fails with the not-found failure of the
@@ -127,11 +122,11 @@ class AppManager::ProjectManager final : public IProjectManager {
   // ActivityIDList (no such member task: a warning); then the task's status falls back unless the
   // post ticked its last open item (the completion cascade completes it). A failing step ends
   // it; earlier changes stay.
-  [[nodiscard]] Platform::Task<> PostActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity);
+  [[nodiscard]] Platform::Task<> PostActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity) override;
   // The activity Canceled (its row stays for reuse), dropped from the member task pointing at it
   // (not running, id out of ActivityIDList; none: a warning), then the task's status falls back.
   // Nothing it had logged reaches the task or deliverable.
-  [[nodiscard]] Platform::Task<> CancelActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity);
+  [[nodiscard]] Platform::Task<> CancelActivity(std::shared_ptr<Client::Tables::DbProjectActivity> activity) override;
 
   // --- project membership (ProjectManagerMembership.cpp; continue on workers) ---
   // Invites the member role into the project through a new request (the role becomes its
@@ -146,23 +141,24 @@ class AppManager::ProjectManager final : public IProjectManager {
   [[nodiscard]] Platform::Task<> InviteMember(std::shared_ptr<Client::Tables::DbProjectMaster> project,
                                               std::int64_t memberRoleID,
                                               std::shared_ptr<Client::IDbPendConnection> connection,
-                                              std::vector<std::int64_t> roles);
+                                              std::vector<std::int64_t> roles) override;
   // Takes the member role out of the project: it leaves every active task (concurrently), its
   // own active photos of the project are deactivated, then its project-member row and its
   // member-project row end: Declined while still Invited, else Inactive. A missing row of either
   // side is passed over with a warning (the role still leaves the tasks), so a half-made
   // invitation can be declined. A project that is missing or no longer active fails with the
   // client's not-found failure before anything changes.
-  [[nodiscard]] Platform::Task<> RemoveMember(std::int64_t projectID, std::int64_t memberRoleID);
+  [[nodiscard]] Platform::Task<> RemoveMember(std::int64_t projectID, std::int64_t memberRoleID) override;
   // The same for the member role (the row's parent) and project of the member-project row.
-  [[nodiscard]] Platform::Task<> RemoveMember(std::shared_ptr<Client::Tables::DbMemberProjects> memberProjectsRow);
+  [[nodiscard]] Platform::Task<> RemoveMember(
+      std::shared_ptr<Client::Tables::DbMemberProjects> memberProjectsRow) override;
   // Every member's member-project row and member tasks of the project Inactive (the members
   // concurrently), then the project with every active row below it.
-  [[nodiscard]] Platform::Task<> Deactivate(std::shared_ptr<Client::Tables::DbProjectMaster> project);
+  [[nodiscard]] Platform::Task<> Deactivate(std::shared_ptr<Client::Tables::DbProjectMaster> project) override;
   // --- end of project membership ---
 
   // Completes at once and changes nothing.
-  [[nodiscard]] Platform::Task<> CloseProject(std::shared_ptr<Client::Tables::DbProjectMaster> project);
+  [[nodiscard]] Platform::Task<> CloseProject(std::shared_ptr<Client::Tables::DbProjectMaster> project) override;
 
   // The caches (null before the first load).
   [[nodiscard]] std::shared_ptr<Data::RowCache<Client::Tables::DbProjectMaster>> ProjectCache() const;
@@ -175,7 +171,6 @@ class AppManager::ProjectManager final : public IProjectManager {
     std::unordered_map<std::string, std::int64_t> byName;
   };
 
-  [[nodiscard]] Platform::Task<> UpdateCaches();
   // The category's map, built on first use; a snapshot of its entries.
   [[nodiscard]] std::vector<std::pair<std::string, std::int64_t>> GetRoles(Category category);
   // Adds name → key unless the name is taken (then warns); call with mapsMutex_ held.
@@ -200,7 +195,7 @@ class AppManager::ProjectManager final : public IProjectManager {
   [[nodiscard]] static Platform::Task<> ResetTaskStatus(std::shared_ptr<Client::KelvoraClient> client,
                                                         std::shared_ptr<Client::Tables::DbProjectTasks> task);
 
-  std::shared_ptr<DatabaseManager> database_;
+  std::shared_ptr<IRowCacheLoader> caches_;
   mutable std::mutex cachesMutex_;
   std::shared_ptr<Data::RowCache<Client::Tables::DbProjectMaster>> projectCache_;
   std::shared_ptr<Data::RowCache<Client::Tables::DbRoleMaster>> roleCache_;

@@ -12,9 +12,8 @@
 
 #include "Kelvora.App/Data/ReceiverTypes.h"
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Database/DatabaseManager.h"
-#include "Kelvora.App/Managers/Email/EmailManager.h"
-#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/IEmailManager.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/IDbPendConnection.h"
@@ -121,7 +120,7 @@ Platform::Task<> RemoveFromProject(std::shared_ptr<KelvoraClient> client, std::i
 // tasks of the project Inactive (the tasks concurrently).
 Platform::Task<> DeactivateMember(std::shared_ptr<KelvoraClient> client, std::shared_ptr<DbProjectMembers> member,
                                   std::int64_t projectID) {
-  auto loading = AppManager::MemberManager::Loaded()->GetRole(member->MemberRoleID());
+  auto loading = AppManager::Members()->GetRole(member->MemberRoleID());
   const auto role = co_await ReleaseContext(std::move(loading));
   const auto memberProject = co_await ReleaseContext(Extensions::GetProject(*role, projectID));
   if (memberProject) co_await ReleaseContext(PermissionUtils::Deactivate(*client, memberProject));
@@ -132,12 +131,6 @@ Platform::Task<> DeactivateMember(std::shared_ptr<KelvoraClient> client, std::sh
   ending.reserve(memberTasks.size());
   for (const auto& memberTask : memberTasks) ending.push_back(PermissionUtils::Deactivate(*client, memberTask));
   co_await ReleaseContext(Platform::WhenAll(std::move(ending)));
-}
-
-std::shared_ptr<AppManager::EmailManager> ConnectionMailer() {
-  auto emails = std::dynamic_pointer_cast<AppManager::EmailManager>(AppManager::Emails());
-  if (!emails) throw Platform::InvalidOperationException("Inviting members needs the e-mail manager.");
-  return emails;
 }
 
 }  // namespace
@@ -151,9 +144,9 @@ Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProj
   const auto request = std::dynamic_pointer_cast<DbRequestedConnectionsMaster>(connection);
   const auto suggestion = std::dynamic_pointer_cast<DbSuggestedConnectionsMaster>(connection);
   if (!request && !suggestion) throw Platform::InvalidOperationException("Unknown connection type.");
-  const auto client = database_->Client();
-  const auto members = AppManager::MemberManager::Loaded();
-  const auto emails = ConnectionMailer();
+  const auto client = caches_->Client();
+  const auto members = AppManager::Members();
+  const auto emails = AppManager::Emails();
 
   // Sending turns a contact into a Pending member and puts the new role's id in the connection.
   auto invited = ReceiverTypes::NoneInvited;
@@ -217,8 +210,8 @@ Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProj
 }
 
 Platform::Task<> AppManager::ProjectManager::RemoveMember(std::int64_t projectID, std::int64_t memberRoleID) {
-  const auto client = database_->Client();
-  auto loading = AppManager::MemberManager::Loaded()->GetRole(memberRoleID);
+  const auto client = caches_->Client();
+  auto loading = AppManager::Members()->GetRole(memberRoleID);
   const auto role = co_await ReleaseContext(std::move(loading));
   auto memberProject = co_await ReleaseContext(Extensions::GetProject(*role, projectID));
   co_await ReleaseContext(RemoveFromProject(client, projectID, role, std::move(memberProject)));
@@ -226,8 +219,8 @@ Platform::Task<> AppManager::ProjectManager::RemoveMember(std::int64_t projectID
 
 Platform::Task<> AppManager::ProjectManager::RemoveMember(std::shared_ptr<DbMemberProjects> memberProjectsRow) {
   if (!memberProjectsRow) throw Platform::ArgumentNullException("memberProjectsRow");
-  const auto client = database_->Client();
-  auto loading = AppManager::MemberManager::Loaded()->GetRole(memberProjectsRow->ParentID());
+  const auto client = caches_->Client();
+  auto loading = AppManager::Members()->GetRole(memberProjectsRow->ParentID());
   const auto role = co_await ReleaseContext(std::move(loading));
   const auto projectID = memberProjectsRow->ProjectID();
   co_await ReleaseContext(RemoveFromProject(client, projectID, role, std::move(memberProjectsRow)));
@@ -235,7 +228,7 @@ Platform::Task<> AppManager::ProjectManager::RemoveMember(std::shared_ptr<DbMemb
 
 Platform::Task<> AppManager::ProjectManager::Deactivate(std::shared_ptr<DbProjectMaster> project) {
   if (!project) throw Platform::ArgumentNullException("project");
-  const auto client = database_->Client();
+  const auto client = caches_->Client();
   const auto projectID = project->RowID();
   const auto members = co_await ReleaseContext(project->ProjectMembersList()->TypedGetActive());
   std::vector<Platform::Task<>> routines;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Kelvora.App/Extensions/Extensions.h"
-#include "Kelvora.App/Managers/Database/DatabaseManager.h"
+#include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/KelvoraClient.h"
@@ -74,7 +74,7 @@ Platform::Task<AppManager::ProjectManager::CreatedProject> AppManager::ProjectMa
     Data::ProjectDefaults defaults) {
   if (!owner) throw Platform::ArgumentNullException("owner");
   if (!project) throw Platform::ArgumentNullException("project");
-  const auto client = database_->Client();
+  const auto client = caches_->Client();
   const auto now = Now();
 
   // The owner as the first member. The row's construction time would do as its invitation
@@ -137,7 +137,7 @@ Platform::Task<std::shared_ptr<DbProjectActivity>> AppManager::ProjectManager::G
   // Right after a post or cancel the member task runs nothing until the next update.
   const auto activityID = memberTask->CurrentActivityID();
   if (!activityID) co_return nullptr;
-  const auto client = database_->Client();
+  const auto client = caches_->Client();
 
   // Plain awaits: each step resumes on the caller's thread.
   auto loading = client->GetRow<DbProjectMaster>(memberTask->ProjectID(), true);
@@ -159,7 +159,7 @@ Platform::Task<> AppManager::ProjectManager::PostActivity(std::shared_ptr<DbProj
   const auto deliverable = task->DbParent();
   if (!deliverable) throw Platform::InvalidOperationException("The task is not held by its deliverable.");
   const auto state = activity_;
-  const auto client = database_->Client();
+  const auto client = caches_->Client();
 
   if (!activity->EndTime()) {
     auto end = Extensions::ToMinute(Now());
@@ -215,7 +215,7 @@ Platform::Task<> AppManager::ProjectManager::CancelActivity(std::shared_ptr<DbPr
   const auto task = activity->DbParent();
   if (!task) throw Platform::InvalidOperationException("The activity is not held by its task.");
   const auto state = activity_;
-  const auto client = database_->Client();
+  const auto client = caches_->Client();
 
   co_await ReleaseContext(Client::PermissionUtils::Deactivate(*client, activity, DbStatusMasterKeys::Canceled));
   const auto memberTask = co_await ReleaseContext(UpdateCurrentActivity(state));

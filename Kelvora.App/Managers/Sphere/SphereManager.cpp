@@ -7,8 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "Kelvora.App/Managers/Database/DatabaseManager.h"
-#include "Kelvora.App/Managers/Photo/PhotoManager.h"
+#include "Kelvora.App/Managers/IPhotoManager.h"
 #include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/DbList.h"
@@ -38,27 +37,17 @@ bool IsPrimary(const DbSphereMaster& row) {
 
 }  // namespace
 
-AppManager::SphereManager::SphereManager(Passkey) : graph_(std::make_shared<SphereGraph>()) {}
+AppManager::SphereManager::SphereManager(std::shared_ptr<IRowCacheLoader> caches)
+    : caches_(std::move(caches)), graph_(std::make_shared<SphereGraph>()) {
+  if (!caches_) throw Platform::ArgumentNullException("caches");
+}
 
 AppManager::SphereManager::~SphereManager() = default;
 
-Platform::Task<> AppManager::SphereManager::Create() {
-  std::shared_ptr<SphereManager> manager;
-  if (AppManager::HasSpheres()) {
-    manager = std::dynamic_pointer_cast<SphereManager>(AppManager::Spheres());
-    if (!manager) throw Platform::InvalidOperationException("The sphere manager slot holds another manager.");
-  } else {
-    manager = std::make_shared<SphereManager>(Passkey{});
-    AppManager::SetSpheres(manager);
-  }
-  co_await ReleaseContext(manager->UpdateCaches());
-}
-
 Platform::Task<> AppManager::SphereManager::UpdateCaches() {
   const auto self = shared_from_this();
-  const auto database = std::dynamic_pointer_cast<DatabaseManager>(AppManager::Database());
-  if (!database) throw Platform::InvalidOperationException("The sphere manager needs the database manager.");
-  const auto client = database->Client();
+  const auto caches = caches_;
+  const auto client = caches->Client();
   // A reload after an outage starts over from the file.
   started_ = false;
   subscriptions_.clear();
@@ -68,7 +57,7 @@ Platform::Task<> AppManager::SphereManager::UpdateCaches() {
   const bool fromFile = FileUtils::ReadFile(Settings::SphereFile(), SphereGraph::FileType, "SphereGraph",
                                             [&read](std::string_view json) { read = SphereGraph::Read(json); });
   if (fromFile) {
-    auto changedRows = co_await ReleaseContext(database->GetNew<DbSphereMaster>(nullptr, false));
+    auto changedRows = co_await ReleaseContext(caches->GetNew<DbSphereMaster>(nullptr, false));
     std::map<std::int64_t, SpherePtr> changed;
     for (auto& row : changedRows) changed.emplace(row->RowID(), std::move(row));
     if (changed.empty()) {
@@ -103,9 +92,7 @@ Platform::Task<> AppManager::SphereManager::UpdateCaches() {
 
 Platform::Task<> AppManager::SphereManager::AttachIcons() {
   const auto self = shared_from_this();
-  std::shared_ptr<PhotoManager> photos;
-  if (AppManager::HasPhotos()) photos = std::dynamic_pointer_cast<PhotoManager>(AppManager::Photos());
-  const auto systemImages = photos ? photos->SystemImages() : nullptr;
+  const auto systemImages = AppManager::HasPhotos() ? AppManager::Photos()->SystemImages() : nullptr;
   if (!systemImages) {
     Platform::Log::Warning("Sphere icons are not attached: the photo manager has not loaded the system images.");
     co_return;

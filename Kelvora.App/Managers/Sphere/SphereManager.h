@@ -2,7 +2,8 @@
 // between runs and refreshed from the rows changed since the previous start; the sphere icons
 // from the system images; colours, parents, children and the primary spheres for the screens.
 //
-//   co_await AppManager::SphereManager::Create();              // start-up, after the photo manager
+//   auto manager = std::make_shared<AppManager::SphereManager>(caches);  // the composition root
+//   co_await manager->UpdateCaches();                          // start-up, after the photo manager
 //   auto sphere = AppManager::Spheres()->Item(42);             // KeyNotFoundException when unknown
 //   Platform::Color tint = AppManager::Spheres()->GetColor(42);
 //   for (const auto& child : AppManager::Spheres()->GetChildSpheres(42)) ...
@@ -19,6 +20,8 @@
 // holds (each row subscribed once through a token, dropped at the next rebuild). Saves are
 // serialised and replace the file through a temporary file; after start-up one raised off the
 // main thread is handed to the main thread, where the graph lives.
+// The photo manager is read from its slot while loading (its system images carry the icons);
+// the cache loader (and through it the client) is given at construction.
 // Thread rule: the loader may continue on worker threads; after start-up, main thread only.
 // Ownership: held by the AppManager slot for the life of the app.
 #pragma once
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "Kelvora.App/Data/SphereGraph.h"
+#include "Kelvora.App/Managers/IRowCacheLoader.h"
 #include "Kelvora.App/Managers/ISphereManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Platform/Async/Task.h"
@@ -38,23 +42,19 @@
 namespace Kelvora::App {
 
 class AppManager::SphereManager final : public ISphereManager, public std::enable_shared_from_this<SphereManager> {
-  struct Passkey {};
-
  public:
-  explicit SphereManager(Passkey);
+  // An empty graph; a null loader throws ArgumentNullException("caches").
+  explicit SphereManager(std::shared_ptr<IRowCacheLoader> caches);
   ~SphereManager() override;
 
-  // The start-up step: the manager made into AppManager::Spheres (once), then UpdateCaches; a
-  // retry after an outage reloads the manager made first. Throws InvalidOperationException when
-  // the slot holds another manager or no database manager exists.
-  [[nodiscard]] static Platform::Task<> Create();
-  // Loads or rebuilds the graph (see the banner). A failed search fails it.
+  // The start-up step: loads or rebuilds the graph (see the banner); a retry after an outage
+  // starts over from the file. A failed search fails it.
   [[nodiscard]] Platform::Task<> UpdateCaches();
 
   [[nodiscard]] SpherePtr Item(std::int64_t sphereID) const override;
   [[nodiscard]] std::shared_ptr<Data::SphereNode> GetNode(std::int64_t sphereID) const override;
   // The graph itself (the sphere editor works on it).
-  [[nodiscard]] const std::shared_ptr<Data::SphereGraph>& GetGraph() const noexcept { return graph_; }
+  [[nodiscard]] std::shared_ptr<Data::SphereGraph> GetGraph() const override { return graph_; }
   [[nodiscard]] Platform::Color GetColor(std::int64_t sphereID) override;
   [[nodiscard]] SphereList GetParentSpheres(std::int64_t sphereID) const override;
   [[nodiscard]] SphereList GetChildSpheres(std::int64_t sphereID) const override;
@@ -79,6 +79,7 @@ class AppManager::SphereManager final : public ISphereManager, public std::enabl
   void Subscribe(const SpherePtr& row);
   [[nodiscard]] Platform::Task<> AttachIcons();
 
+  std::shared_ptr<IRowCacheLoader> caches_;
   std::shared_ptr<Data::SphereGraph> graph_;
   SphereList primarySpheres_;
   std::vector<Platform::Subscription> subscriptions_;  // one per row of the graph

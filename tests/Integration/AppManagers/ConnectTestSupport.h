@@ -28,6 +28,7 @@
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Kelvora.Client/WhereQuery.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 
 namespace Kelvora::App::Testing {
 namespace connect_support {
@@ -111,11 +112,11 @@ class Connecting : public ManagerServiceTest {
     device->database = NewStart();
     device->transport = transport;
     Enter(*device);
-    Wait(AppManager::MemberManager::Create());
-    device->members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
+    device->members = Install(std::make_shared<AppManager::MemberManager>(device->database));
+    Wait(device->members->UpdateCaches());
     if (withProjects) {
-      Wait(AppManager::ProjectManager::Create());
-      device->projects = std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
+      device->projects = Install(std::make_shared<AppManager::ProjectManager>(device->database));
+      Wait(device->projects->UpdateCaches());
     }
     return device;
   }

@@ -19,6 +19,7 @@
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Utilities.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
@@ -59,12 +60,17 @@ class DatabaseManagerService : public ManagerServiceTest {
         "\"lastupdated\", \"status\") VALUES (" +
         std::to_string(key) + ", $q$" + code + "$q$, 'Town', 1, 1, 0, now() AT TIME ZONE 'UTC', 1)");
   }
-  // The start-up step, as Initialize calls it.
-  void Create() { Wait(Database::Create(transport)); }
-  std::shared_ptr<Database> Manager() { return std::dynamic_pointer_cast<Database>(AppManager::Database()); }
+  // The start-up step, as the app's factory takes it: the first call of a start makes the
+  // manager, a retry loads again on the same one.
+  void Create() {
+    if (!made) made = Install(std::make_shared<Database>(transport));
+    Wait(made->UpdateCaches());
+  }
+  std::shared_ptr<Database> Manager() { return made; }
   // A new start: empty slots, a new transport and client.
   void Restart() {
     AppManager::Reset();
+    made.reset();
     transport = std::make_shared<Client::ServiceTesting::RecordingTransport>(BaseUrl());
   }
   std::vector<std::string> WhereTexts() const {
@@ -75,6 +81,8 @@ class DatabaseManagerService : public ManagerServiceTest {
   bool CacheFile(std::string_view abbr) const {
     return std::filesystem::exists(DataPath() / (std::string(abbr) + ".cache"));
   }
+
+  std::shared_ptr<Database> made;  // this start's manager
 };
 
 TEST_F(DatabaseManagerService, FirstAndLaterStartsFetchWholeTablesThenOnlyChanges) {

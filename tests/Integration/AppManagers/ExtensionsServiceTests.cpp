@@ -43,6 +43,7 @@
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
@@ -107,8 +108,8 @@ class ExtensionsService : public ExtensionsServiceTest {
     InsertMembershipType(1, "Free", false);
     InsertMembershipType(10, "Group", true);
     InsertMembershipType(21, "Business", true);
-    Wait(AppManager::MemberManager::Create());
-    members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
+    members = Install(std::make_shared<AppManager::MemberManager>(database));
+    Wait(members->UpdateCaches());
   }
 
   // The app's own live copy of a role the other client wrote.

@@ -24,6 +24,7 @@
 #include "Kelvora.Client/Utilities.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 
 namespace Kelvora::App::Testing {
 namespace {
@@ -244,8 +245,8 @@ TEST_F(MemberManagerService, CachesGiveTheDefaultTypeAndTheOrganisationCondition
   InsertMembershipType(21, "Business", true);
   InsertMembershipType(2, "Silver", false);
 
-  Wait(AppManager::MemberManager::Create());
-  const auto created = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
+  const auto created = Install(std::make_shared<AppManager::MemberManager>(database));
+  Wait(created->UpdateCaches());
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(Client::Utilities::RemoveSafeStringGuard(created->MemberOrgOnlyCondition()->ToString()),
             "md.membershipType = ANY ('{10,21}')");
@@ -257,7 +258,7 @@ TEST_F(MemberManagerService, CachesGiveTheDefaultTypeAndTheOrganisationCondition
 
   // A second start step (after an outage) loads the same manager's caches again.
   InsertMembershipType(1, "Free", false);
-  Wait(AppManager::MemberManager::Create());
+  Wait(created->UpdateCaches());
   EXPECT_EQ(AppManager::Members(), created);
   EXPECT_EQ(created->CreateTempData(role, DbStatusMasterKeys::Active)->MembershipType(), 1);
 }

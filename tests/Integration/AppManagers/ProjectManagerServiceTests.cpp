@@ -19,6 +19,7 @@
 #include "Kelvora.Client/Tables/DbRoleMaster.h"
 #include "Kelvora.Client/Utilities.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/StartTestSupport.h"
 
 namespace Kelvora::App::Testing {
@@ -50,9 +51,10 @@ class Projects : public ManagerServiceTest {
  protected:
   std::shared_ptr<AppManager::ProjectManager> Start() {
     AppManager::Reset();
-    AppManager::SetDatabase(NewStart());
-    Wait(AppManager::ProjectManager::Create());
-    return std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
+    const auto database = Install(NewStart());
+    auto manager = Install(std::make_shared<AppManager::ProjectManager>(database));
+    Wait(manager->UpdateCaches());
+    return manager;
   }
   std::shared_ptr<DbRoleMaster> InsertRole(const std::string& name, std::vector<Category> categories) {
     auto role = Client::DbRow::Create<DbRoleMaster>(DbStatusMasterKeys::Active);
@@ -176,12 +178,12 @@ TEST_F(Projects, AnAddedRoleJoinsTheBuiltMapsAtOnceAndTheOthersWhenBuilt) {
 
 TEST_F(Projects, ASecondStartUpCallReloadsTheFirstManager) {
   InsertRole("Coach", {Category::Business});
-  AppManager::SetDatabase(NewStart());
+  const auto database = Install(NewStart());
   transport->FailNext(503);
-  EXPECT_THROW(Wait(AppManager::ProjectManager::Create()), Client::HttpRequestException);
-  const auto manager = std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
+  const auto manager = Install(std::make_shared<AppManager::ProjectManager>(database));
+  EXPECT_THROW(Wait(manager->UpdateCaches()), Client::HttpRequestException);
   ASSERT_NE(manager, nullptr);
-  Wait(AppManager::ProjectManager::Create());
+  Wait(manager->UpdateCaches());
   EXPECT_EQ(AppManager::Projects(), manager);
   EXPECT_THAT(Names(manager->SearchRoles(Category::Business)), ElementsAre("Coach"));
   EXPECT_NE(manager->ProjectCache(), nullptr);
@@ -227,9 +229,10 @@ class ProjectScreens : public StartTest {
 
 TEST_F(ProjectScreens, DeliverableAndTaskScreensGetTheProjectAndPositions) {
   const std::string url = DevService::Testing::DevServiceEnvironment::Instance().BaseUrl();
-  AppManager::SetDatabase(std::make_shared<AppManager::DatabaseManager>(std::make_shared<Client::CurlTransport>(url)));
-  Wait(AppManager::ProjectManager::Create());
-  const auto manager = std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
+  const auto database =
+      Install(std::make_shared<AppManager::DatabaseManager>(std::make_shared<Client::CurlTransport>(url)));
+  const auto manager = Install(std::make_shared<AppManager::ProjectManager>(database));
+  Wait(manager->UpdateCaches());
   Recording(ScreenName::LWDeliverable);
   Recording(ScreenName::LWTask);
   Start();

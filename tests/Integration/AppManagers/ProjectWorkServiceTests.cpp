@@ -30,6 +30,7 @@
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
@@ -75,8 +76,8 @@ class ProjectWork : public ManagerServiceTest {
     } else {
       AppManager::SetMembers(members);
     }
-    Wait(AppManager::ProjectManager::Create());
-    manager = std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
+    manager = Install(std::make_shared<AppManager::ProjectManager>(database));
+    Wait(manager->UpdateCaches());
     manager->SetClock([this] { return now; });
     owner = DbMemberRoleMaster::Create(*client, DbMemberRoleMaster::CreateID(7100, 0), S::Active);
     owner->SetPermissionsID(5);
@@ -280,7 +281,7 @@ class ProjectTaskMembers : public ProjectWork {
 TEST_F(ProjectTaskMembers, AreListedOnTheTaskAndHoldOneMemberTaskRow) {
   const auto work = Create("Garden", FullDefaults());
   // The role the member manager holds is used throughout.
-  const auto memberManager = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
+  const auto memberManager = AppManager::Members();
   const auto role = Wait(memberManager->GetRole(owner->MemberRoleID()));
   // Released, then taken on again: the same member-task row comes back to life. Each step's
   // writes settle first: a status and the parent's counter of active children are two rows'

@@ -32,6 +32,7 @@
 #include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Platform/Engine/SceneManager.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
@@ -76,8 +77,8 @@ class SignInTest : public ManagerServiceTest {
     AppManager::SetPhotos(std::make_shared<FakePhotoManager>());
     AppManager::SetSpheres(std::make_shared<FakeSphereManager>());
     AppManager::SetProjects(std::make_shared<FakeProjectManager>());
-    Run(AppManager::MemberManager::Create());
-    members = std::dynamic_pointer_cast<AppManager::MemberManager>(AppManager::Members());
+    members = Install(std::make_shared<AppManager::MemberManager>(database));
+    Run(members->UpdateCaches());
     for (const auto screen : kScreens) {
       Platform::SceneManager::Register(Platform::ToString(screen), [this, screen](Platform::Scene&) {
         auto canvas = Platform::GameObject::Create("Canvas");
@@ -174,9 +175,12 @@ class SignInTest : public ManagerServiceTest {
   std::shared_ptr<AppManager::MemberManager> members;
 
  private:
-  // The application object's e-mail manager is the real one; the data managers come from the
-  // fixture, not from the factory.
+  // The application object's popup and e-mail managers are the real ones; the data managers come
+  // from the fixture, not from the factory.
   struct Factory final : IManagerFactory {
+    std::shared_ptr<IPopupManager> CreatePopupManager() override {
+      return std::make_shared<AppManager::PopupManager>();
+    }
     std::shared_ptr<IEmailManager> CreateEmailManager() override {
       return std::make_shared<AppManager::EmailManager>();
     }

@@ -30,6 +30,7 @@
 #include "Platform/Media/Texture.h"
 #include "Platform/Services/Fakes/FakeStorageClient.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 
 namespace Kelvora::App::Testing {
 namespace {
@@ -91,8 +92,9 @@ class SphereManagerService : public ManagerServiceTest {
     AppManager::SetDatabase(database);
     BeforeSpheres();
     graphWrites = 0;
-    Wait(AppManager::SphereManager::Create());
-    return std::dynamic_pointer_cast<AppManager::SphereManager>(AppManager::Spheres());
+    spheres = Install(std::make_shared<AppManager::SphereManager>(database));
+    Wait(spheres->UpdateCaches());
+    return spheres;
   }
   // The rows as they stand become older than the previous start, which was an hour ago.
   void Restarting() {
@@ -118,6 +120,7 @@ class SphereManagerService : public ManagerServiceTest {
 
   std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
   std::shared_ptr<AppManager::DatabaseManager> database;
+  std::shared_ptr<AppManager::SphereManager> spheres;  // this start's
   std::map<std::int64_t, std::shared_ptr<DbSphereMaster>> written;
   int graphWrites = 0;
 };
@@ -198,9 +201,9 @@ TEST_F(SphereManagerService, ARetryAfterAnOutageReloadsTheSameManager) {
   const auto manager = Start();
   Restarting();
   transport->FailNext(503);
-  EXPECT_ANY_THROW(Wait(AppManager::SphereManager::Create()));
+  EXPECT_ANY_THROW(Wait(manager->UpdateCaches()));
 
-  Wait(AppManager::SphereManager::Create());
+  Wait(manager->UpdateCaches());
 
   EXPECT_EQ(AppManager::Spheres(), manager);
   EXPECT_THAT(IdsOf(manager->PrimarySpheres()), ElementsAre(arts));
@@ -375,7 +378,7 @@ class SphereIconService : public SphereManagerService {
   // The member manager, then the photo manager loading the system images through it.
   void BeforeSpheres() override {
     AppManager::SetMembers(std::make_shared<AppManager::MemberManager>(database));
-    Wait(AppManager::PhotoManager::Create(nullptr, storage));
+    Wait(Install(std::make_shared<AppManager::PhotoManager>(storage))->Load());
   }
 
   std::shared_ptr<Platform::FakeStorageClient> storage = std::make_shared<Platform::FakeStorageClient>();

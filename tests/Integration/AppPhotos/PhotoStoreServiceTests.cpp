@@ -13,13 +13,13 @@
 
 #include "DevService/Testing/DevServiceEnvironment.h"
 #include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Main/ManagerFactory.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.App/Managers/Photo/PhotoManager.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
-#include "Platform/Engine/GameObject.h"
 #include "Platform/Media/Sprite.h"
 #include "Platform/Media/Texture.h"
 #include "Platform/Services/AmazonS3Client.h"
@@ -93,8 +93,9 @@ TEST_F(PhotoStoreService, AMemberPhotoSavedByTheStartUpsPhotoManagerIsReadBackFr
   AppManager::Reset();
   AppManager::SetScreens(screens);
   AppManager::SetMembers(std::make_shared<AppManager::MemberManager>(std::make_shared<KelvoraClient>(BaseUrl())));
-  Pump(AppManager::PhotoManager::Create(Platform::GameObject::Create("Manager")));
-  ASSERT_TRUE(std::dynamic_pointer_cast<AppManager::PhotoManager>(AppManager::Photos()));
+  auto photos = std::make_shared<AppManager::PhotoManager>(Main::ManagerFactory::PhotoStore());
+  AppManager::SetPhotos(photos);
+  Pump(photos->Load());
 
   auto texture = std::make_shared<Platform::Texture>(4, 3);
   texture->SetPixel(1, 2, Platform::Color32{200, 40, 10, 255});

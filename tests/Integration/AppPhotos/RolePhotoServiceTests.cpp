@@ -21,6 +21,7 @@
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Services/Fakes/FakeStorageClient.h"
 #include "tests/Integration/RecordingTransport.h"
+#include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App {
@@ -96,8 +97,8 @@ TEST_F(RolePhotoService, LoadKeepsThePhotoListOfTheSystemImagesMembersFirstRole)
   AppManager::SetScreens(screens);
   AppManager::SetMembers(std::make_shared<AppManager::MemberManager>(std::make_shared<KelvoraClient>(BaseUrl())));
   auto storage = std::make_shared<Platform::FakeStorageClient>();
-  Pump(AppManager::PhotoManager::Create(nullptr, storage));
-  auto manager = std::dynamic_pointer_cast<AppManager::PhotoManager>(AppManager::Photos());
+  auto manager = Testing::Install(std::make_shared<AppManager::PhotoManager>(storage));
+  Pump(manager->Load());
   ASSERT_TRUE(manager);
   const auto images = manager->SystemImages();
   ASSERT_TRUE(images);

@@ -83,10 +83,19 @@ class FailingEmails final : public IEmailManager {
     sent.push_back(std::move(message));
     return Platform::Task<>::FromException(failure_);
   }
-  Platform::Task<> SendMeetingEmail(std::shared_ptr<Data::MeetConnection>,
-                                    std::shared_ptr<Client::Tables::DbMemberRoleMaster>) override {
+  Platform::Task<> SendMeetingEmail(std::shared_ptr<Data::MeetConnection>, RolePtr) override {
     return Platform::Task<>::FromException(failure_);
   }
+  Platform::Task<> SendPasswordRecovery(std::string, std::string, RolePtr) override {
+    return Platform::Task<>::FromException(failure_);
+  }
+  Platform::Task<> SendConnectionEmail(ConnectionPtr, RolePtr, std::optional<std::vector<std::string>>) override {
+    return Platform::Task<>::FromException(failure_);
+  }
+  Platform::Task<> SendInviteEmail(ConnectionPtr, RolePtr, std::string) override {
+    return Platform::Task<>::FromException(failure_);
+  }
+  bool IsValidAddress(const std::string&) const override { return false; }
   bool TryParseAddress(const std::string&, std::optional<Data::MailAddress>&) const override { return false; }
   bool TryExtractAddress(const std::string&, std::string&, std::string&) const override { return false; }
   std::vector<std::string> sent;
@@ -98,6 +107,7 @@ class FailingEmails final : public IEmailManager {
 class FailingFactory final : public IManagerFactory {
  public:
   explicit FailingFactory(std::shared_ptr<IEmailManager> emails) : emails_(std::move(emails)) {}
+  std::shared_ptr<IPopupManager> CreatePopupManager() override { return std::make_shared<AppManager::PopupManager>(); }
   std::shared_ptr<IEmailManager> CreateEmailManager() override { return emails_; }
   Platform::Task<> CreateDatabaseManager() override { return Platform::Task<>::CompletedTask(); }
   Platform::Task<> CreateMemberManager() override { return Platform::Task<>::CompletedTask(); }
