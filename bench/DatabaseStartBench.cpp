@@ -141,9 +141,9 @@ void ReadFiles(benchmark::State& state) {
 void LaterStart(benchmark::State& state) {
   TheFixture();
   for (auto _ : state) {
-    Platform::SyncWait(AppManager::DatabaseManager::Create(std::make_shared<NothingChanged>()),
-                       std::chrono::seconds(60));
-    auto database = std::dynamic_pointer_cast<AppManager::DatabaseManager>(AppManager::Database());
+    auto database = std::make_shared<AppManager::DatabaseManager>(std::make_shared<NothingChanged>());
+    AppManager::SetDatabase(database);
+    Platform::SyncWait(database->UpdateCaches(), std::chrono::seconds(60));
     if (Platform::SyncWait(database->GetField(Kelvora::App::ScreenName::UpdateAvailable, "Field Name 251"),
                            std::chrono::seconds(10))
             ->RowID() != 251) {
