@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <string>
+#include <typeinfo>
 
 #include "Kelvora.App/Managers/Photo/PhotoManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/RegistrableList.h"
+#include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
@@ -50,6 +53,13 @@ Platform::Task<> Extensions::DelayedLoop(std::size_t count, std::shared_ptr<Plat
     if (!alive || alive->IsDestroyRequested()) co_return;
     if (!step()) co_return;
   }
+}
+
+void Extensions::CheckActive(const Client::DbRow& row) {
+  if (row.IsActive()) return;
+  const auto* type = Client::RowType::Find(typeid(row));
+  throw Platform::KeyNotFoundException(Platform::Format("A {0} with the given {1} was not found.",
+                                                        type ? type->Name() : std::string("DbRow"), "pKey"));
 }
 
 Platform::DateTime Extensions::ToMinute(Platform::DateTime dateTime) {
@@ -104,6 +114,7 @@ Platform::Task<> Extensions::GetPhotoAsync(std::shared_ptr<Client::Tables::DbMem
                                            std::shared_ptr<Platform::Image> image, std::int64_t memberPhotoID) {
   if (!role) throw Platform::ArgumentNullException("role");
   const auto photo = co_await role->MemberPhotosList()->Get(memberPhotoID, true);
+  CheckActive(*photo);
   co_await AppManager::Photos()->GetPhoto(GetPath(*photo, Data::PhotoType::Jpg), std::move(image));
 }
 

@@ -228,7 +228,8 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<std::string> GetSubSphereHashtags(
       std::shared_ptr<Client::IDbSphereAssociated> row);
   // The active hashtag row the sphere's Hashtag names (the client's cache first), or null when
-  // it names none. A key the service lacks fails with the client's KeyNotFoundException.
+  // it names none. A key the service lacks fails with the client's KeyNotFoundException, an
+  // inactive row the cache holds as CheckActive does.
   [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetDbHashtag(
       std::shared_ptr<Client::Tables::DbSphereMaster> sphere);
   // The Name of GetDbHashtag, or none without a hashtag row.
@@ -449,7 +450,8 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<> GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                       std::shared_ptr<Platform::Image> image);
   // The active photo memberPhotoID of the role's photo list (loaded when not cached), shown as
-  // JPG through the photo manager. An id the list cannot find fails as the list's Get does.
+  // JPG through the photo manager. An id the list cannot find fails as the list's Get does; an
+  // inactive row the list holds fails as CheckActive does.
   [[nodiscard]] static Platform::Task<> GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                       std::shared_ptr<Platform::Image> image,
                                                       std::int64_t memberPhotoID);
@@ -532,6 +534,11 @@ class Extensions final {
   // The first position (in UTF-16 units) at or after `startIndex` where `value` occurs in the
   // text, or -1. An empty value throws ArgumentException.
   [[nodiscard]] static int IndexOf(std::string_view builder, std::string_view value, int startIndex);
+  // Nothing for an active row; an inactive one throws KeyNotFoundException "A {0} with the given
+  // pKey was not found." (its class), the failure of a lookup that finds no active row. The
+  // client's row caches and the child lists answer a row they hold whatever its status, so a
+  // lookup of active rows checks what they answered.
+  static void CheckActive(const Client::DbRow& row);
   // A sprite over the whole texture, pivot at the centre.
   [[nodiscard]] static std::shared_ptr<Platform::Sprite> CreateSprite(
       const std::shared_ptr<Platform::Texture>& texture);

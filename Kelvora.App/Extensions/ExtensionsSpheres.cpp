@@ -78,7 +78,9 @@ Platform::Task<std::shared_ptr<DbHashtagMaster>> Extensions::GetDbHashtag(std::s
   const auto hashtag = sphere->Hashtag();
   if (!hashtag) co_return nullptr;
   const auto client = AppManager::Database()->Client();
-  co_return co_await ReleaseContext(client->GetRow<DbHashtagMaster>(*hashtag, true));
+  auto row = co_await ReleaseContext(client->GetRow<DbHashtagMaster>(*hashtag, true));
+  CheckActive(*row);
+  co_return row;
 }
 
 Platform::Task<std::optional<std::string>> Extensions::GetHashtag(std::shared_ptr<DbSphereMaster> sphere) {

@@ -280,8 +280,10 @@ Platform::Task<std::shared_ptr<DbHashtagMaster>> AppManager::DatabaseManager::Ge
     std::lock_guard lock(stateMutex_);
     cache = hashtagCache_;
   }
+  // Like the search below, an inactive row does not count (the cache may hold one that was
+  // deactivated since it was read).
   for (auto& row : RowsOf(cache)) {
-    if (row->Name() == name) co_return row;
+    if (row->Name() == name && row->IsActive()) co_return row;
   }
   auto query = WhereQuery::From(
       Condition::Make(DbHashtagMaster::NameColumn(), Client::Utilities::ToSqlString(name), ConditionOp::Equal));

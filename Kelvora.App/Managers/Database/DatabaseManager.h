@@ -131,7 +131,8 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
 
   // Not empty and beginning with "#".
   [[nodiscard]] static bool HashtagValid(std::string_view hashtag);
-  // The row named as the lower-cased text: from the hashtag cache, else searched; null when none.
+  // The active row named as the lower-cased text: from the hashtag cache, else searched; null
+  // when none.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtagOrDefault(
       std::string hashtag);
   [[nodiscard]] Platform::Task<bool> HashtagExists(std::string hashtag);
