@@ -281,9 +281,14 @@ Platform::Task<std::shared_ptr<DbHashtagMaster>> AppManager::DatabaseManager::Ge
     cache = hashtagCache_;
   }
   // Like the search below, an inactive row does not count (the cache may hold one that was
-  // deactivated since it was read).
-  for (auto& row : RowsOf(cache)) {
-    if (row->Name() == name && row->IsActive()) co_return row;
+  // deactivated since it was read). The row found is read from the cache, which marks it as
+  // used, so it does not expire while it is in use.
+  if (cache) {
+    for (const auto& [key, row] : cache->Snapshot()) {
+      if (row->Name() == name && row->IsActive()) {
+        if (auto used = cache->TryGet(key)) co_return used;
+      }
+    }
   }
   auto query = WhereQuery::From(
       Condition::Make(DbHashtagMaster::NameColumn(), Client::Utilities::ToSqlString(name), ConditionOp::Equal));
@@ -299,6 +304,8 @@ Platform::Task<std::shared_ptr<DbHashtagMaster>> AppManager::DatabaseManager::Ge
   if (!HashtagValid(hashtag)) {
     throw Platform::ArgumentException(Platform::Format("\"{0}\" is not a valid hashtag.", hashtag), "hashtag");
   }
+  // One find-or-create at a time: a second call for a new name finds the row the first inserted.
+  const auto creating = co_await Client::Utilities::ReleaseContext(hashtagMutex_.LockAsync());
   if (auto found = co_await Client::Utilities::ReleaseContext(GetHashtagOrDefault(hashtag))) co_return found;
   auto row = Client::DbRow::Create<DbHashtagMaster>(DbStatusMasterKeys::Active);
   row->SetName(Utilities::ToLower(hashtag));

@@ -81,6 +81,7 @@
 #include "Kelvora.Client/Tables/DbZipCodes.h"
 #include "Kelvora.Client/UtilitiesProtocol.h"
 #include "Kelvora.Client/WhereQuery.h"
+#include "Platform/Async/AsyncMutex.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Core/DateTime.h"
 
@@ -136,8 +137,9 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtagOrDefault(
       std::string hashtag);
   [[nodiscard]] Platform::Task<bool> HashtagExists(std::string hashtag);
-  // The existing row, else a new active one named as the lower-cased text, inserted. An invalid
-  // text throws ArgumentException "\"{0}\" is not a valid hashtag." ("hashtag"), nothing sent.
+  // The existing row, else a new active one named as the lower-cased text, inserted. Calls run
+  // one after another, so concurrent calls for one new name insert it once. An invalid text
+  // throws ArgumentException "\"{0}\" is not a valid hashtag." ("hashtag"), nothing sent.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtag(std::string hashtag);
 
   [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::DbUpdate; }
@@ -224,6 +226,7 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
   Clock clock_;
   Platform::DateTime lastOpenedTime_;
   Platform::DateTime openedTime_;
+  Platform::AsyncMutex hashtagMutex_;  // GetHashtag's find-or-create
   mutable std::mutex registeredMutex_;
   std::unordered_map<std::type_index, Registered> registered_;
 };

@@ -12,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "Kelvora.App/Data/CacheClock.h"
 #include "Kelvora.App/Data/RowCacheManager.h"
+#include "Kelvora.Client/Condition.h"
+#include "Kelvora.Client/ConditionOp.h"
+#include "Kelvora.Client/HttpTransport.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
 #include "Kelvora.Client/Tables/DbHashtagMaster.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Utilities.h"
+#include "Kelvora.Client/WhereQuery.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
@@ -240,6 +245,43 @@ TEST_F(DatabaseManagerService, HashtagsAreFoundOrCreatedInLowerCase) {
     EXPECT_FALSE(Database::HashtagValid(text));
   }
   EXPECT_EQ(transport->Reads(), sent);
+}
+
+// A hashtag found in memory counts as used: used a day after it was stored, it stays through the
+// next clean-up and is still answered from memory.
+TEST_F(DatabaseManagerService, AHashtagFoundInMemoryIsMarkedAsUsed) {
+  Restart();
+  Create();
+  const auto manager = Manager();
+  const auto created = Wait(manager->GetHashtag("#kept"));
+  Data::CacheClock::Advance(Platform::TimeSpan(23, 0, 0));
+  const auto sent = transport->Reads();
+  EXPECT_EQ(Wait(manager->GetHashtagOrDefault("#Kept")), created);
+  Data::CacheClock::Advance(Platform::TimeSpan(2, 0, 0));
+  Data::RowCacheManager::CleanExpired();  // as reaching a home screen does
+  EXPECT_EQ(Wait(manager->GetHashtagOrDefault("#kept")), created);
+  EXPECT_EQ(transport->Reads(), sent);
+}
+
+// The first call's insert is held on its way: a second call for the same new name waits for it
+// instead of searching and inserting a second row, and both answer the one row.
+TEST_F(DatabaseManagerService, ConcurrentCallsForOneNewHashtagInsertItOnce) {
+  Restart();
+  Create();
+  const auto manager = Manager();
+  transport->Hold([](const Client::HttpRequest& r) { return r.Method == "POST" && r.Path == "database/hm"; });
+  auto first = manager->GetHashtag("#twice");
+  ASSERT_TRUE(transport->WaitHeld(1));
+  const auto sent = transport->Requests().size();
+  auto second = manager->GetHashtag("#TWICE");
+  EXPECT_EQ(transport->Requests().size(), sent);
+  transport->Release();
+  const auto row = Wait(std::move(first));
+  EXPECT_EQ(Wait(std::move(second)), row);
+  Client::KelvoraClient reader(BaseUrl());
+  const auto query = Client::WhereQuery::From(Client::Condition::Make(
+      DbHashtagMaster::NameColumn(), Client::Utilities::ToSqlString(std::string("#twice")), Client::ConditionOp::Equal));
+  EXPECT_THAT(Wait(reader.SearchRows<DbHashtagMaster>(query, false)), SizeIs(1));
 }
 
 TEST_F(DatabaseManagerService, QuotesTagsAndWildcardsAreTextLikeAnyOther) {
