@@ -18,9 +18,9 @@
 // The main sphere's row comes from the sphere manager (AppManager::Spheres, which must hold it)
 // and Hashtags from Extensions::GetSubSphereHashtags.
 //
-// Addresses: every send refuses an empty receiver, and a receiver or copy address holding CR,
-// LF, "," or ";" (a header line break or a second mailbox), with ArgumentException before any
-// request. A failed request fails the task once; nothing is retried.
+// Addresses: every send refuses an empty receiver or copy address, and a receiver or copy
+// address holding CR, LF, "," or ";" (a header line break or a second mailbox), with
+// ArgumentException before any request. A failed request fails the task once; nothing is retried.
 // Thread rule: no state; any thread. Awaits continue on worker threads, except the send of
 // SendPasswordRecovery and the build of SendMeetingEmail, which continue in the caller's context.
 // Ownership: held by AppManager's Emails slot; reads the database, member and sphere services

@@ -270,6 +270,11 @@ TEST_F(EmailManagerService, RefusedRequestsSendNothingAndAFailedOneIsNotRetried)
       {"a semicolon in the reset address",
        [&] { return emails.SendPasswordRecovery("a@b.c;d@e.f", "1", Role(sender)); }, refused},
       {"a receiver without an address", [&] { return emails.SendInviteEmail(Request(), noReceiver, "1"); }, noAddress},
+      {"an empty copy address",
+       [&] {
+         return emails.SendConnectionEmail(Request(), Role(lind), std::vector<std::string>{"owner@example.org", ""});
+       },
+       "ArgumentException: The e-mail has an empty copy address."},
       {"no support mailbox configured", [&] { return emails.SendErrorEmail("report"); }, noAddress},
       {"a meeting without a date", [&] { return emails.SendMeetingEmail(undated, undated->ToRole()); },
        "InvalidOperationException: The meeting has no date and time."},
