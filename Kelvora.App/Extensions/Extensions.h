@@ -265,7 +265,8 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<> SetEmail(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                  std::string value);
   // The role's search-result record: exactly the member search columns; PhotoAlbum and Num only
-  // when the role has a profile photo (read from its photo list, active rows only).
+  // when the role has a profile photo (read from its photo list whatever its status, as the
+  // member search joins it).
   [[nodiscard]] static Platform::Task<Client::DbRowColumns> CreateDbRowColumns(
       std::shared_ptr<Client::Tables::DbMemberRoleMaster> role);
 
