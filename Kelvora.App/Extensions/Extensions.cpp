@@ -14,6 +14,8 @@
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
+#include "Platform/Async/MainThread.h"
+#include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Core/Utf16.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
@@ -53,6 +55,12 @@ Platform::Task<> Extensions::DelayedLoop(std::size_t count, std::shared_ptr<Plat
     if (!alive || alive->IsDestroyRequested()) co_return;
     if (!step()) co_return;
   }
+}
+
+bool Extensions::OnMainThread::await_ready() const noexcept { return Platform::MainThread::IsCurrent(); }
+
+void Extensions::OnMainThread::await_suspend(std::coroutine_handle<> coroutine) const {
+  Platform::MainThreadQueue::Instance().PostResume(coroutine);
 }
 
 void Extensions::CheckActive(const Client::DbRow& row) {

@@ -92,7 +92,9 @@ Platform::Task<EmailInfo> AppManager::EmailManager::BuildConnectionEmail(SendEma
   if (!connection) throw Platform::ArgumentNullException("connection");
   EmailInfo info(type, ReceiverOf(toRole));
   CheckAddresses(info);
-  // The graph is asked before any request, so a main sphere it lacks fails with nothing sent.
+  // The graph is asked before any request, so a main sphere it lacks fails with nothing sent;
+  // it is the main thread's, so it is asked there (the callers may be on workers).
+  co_await Extensions::OnMainThread{};
   const auto mainSphere = Extensions::GetMainSphere(*connection);
   std::string sphereName;
   if (mainSphere != Client::Tables::DbSphereMaster::None)
