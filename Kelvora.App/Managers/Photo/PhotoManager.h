@@ -18,6 +18,9 @@
 // The memory cache is cut back to the Settings::PhotoCacheMax most recently used photos when
 // a home screen loads; the disk cache is not trimmed.
 // Thread rule: main thread only; the storage client's answers and the gallery's resume there.
+// Every operation on the caches, the downloads, the uploads and the picks checks it and fails
+// with InvalidOperationException "{0} can only be called from the main thread." elsewhere (a
+// task-returning one through its task); Create, Load and SystemImages run wherever start-up does.
 // Ownership: held by the AppManager slot for the life of the app; operations keep it alive.
 #pragma once
 
