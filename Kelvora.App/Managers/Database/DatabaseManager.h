@@ -31,7 +31,10 @@
 // its file; a whole table whose refresh changed nothing keeps its file as it is). A cache stays
 // registered once its load began; a second load of one table on this manager (a retry) goes on
 // with the same cache and registers nothing twice.
-// GetNew<T> searches the rows of T whose last-updated column is later than LastOpenedTime.
+// GetNew<T> searches the rows of T whose last-updated column is later than ChangedBound: the
+// second before that of LastOpenedTime, since stamps carry whole seconds and a row changed in
+// the previous start's second after its table was loaded then carries that second's stamp. A
+// load passes over the rows of that overlap that its cache holds unchanged.
 //
 // The previous start time is read from "lopnt.data" by the constructor (the earliest time when
 // the file is missing or unreadable); the time of this start is written there only once the
@@ -149,6 +152,9 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
 
   // When the app was opened before this run (UTC 0001-01-01 when unknown).
   [[nodiscard]] Platform::DateTime LastOpenedTime() const noexcept { return lastOpenedTime_; }
+  // The last-updated time after which a row counts as changed since the previous start (UTC):
+  // the whole second before LastOpenedTime's (UTC 0001-01-01 when unknown).
+  [[nodiscard]] Platform::DateTime ChangedBound() const;
   // When this run was opened (local time, taken by the constructor).
   [[nodiscard]] Platform::DateTime OpenedTime() const noexcept { return openedTime_; }
   // Writes OpenedTime to "lopnt.data"; false (logged by the file layer) when it could not.
@@ -210,7 +216,7 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
   // The fetch and save of one cache load (see the banner).
   [[nodiscard]] Platform::Task<> Refresh(std::shared_ptr<Data::RowCacheBase> cache, const Client::RowType& rowType,
                                          bool fromFile, bool getAll, Client::WhereQueryPtr query, bool excludeInactive);
-  // "<abbr>.lastUpdated > <previous start>", AND `additionalQuery` when given.
+  // "<abbr>.lastUpdated > <ChangedBound>", AND `additionalQuery` when given.
   [[nodiscard]] Client::WhereQueryPtr ChangedSince(const Client::RowType& rowType,
                                                    Client::WhereQueryPtr additionalQuery) const;
 

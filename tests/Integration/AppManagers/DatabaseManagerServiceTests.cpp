@@ -116,7 +116,8 @@ TEST_F(DatabaseManagerService, FirstAndLaterStartsFetchWholeTablesThenOnlyChange
   // Later start: one search per whole table and per non-empty on-demand cache, each for rows
   // changed after the previous start (and the cached keys).
   for (const char* abbr : {"fm", "fm2", "em", "rrc", "hm", "pm"}) Age(abbr);
-  const auto previous = Client::Utilities::ToSqlString(SetPreviousStart());
+  // The bound: the second before that of the previous start (stamps carry whole seconds).
+  const auto previous = Client::Utilities::ToSqlString(SetPreviousStart() - Platform::TimeSpan(0, 0, 1));
   Sql("UPDATE \"fm2\" SET \"value1\" = 'Welcome', \"lastupdated\" = now() AT TIME ZONE 'UTC' WHERE \"rowid\" = 2");
   Restart();
   Create();
