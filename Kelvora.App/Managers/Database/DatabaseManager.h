@@ -41,10 +41,11 @@
 // whole start-up succeeded (StartCompleted), so a start whose loads fail fetches the same
 // changes next time.
 //
-// The cleanup hook (layer DbUpdate) never vetoes: towards a home screen it starts a
-// remote-settings refresh when the last one is more than the client's MinUpdateInterval old (a
-// failure is logged) and reloads the signed-in member role (nothing when nobody is signed in;
-// the client skips a role loaded less than that interval ago).
+// The cleanup hook (layer DbUpdate): towards a home screen it starts a remote-settings refresh
+// when the last one is more than the client's MinUpdateInterval old (a failure is logged, the
+// move goes on) and reloads the signed-in member role (nothing when nobody is signed in; the
+// client skips a role loaded less than that interval ago). It answers true, but a reload that
+// fails (offline) fails the hook, and navigation then does not make the move.
 // Texts placed in queries (hashtags, postal codes) go in only through the client's literal
 // encoder.
 // Thread rule: any thread; loads continue on worker threads after each exchange; the maps are

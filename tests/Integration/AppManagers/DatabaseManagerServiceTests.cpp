@@ -336,7 +336,7 @@ TEST_F(DatabaseManagerService, CopiedPermissionSetsAreIndependentRows) {
   }
 }
 
-TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerInterval) {
+TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerIntervalAndFailsOffline) {
   auto now = std::make_shared<Platform::DateTime>(Platform::DateTime::Now());
   const auto clock = [now] { return *now; };
   Settings::SetClock(clock);
@@ -369,6 +369,7 @@ TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerIn
       {300, ScreenName::LCHome, false, 2, false},   // nobody signed in: settings only
   };
   const auto start = *now;
+  const auto signedIn = members->current;
   for (const auto& m : moves) {
     SCOPED_TRACE(m.seconds);
     *now = start + Platform::TimeSpan(0, 0, m.seconds);
@@ -379,6 +380,13 @@ TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerIn
     EXPECT_EQ(transport->Reads() > sent, m.reads);
   }
   EXPECT_EQ(manager->Layer(), CleanupLayer::DbUpdate);
+
+  // Offline, the role's reload fails, and with it the hook: the move towards the home screen
+  // does not happen.
+  members->current = signedIn;
+  *now = start + Platform::TimeSpan(0, 0, 400);
+  transport->FailNext(0);
+  EXPECT_THROW(Wait(manager->OnScreenCleanup(ScreenName::LCHome, false)), Client::HttpRequestException);
 }
 
 }  // namespace
