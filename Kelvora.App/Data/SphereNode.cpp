@@ -1,6 +1,8 @@
 #include "Kelvora.App/Data/SphereNode.h"
 
 #include <any>
+#include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,8 +101,18 @@ void SphereNode::AttachWeightHandler(SphereEdge& edge) const {
 }
 
 Platform::Task<std::shared_ptr<Platform::Sprite>> SphereNode::GetIcon() const {
-  if (!iconData_) return Platform::Task<std::shared_ptr<Platform::Sprite>>::FromResult(nullptr);
-  return AppManager::Photos()->GetPhoto(Extensions::GetPath(*iconData_, PhotoType::Png));
+  const auto slot = icon_;
+  const auto photo = slot->photo;
+  if (!photo) co_return nullptr;
+  const auto insert = slot->insert;
+  bool inserted = true;
+  try {
+    co_await insert;
+  } catch (...) {
+    inserted = false;  // SetIcon reports the failure; the photo has no path on the service
+  }
+  if (!inserted) co_return nullptr;
+  co_return co_await AppManager::Photos()->GetPhoto(Extensions::GetPath(*photo, PhotoType::Png));
 }
 
 Platform::Task<> SphereNode::SetIcon(std::shared_ptr<Platform::Sprite> icon) {
@@ -108,17 +120,31 @@ Platform::Task<> SphereNode::SetIcon(std::shared_ptr<Platform::Sprite> icon) {
   const auto photos = AppManager::Photos();
   const auto systemImages = photos->SystemImages();
   if (!systemImages) throw Platform::InvalidOperationException("The photo manager has not loaded the system images.");
-  if (!iconData_) {
+  const auto slot = icon_;
+  if (!slot->photo) {
     auto photo = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(Client::DbStatusMasterKeys::Active);
     photo->SetPhotoAlbum(std::string(Settings::SpherePhotosAlbum));
     photo->SphereList()->Add(Position());
-    iconData_ = photo;
+    slot->photo = photo;
     // A second call made before the insert ends waits for that insert instead of adding a row.
-    iconInsert_ = systemImages->Add(photo);
+    slot->insert = systemImages->Add(photo);
   }
-  const auto photo = iconData_;
-  const auto insert = iconInsert_;
-  co_await insert;
+  const auto photo = slot->photo;
+  const auto insert = slot->insert;
+  std::exception_ptr failure;
+  try {
+    co_await insert;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // The row never reached the service: forgotten, so that the next call adds one again.
+    if (slot->photo == photo) {
+      slot->photo = nullptr;
+      slot->insert = Platform::Task<>::CompletedTask();
+    }
+    std::rethrow_exception(failure);
+  }
   co_await photos->SavePhoto(photo, std::move(icon), PhotoType::Png);
 }
 

@@ -53,13 +53,18 @@ class SphereNode final
   // After the graph file was read: the weight handler on every child edge.
   void OnDeserialization();
 
-  [[nodiscard]] const std::shared_ptr<Client::Tables::DbMemberPhotos>& IconData() const noexcept { return iconData_; }
-  void SetIconData(std::shared_ptr<Client::Tables::DbMemberPhotos> photoData) { iconData_ = std::move(photoData); }
-  // The icon through the photo manager (its PNG storage path); null without an icon photo.
+  [[nodiscard]] const std::shared_ptr<Client::Tables::DbMemberPhotos>& IconData() const noexcept {
+    return icon_->photo;
+  }
+  void SetIconData(std::shared_ptr<Client::Tables::DbMemberPhotos> photoData) { icon_->photo = std::move(photoData); }
+  // The icon through the photo manager (its PNG storage path); null without an icon photo. While
+  // the icon photo's insert runs, its path is not known yet: the insert is awaited first (a
+  // failed one leaves no icon: null).
   [[nodiscard]] Platform::Task<std::shared_ptr<Platform::Sprite>> GetIcon() const;
   // Stores a new icon image: without an icon photo a new active "Spheres" photo naming this
   // sphere is added to the system images (once, however often this is called), then the image is
-  // saved as PNG under the photo's path (a second call replaces it).
+  // saved as PNG under the photo's path (a second call replaces it). A failed insert of that
+  // photo fails every call waiting for it and is forgotten, so the next call adds the photo anew.
   [[nodiscard]] Platform::Task<> SetIcon(std::shared_ptr<Platform::Sprite> icon);
 
   // The cached result of the sphere manager's GetColor.
@@ -72,8 +77,12 @@ class SphereNode final
  private:
   void AttachWeightHandler(SphereEdge& edge) const;
 
-  std::shared_ptr<Client::Tables::DbMemberPhotos> iconData_;
-  Platform::Task<> iconInsert_ = Platform::Task<>::CompletedTask();  // the icon photo's insert
+  // The icon photo and its insert, shared with the icon operations still running.
+  struct IconSlot {
+    std::shared_ptr<Client::Tables::DbMemberPhotos> photo;
+    Platform::Task<> insert = Platform::Task<>::CompletedTask();
+  };
+  std::shared_ptr<IconSlot> icon_ = std::make_shared<IconSlot>();
   std::optional<Platform::Color> color_;
 };
 

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <string>
+#include <typeinfo>
 
 #include "Kelvora.App/Managers/IPhotoManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/RegistrableList.h"
+#include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
+#include "Platform/Async/MainThread.h"
+#include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Core/Utf16.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
@@ -50,6 +55,19 @@ Platform::Task<> Extensions::DelayedLoop(std::size_t count, std::shared_ptr<Plat
     if (!alive || alive->IsDestroyRequested()) co_return;
     if (!step()) co_return;
   }
+}
+
+bool Extensions::OnMainThread::await_ready() const noexcept { return Platform::MainThread::IsCurrent(); }
+
+void Extensions::OnMainThread::await_suspend(std::coroutine_handle<> coroutine) const {
+  Platform::MainThreadQueue::Instance().PostResume(coroutine);
+}
+
+void Extensions::CheckActive(const Client::DbRow& row) {
+  if (row.IsActive()) return;
+  const auto* type = Client::RowType::Find(typeid(row));
+  throw Platform::KeyNotFoundException(Platform::Format("A {0} with the given {1} was not found.",
+                                                        type ? type->Name() : std::string("DbRow"), "pKey"));
 }
 
 Platform::DateTime Extensions::ToMinute(Platform::DateTime dateTime) {
@@ -104,6 +122,7 @@ Platform::Task<> Extensions::GetPhotoAsync(std::shared_ptr<Client::Tables::DbMem
                                            std::shared_ptr<Platform::Image> image, std::int64_t memberPhotoID) {
   if (!role) throw Platform::ArgumentNullException("role");
   const auto photo = co_await role->MemberPhotosList()->Get(memberPhotoID, true);
+  CheckActive(*photo);
   co_await AppManager::Photos()->GetPhoto(GetPath(*photo, Data::PhotoType::Jpg), std::move(image));
 }
 

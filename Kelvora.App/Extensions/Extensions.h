@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -223,12 +224,14 @@ class Extensions final {
     SetSubSpheres(row, std::vector<std::int64_t>{static_cast<std::int64_t>(subSphereIDs)...});
   }
   // The hashtag-or-name texts of the sub-spheres (positions 1 on), fetched one after another in
-  // list order and joined with ", "; "" for fewer than two elements. A sub-sphere the sphere
-  // manager does not hold fails with its KeyNotFoundException.
+  // list order and joined with ", "; "" for fewer than two elements. The sub-spheres are looked
+  // up in the sphere manager on the main thread (at once there, else through its queue, which
+  // the frame loop drains); one it does not hold fails with its KeyNotFoundException.
   [[nodiscard]] static Platform::Task<std::string> GetSubSphereHashtags(
       std::shared_ptr<Client::IDbSphereAssociated> row);
   // The active hashtag row the sphere's Hashtag names (the client's cache first), or null when
-  // it names none. A key the service lacks fails with the client's KeyNotFoundException.
+  // it names none. A key the service lacks fails with the client's KeyNotFoundException, an
+  // inactive row the cache holds as CheckActive does.
   [[nodiscard]] static Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetDbHashtag(
       std::shared_ptr<Client::Tables::DbSphereMaster> sphere);
   // The Name of GetDbHashtag, or none without a hashtag row.
@@ -264,7 +267,8 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<> SetEmail(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                  std::string value);
   // The role's search-result record: exactly the member search columns; PhotoAlbum and Num only
-  // when the role has a profile photo (read from its photo list, active rows only).
+  // when the role has a profile photo (read from its photo list whatever its status, as the
+  // member search joins it).
   [[nodiscard]] static Platform::Task<Client::DbRowColumns> CreateDbRowColumns(
       std::shared_ptr<Client::Tables::DbMemberRoleMaster> role);
 
@@ -449,7 +453,8 @@ class Extensions final {
   [[nodiscard]] static Platform::Task<> GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                       std::shared_ptr<Platform::Image> image);
   // The active photo memberPhotoID of the role's photo list (loaded when not cached), shown as
-  // JPG through the photo manager. An id the list cannot find fails as the list's Get does.
+  // JPG through the photo manager. An id the list cannot find fails as the list's Get does; an
+  // inactive row the list holds fails as CheckActive does.
   [[nodiscard]] static Platform::Task<> GetPhotoAsync(std::shared_ptr<Client::Tables::DbMemberRoleMaster> role,
                                                       std::shared_ptr<Platform::Image> image,
                                                       std::int64_t memberPhotoID);
@@ -532,6 +537,19 @@ class Extensions final {
   // The first position (in UTF-16 units) at or after `startIndex` where `value` occurs in the
   // text, or -1. An empty value throws ArgumentException.
   [[nodiscard]] static int IndexOf(std::string_view builder, std::string_view value, int startIndex);
+  // Awaited, continues on the main thread: at once when already there, otherwise when the frame
+  // loop next drains the main thread's queue. The sphere graph, the main thread's, is read
+  // behind it.
+  struct OnMainThread {
+    [[nodiscard]] bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> coroutine) const;
+    void await_resume() const noexcept {}
+  };
+  // Nothing for an active row; an inactive one throws KeyNotFoundException "A {0} with the given
+  // pKey was not found." (its class), the failure of a lookup that finds no active row. The
+  // client's row caches and the child lists answer a row they hold whatever its status, so a
+  // lookup of active rows checks what they answered.
+  static void CheckActive(const Client::DbRow& row);
   // A sprite over the whole texture, pivot at the centre.
   [[nodiscard]] static std::shared_ptr<Platform::Sprite> CreateSprite(
       const std::shared_ptr<Platform::Texture>& texture);

@@ -156,7 +156,8 @@ Platform::Task<Client::DbRowColumns> Extensions::CreateDbRowColumns(std::shared_
   record.Add(DbMemberRoleMaster::MemberPhotoIDColumn(), photoID);
   record.Add(DbMemberRoleMaster::PermissionsIDColumn(), role->PermissionsID());
   if (photoID) {
-    const auto photo = co_await ReleaseContext(role->MemberPhotosList()->Get(*photoID, true));
+    // Any status, as the member search joins the photo row: the card is the one it would answer.
+    const auto photo = co_await ReleaseContext(role->MemberPhotosList()->Get(*photoID, false));
     record.Add(Client::Tables::DbMemberPhotos::PhotoAlbumColumn(), photo->PhotoAlbum());
     record.Add(Client::Tables::DbMemberPhotos::NumColumn(), photo->Num());
   }

@@ -62,9 +62,15 @@ void Extensions::SetSubSpheres(Client::IDbSphereAssociated& row, const std::vect
 Platform::Task<std::string> Extensions::GetSubSphereHashtags(std::shared_ptr<Client::IDbSphereAssociated> row) {
   if (!row) throw Platform::ArgumentNullException("row");
   const auto ids = row->SphereList()->Snapshot();
+  if (ids.size() < 2) co_return std::string();
+  // The sphere graph is the main thread's: the sub-spheres are all taken from it there, before
+  // their hashtags are read (on workers).
+  co_await OnMainThread{};
+  std::vector<std::shared_ptr<DbSphereMaster>> subSpheres;
+  subSpheres.reserve(ids.size() - 1);
+  for (std::size_t i = 1; i < ids.size(); ++i) subSpheres.push_back(AppManager::Spheres()->Item(ids[i]));
   std::string text;
-  for (std::size_t i = 1; i < ids.size(); ++i) {
-    auto sphere = AppManager::Spheres()->Item(ids[i]);
+  for (auto& sphere : subSpheres) {
     auto name = co_await ReleaseContext(GetHashtagOrName(std::move(sphere)));
     text += name;
     text += kSeparator;
@@ -78,7 +84,9 @@ Platform::Task<std::shared_ptr<DbHashtagMaster>> Extensions::GetDbHashtag(std::s
   const auto hashtag = sphere->Hashtag();
   if (!hashtag) co_return nullptr;
   const auto client = AppManager::Database()->Client();
-  co_return co_await ReleaseContext(client->GetRow<DbHashtagMaster>(*hashtag, true));
+  auto row = co_await ReleaseContext(client->GetRow<DbHashtagMaster>(*hashtag, true));
+  CheckActive(*row);
+  co_return row;
 }
 
 Platform::Task<std::optional<std::string>> Extensions::GetHashtag(std::shared_ptr<DbSphereMaster> sphere) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.Client/Condition.h"
 #include "Kelvora.Client/ConditionOp.h"
+#include "Kelvora.Client/IDbDated.h"
 #include "Kelvora.Client/Tables/DbCountryMaster.h"
 #include "Kelvora.Client/Tables/DbFeatureCategories.h"
 #include "Kelvora.Client/Tables/DbHelpMaster.h"
@@ -266,8 +268,15 @@ Platform::Task<std::shared_ptr<DbHashtagMaster>> AppManager::DatabaseManager::Ge
     std::lock_guard lock(stateMutex_);
     cache = hashtagCache_;
   }
-  for (auto& row : RowsOf(cache)) {
-    if (row->Name() == name) co_return row;
+  // Like the search below, an inactive row does not count (the cache may hold one that was
+  // deactivated since it was read). The row found is read from the cache, which marks it as
+  // used, so it does not expire while it is in use.
+  if (cache) {
+    for (const auto& [key, row] : cache->Snapshot()) {
+      if (row->Name() == name && row->IsActive()) {
+        if (auto used = cache->TryGet(key)) co_return used;
+      }
+    }
   }
   auto query = WhereQuery::From(
       Condition::Make(DbHashtagMaster::NameColumn(), Client::Utilities::ToSqlString(name), ConditionOp::Equal));
@@ -283,6 +292,8 @@ Platform::Task<std::shared_ptr<DbHashtagMaster>> AppManager::DatabaseManager::Ge
   if (!HashtagValid(hashtag)) {
     throw Platform::ArgumentException(Platform::Format("\"{0}\" is not a valid hashtag.", hashtag), "hashtag");
   }
+  // One find-or-create at a time: a second call for a new name finds the row the first inserted.
+  const auto creating = co_await Client::Utilities::ReleaseContext(hashtagMutex_.LockAsync());
   if (auto found = co_await Client::Utilities::ReleaseContext(GetHashtagOrDefault(hashtag))) co_return found;
   auto row = Client::DbRow::Create<DbHashtagMaster>(DbStatusMasterKeys::Active);
   row->SetName(Utilities::ToLower(hashtag));
@@ -326,9 +337,19 @@ Platform::Task<std::vector<std::shared_ptr<Client::DbRow>>> AppManager::Database
   return client_->SearchRows(rowType, ChangedSince(rowType, std::move(additionalQuery)), excludeInactive);
 }
 
+Platform::DateTime AppManager::DatabaseManager::ChangedBound() const {
+  // Stamps carry whole seconds: a row changed in the second of the previous start, after its
+  // table was loaded then, has that second's stamp. The strict bound lies one second earlier,
+  // so that second is fetched again (its rows held unchanged come back as they are).
+  constexpr std::int64_t second = Platform::TimeSpan::TicksPerSecond;
+  const std::int64_t ticks = lastOpenedTime_.ToUniversalTime().Ticks();
+  const std::int64_t whole = ticks - ticks % second;
+  return Platform::DateTime(whole < second ? 0 : whole - second, Platform::DateTimeKind::Utc);
+}
+
 WhereQueryPtr AppManager::DatabaseManager::ChangedSince(const Client::RowType& rowType,
                                                         WhereQueryPtr additionalQuery) const {
-  auto since = Condition::Make(rowType.Abbr() + ".lastUpdated", Client::Utilities::ToSqlString(lastOpenedTime_),
+  auto since = Condition::Make(rowType.Abbr() + ".lastUpdated", Client::Utilities::ToSqlString(ChangedBound()),
                                ConditionOp::Greater, std::vector<std::string>{rowType.Abbr()});
   return additionalQuery ? (since & additionalQuery) : WhereQuery::From(since);
 }
@@ -389,14 +410,24 @@ Platform::Task<> AppManager::DatabaseManager::Refresh(std::shared_ptr<Data::RowC
     query = query ? (cached & query) : WhereQuery::From(cached);
   }
   // The rows read from the file become live (on a retry some already are); reading each entry
-  // counts as a use.
+  // counts as a use. Those stamped after the bound come back from the fetch even when nothing
+  // changed them (the overlap of the previous start's second): their text is kept to tell.
+  const auto bound = ChangedBound();
+  std::map<std::int64_t, std::string> overlapping;
   for (const std::int64_t key : cache->Keys()) {
     auto row = cache->TryGetValue(key);
-    if (row && !row->FireEvents()) client_->Register(row);
+    if (!row) continue;
+    if (!row->FireEvents()) client_->Register(row);
+    const auto* dated = dynamic_cast<const Client::IDbDated*>(row.get());
+    if (!dated || dated->LastUpdated().ToUniversalTime() > bound) overlapping.emplace(key, rowType.WriteText(*row));
   }
   // Every status: the cache is the client's row cache of this table, so the changed rows are
   // written into the cached objects (or join the cache); the inactive ones then leave it.
   auto changed = co_await Client::Utilities::ReleaseContext(GetNew(rowType, query, false));
+  std::erase_if(changed, [&](const std::shared_ptr<Client::DbRow>& row) {
+    const auto held = overlapping.find(row->PKey());
+    return held != overlapping.end() && held->second == rowType.WriteText(*row);
+  });
   if (excludeInactive) {
     for (const auto& row : changed) {
       if (!row->IsActive()) cache->Remove(row->PKey());

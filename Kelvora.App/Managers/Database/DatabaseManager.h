@@ -34,17 +34,21 @@
 // its file; a whole table whose refresh changed nothing keeps its file as it is). A cache stays
 // registered once its load began; a second load of one table on this manager (a retry) goes on
 // with the same cache and registers nothing twice.
-// GetNew<T> searches the rows of T whose last-updated column is later than LastOpenedTime.
+// GetNew<T> searches the rows of T whose last-updated column is later than ChangedBound: the
+// second before that of LastOpenedTime, since stamps carry whole seconds and a row changed in
+// the previous start's second after its table was loaded then carries that second's stamp. A
+// load passes over the rows of that overlap that its cache holds unchanged.
 //
 // The previous start time is read from "lopnt.data" by the constructor (the earliest time when
 // the file is missing or unreadable); the time of this start is written there only once the
 // whole start-up succeeded (StartCompleted), so a start whose loads fail fetches the same
 // changes next time.
 //
-// The cleanup hook (layer DbUpdate) never vetoes: towards a home screen it starts a
-// remote-settings refresh when the last one is more than the client's MinUpdateInterval old (a
-// failure is logged) and reloads the signed-in member role (nothing when nobody is signed in;
-// the client skips a role loaded less than that interval ago).
+// The cleanup hook (layer DbUpdate): towards a home screen it starts a remote-settings refresh
+// when the last one is more than the client's MinUpdateInterval old (a failure is logged, the
+// move goes on) and reloads the signed-in member role (nothing when nobody is signed in; the
+// client skips a role loaded less than that interval ago). It answers true, but a reload that
+// fails (offline) fails the hook, and navigation then does not make the move.
 // Texts placed in queries (hashtags, postal codes) go in only through the client's literal
 // encoder.
 // Thread rule: any thread; loads continue on worker threads after each exchange; the maps are
@@ -85,6 +89,7 @@
 #include "Kelvora.Client/Tables/DbZipCodes.h"
 #include "Kelvora.Client/UtilitiesProtocol.h"
 #include "Kelvora.Client/WhereQuery.h"
+#include "Platform/Async/AsyncMutex.h"
 #include "Platform/Async/Task.h"
 #include "Platform/Core/DateTime.h"
 
@@ -136,12 +141,14 @@ class AppManager::DatabaseManager final : public IDatabaseManager,
   // The first active postal-code row of exactly that code, or null.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbZipCodes>> GetZip(std::string zip) override;
 
-  // The row named as the lower-cased text: from the hashtag cache, else searched; null when none.
+  // The active row named as the lower-cased text: from the hashtag cache, else searched; null
+  // when none.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtagOrDefault(
       std::string hashtag) override;
   [[nodiscard]] Platform::Task<bool> HashtagExists(std::string hashtag) override;
-  // The existing row, else a new active one named as the lower-cased text, inserted. An invalid
-  // text throws ArgumentException "\"{0}\" is not a valid hashtag." ("hashtag"), nothing sent.
+  // The existing row, else a new active one named as the lower-cased text, inserted. Calls run
+  // one after another, so concurrent calls for one new name insert it once. An invalid text
+  // throws ArgumentException "\"{0}\" is not a valid hashtag." ("hashtag"), nothing sent.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbHashtagMaster>> GetHashtag(
       std::string hashtag) override;
 
@@ -152,6 +159,9 @@ class AppManager::DatabaseManager final : public IDatabaseManager,
 
   // When the app was opened before this run (UTC 0001-01-01 when unknown).
   [[nodiscard]] Platform::DateTime LastOpenedTime() const override { return lastOpenedTime_; }
+  // The last-updated time after which a row counts as changed since the previous start (UTC):
+  // the whole second before LastOpenedTime's (UTC 0001-01-01 when unknown).
+  [[nodiscard]] Platform::DateTime ChangedBound() const;
   // When this run was opened (local time, taken by the constructor).
   [[nodiscard]] Platform::DateTime OpenedTime() const noexcept { return openedTime_; }
   // Writes OpenedTime to "lopnt.data"; false (logged by the file layer) when it could not.
@@ -197,7 +207,7 @@ class AppManager::DatabaseManager final : public IDatabaseManager,
   // The fetch and save of one cache load (see the banner).
   [[nodiscard]] Platform::Task<> Refresh(std::shared_ptr<Data::RowCacheBase> cache, const Client::RowType& rowType,
                                          bool fromFile, bool getAll, Client::WhereQueryPtr query, bool excludeInactive);
-  // "<abbr>.lastUpdated > <previous start>", AND `additionalQuery` when given.
+  // "<abbr>.lastUpdated > <ChangedBound>", AND `additionalQuery` when given.
   [[nodiscard]] Client::WhereQueryPtr ChangedSince(const Client::RowType& rowType,
                                                    Client::WhereQueryPtr additionalQuery) const;
 
@@ -213,6 +223,7 @@ class AppManager::DatabaseManager final : public IDatabaseManager,
   Clock clock_;
   Platform::DateTime lastOpenedTime_;
   Platform::DateTime openedTime_;
+  Platform::AsyncMutex hashtagMutex_;  // GetHashtag's find-or-create
   mutable std::mutex registeredMutex_;
   std::unordered_map<std::type_index, Registered> registered_;
 };

@@ -34,13 +34,19 @@ void CheckAddress(const std::string& address, const char* paramName) {
   }
 }
 
+// A copy address is refused like the receiver's: empty, or holding a separator.
+void CheckCopyAddress(const std::string& address) {
+  if (address.empty()) throw Platform::ArgumentException("The e-mail has an empty copy address.", "ccAddresses");
+  CheckAddress(address, "ccAddresses");
+}
+
 // Refuses what could reach the service as something other than the addresses meant.
 void CheckAddresses(const EmailInfo& info) {
   if (info.toAddresses.empty() || info.toAddresses.front().empty()) {
     throw Platform::ArgumentException("The e-mail has no receiver address.", "toAddress");
   }
   for (const auto& to : info.toAddresses) CheckAddress(to, "toAddress");
-  for (const auto& cc : info.ccAddresses) CheckAddress(cc, "ccAddresses");
+  for (const auto& cc : info.ccAddresses) CheckCopyAddress(cc);
 }
 
 const std::string& ReceiverOf(const AppManager::EmailManager::RolePtr& toRole) {
@@ -87,7 +93,9 @@ Platform::Task<EmailInfo> AppManager::EmailManager::BuildConnectionEmail(SendEma
   if (!connection) throw Platform::ArgumentNullException("connection");
   EmailInfo info(type, ReceiverOf(toRole));
   CheckAddresses(info);
-  // The graph is asked before any request, so a main sphere it lacks fails with nothing sent.
+  // The graph is asked before any request, so a main sphere it lacks fails with nothing sent;
+  // it is the main thread's, so it is asked there (the callers may be on workers).
+  co_await Extensions::OnMainThread{};
   const auto mainSphere = Extensions::GetMainSphere(*connection);
   std::string sphereName;
   if (mainSphere != Client::Tables::DbSphereMaster::None)
@@ -123,7 +131,7 @@ Platform::Task<EmailInfo> AppManager::EmailManager::BuildConnectionEmail(SendEma
 Platform::Task<> AppManager::EmailManager::SendConnectionEmail(ConnectionPtr connection, RolePtr toRole,
                                                                std::optional<std::vector<std::string>> ccAddresses) {
   if (!ccAddresses) throw Platform::ArgumentNullException("ccAddresses");
-  for (const auto& cc : *ccAddresses) CheckAddress(cc, "ccAddresses");
+  for (const auto& cc : *ccAddresses) CheckCopyAddress(cc);
   auto building = BuildConnectionEmail(SendEmailType::Connection, std::move(connection), std::move(toRole));
   auto info = co_await Platform::ReleaseContext(std::move(building));
   for (auto& cc : *ccAddresses) info.ccAddresses.push_back(std::move(cc));

@@ -15,14 +15,16 @@
 // reason's member name, "ArtsAndCulture"), Sphere (the main sphere's Name, "" when the
 // connection has none) and Hashtags (the sub-spheres as text). The sender's role comes from the
 // member manager; a role it cannot load fails with its KeyNotFoundException and nothing is sent.
-// The main sphere's row comes from the sphere manager (AppManager::Spheres, which must hold it)
-// and Hashtags from Extensions::GetSubSphereHashtags.
+// The main sphere's row comes from the sphere manager (AppManager::Spheres, which must hold it),
+// read on the main thread like the sphere graph's every read, and Hashtags from
+// Extensions::GetSubSphereHashtags.
 //
-// Addresses: every send refuses an empty receiver, and a receiver or copy address holding CR,
-// LF, "," or ";" (a header line break or a second mailbox), with ArgumentException before any
-// request. A failed request fails the task once; nothing is retried.
+// Addresses: every send refuses an empty receiver or copy address, and a receiver or copy
+// address holding CR, LF, "," or ";" (a header line break or a second mailbox), with
+// ArgumentException before any request. A failed request fails the task once; nothing is retried.
 // Thread rule: no state; any thread. Awaits continue on worker threads, except the send of
-// SendPasswordRecovery and the build of SendMeetingEmail, which continue in the caller's context.
+// SendPasswordRecovery and the build of SendMeetingEmail, which continue in the caller's context;
+// the reads of the sphere graph wait for the main thread (its queue, drained by the frame loop).
 // Ownership: held by AppManager's Emails slot; reads the database, member and sphere services
 // through their slots at each call.
 #pragma once

@@ -10,6 +10,7 @@
 #include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.App/UI/Popups/ImageCropPopupScript.h"
 #include "Kelvora.App/UI/Popups/UploadPopupScript.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
@@ -75,6 +76,7 @@ std::optional<std::string> AppManager::PhotoManager::DiskName(const std::string&
 }
 
 bool AppManager::PhotoManager::TryGetCachedPhoto(const std::string& photoPath, SpritePtr& sprite) {
+  Utilities::CheckMainThread("TryGetCachedPhoto");
   if (photoPath.empty()) throw Platform::ArgumentNullException("photoPath");
   sprite.reset();
   if (const auto found = photoCache_.find(photoPath); found != photoCache_.end()) {
@@ -93,6 +95,7 @@ bool AppManager::PhotoManager::TryGetCachedPhoto(const std::string& photoPath, S
 }
 
 void AppManager::PhotoManager::StorePhoto(const std::string& photoPath, SpritePtr sprite) {
+  Utilities::CheckMainThread("StorePhoto");
   if (const auto found = photoCache_.find(photoPath); found != photoCache_.end() && found->second.Peek() != sprite) {
     auto older = found->second.Peek();
     photoCache_.erase(found);
@@ -123,6 +126,7 @@ Platform::Task<> AppManager::PhotoManager::OnScreenLoaded(const Data::Args& /*da
 }
 
 void AppManager::PhotoManager::TrimCache(ScreenName screen) {
+  Utilities::CheckMainThread("TrimCache");
   const bool home =
       std::find(Settings::HomeScreens.begin(), Settings::HomeScreens.end(), screen) != Settings::HomeScreens.end();
   const auto keep = static_cast<std::size_t>(Settings::PhotoCacheMax);
@@ -142,6 +146,7 @@ void AppManager::PhotoManager::TrimCache(ScreenName screen) {
 // --- downloads ---
 
 Platform::Task<SpritePtr> AppManager::PhotoManager::GetPhoto(std::string photoPath) {
+  Utilities::CheckMainThread("GetPhoto");
   auto self = shared_from_this();
   SpritePtr sprite;
   if (self->TryGetCachedPhoto(photoPath, sprite)) co_return sprite;
@@ -151,6 +156,7 @@ Platform::Task<SpritePtr> AppManager::PhotoManager::GetPhoto(std::string photoPa
 
 Platform::Task<> AppManager::PhotoManager::GetPhoto(const std::string& photoPath,
                                                     std::shared_ptr<Platform::Image> image) {
+  Utilities::CheckMainThread("GetPhoto");
   auto self = shared_from_this();
   const std::string path = photoPath;
   const Platform::ObjectHandle<Platform::Image> target(image);
@@ -166,6 +172,7 @@ Platform::Task<> AppManager::PhotoManager::GetPhoto(const std::string& photoPath
 
 std::shared_ptr<AppManager::PhotoManager::PhotoTask> AppManager::PhotoManager::GetPhotoTask(
     const std::string& photoPath) {
+  Utilities::CheckMainThread("GetPhotoTask");
   if (const auto found = getPhotoTasks_.find(photoPath); found != getPhotoTasks_.end()) return found->second;
   auto entry = std::make_shared<PhotoTask>();
   getPhotoTasks_.emplace(photoPath, entry);
@@ -225,6 +232,7 @@ Platform::Task<> AppManager::PhotoManager::Download(std::string photoPath, std::
 
 Platform::Task<std::string> AppManager::PhotoManager::SavePhoto(std::shared_ptr<DbMemberPhotos> dbPhoto,
                                                                 SpritePtr photo, Data::PhotoType type) {
+  Utilities::CheckMainThread("SavePhoto");
   auto self = shared_from_this();
   if (!dbPhoto) throw Platform::ArgumentNullException("dbPhoto");
   if (!photo || !photo->GetTexture()) throw Platform::ArgumentNullException("photo");
@@ -241,6 +249,7 @@ Platform::Task<std::string> AppManager::PhotoManager::SavePhoto(std::shared_ptr<
 // --- picks ---
 
 Platform::Task<SpritePtr> AppManager::PhotoManager::PickPhoto(bool crop) {
+  Utilities::CheckMainThread("PickPhoto");
   auto pick = std::make_shared<PickSource>();
   auto replaced = std::exchange(photoPickTask_, pick);
   cropPickedPhoto_ = crop;
@@ -318,6 +327,7 @@ void AppManager::PhotoManager::ResizePhoto(Platform::Texture& texture) {
 // --- rich text ---
 
 Platform::Task<> AppManager::PhotoManager::LoadSpriteAsset(std::string photoPath) {
+  Utilities::CheckMainThread("LoadSpriteAsset");
   auto self = shared_from_this();
   const auto hash = Platform::TextSprites::HashCode(photoPath);
   if (Platform::TextSprites::Find(hash)) co_return;

@@ -21,6 +21,9 @@
 // The member manager (for the system images) and the popup manager (for the pick) are read from
 // their slots; the photo store is given at construction.
 // Thread rule: main thread only; the storage client's answers and the gallery's resume there.
+// Every operation on the caches, the downloads, the uploads and the picks checks it and fails
+// with InvalidOperationException "{0} can only be called from the main thread." elsewhere (a
+// task-returning one through its task); Create, Load and SystemImages run wherever start-up does.
 // Ownership: held by the AppManager slot for the life of the app; operations keep it alive.
 #pragma once
 

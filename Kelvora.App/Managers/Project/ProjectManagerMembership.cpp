@@ -84,6 +84,8 @@ Platform::Task<> RemoveFromProject(std::shared_ptr<KelvoraClient> client, std::i
   const auto roleID = role->MemberRoleID();
   auto loading = client->GetRow<DbProjectMaster>(projectID, true);
   const auto project = co_await ReleaseContext(std::move(loading));
+  // Held in the project cache, a project deactivated since it was read answers all the same.
+  Extensions::CheckActive(*project);
 
   const auto tasks = co_await ReleaseContext(ActiveTasks(project));
   // The removals below run concurrently and each reads the role's member tasks. Loaded once

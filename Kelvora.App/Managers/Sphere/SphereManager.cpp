@@ -13,6 +13,7 @@
 #include "Kelvora.Client/DbList.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/RegistrableList.h"
+#include "Kelvora.Client/RowType.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbSphereCategories.h"
 #include "Platform/Async/Async.h"
@@ -33,6 +34,11 @@ using Platform::ReleaseContext;
 
 bool IsPrimary(const DbSphereMaster& row) {
   return row.SphereCategory() == static_cast<std::int32_t>(Client::Tables::DbSphereCategories::Keys::Primary);
+}
+
+bool SameRow(const DbSphereMaster& a, const DbSphereMaster& b) {
+  const auto& type = Client::RowType::Of<DbSphereMaster>();
+  return type.WriteText(a) == type.WriteText(b);
 }
 
 }  // namespace
@@ -59,7 +65,13 @@ Platform::Task<> AppManager::SphereManager::UpdateCaches() {
   if (fromFile) {
     auto changedRows = co_await ReleaseContext(caches->GetNew<DbSphereMaster>(nullptr, false));
     std::map<std::int64_t, SpherePtr> changed;
-    for (auto& row : changedRows) changed.emplace(row->RowID(), std::move(row));
+    for (auto& row : changedRows) {
+      // The fetch overlaps the previous start's second, so it may bring rows the file holds
+      // unchanged: those are no change.
+      std::shared_ptr<SphereNode> stored;
+      if (read->TryGetNode(row->RowID(), stored) && SameRow(*stored->Contents(), *row)) continue;
+      changed.emplace(row->RowID(), std::move(row));
+    }
     if (changed.empty()) {
       graph_ = std::move(read);
       for (const auto& node : *graph_) {

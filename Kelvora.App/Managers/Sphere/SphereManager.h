@@ -10,9 +10,10 @@
 //   for (const auto& primary : *manager) ...                   // the primary spheres by id
 //
 // Loading: with a readable graph file (Settings::SphereFile) only the sphere rows changed since
-// the previous start are fetched (inactive ones too); none changed, the file's rows are
-// registered with the client and kept as they are; otherwise the changed rows replace their
-// stored copies and the graph is rebuilt and saved. Without a file every sphere row is fetched
+// the previous start are fetched (inactive ones too; the fetch overlaps the previous start's
+// second, and a fetched row equal to the file's copy is no change); none changed, the file's
+// rows are registered with the client and kept as they are; otherwise the changed rows replace
+// their stored copies and the graph is rebuilt and saved. Without a file every sphere row is fetched
 // and the graph built and saved. Icons are the active "Spheres" photos of the system images (a
 // later photo naming a sphere replaces an earlier one; a sphere the graph lacks is skipped with
 // a warning; without a photo manager no icons are attached, with a warning).

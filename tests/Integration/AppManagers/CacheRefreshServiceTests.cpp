@@ -56,8 +56,9 @@ struct CacheCase {
   bool getAll;
   std::function<void()> between;  // what changes before the start under test
   std::size_t searches;
-  std::vector<std::string> whereHas;  // in the one search (literal tags as quotes; {prev}: the previous start)
-  std::vector<std::string> names;     // the cache afterwards, key order; the file holds the same
+  // In the one search (literal tags as quotes; {prev}: the second before the previous start's).
+  std::vector<std::string> whereHas;
+  std::vector<std::string> names;  // the cache afterwards, key order; the file holds the same
 };
 
 TEST_F(CacheRefresh, StartUpLoadsFetchOnlyWhatChanged) {
@@ -124,7 +125,7 @@ TEST_F(CacheRefresh, StartUpLoadsFetchOnlyWhatChanged) {
     if (!c.firstStart) {
       first = NewStart();
       ASSERT_EQ(Wait(first->GetUpdatedCache<DbRoleMaster>(true))->Count(), 3U);
-      previous = Client::Utilities::ToSqlString(SetPreviousStart());
+      previous = Client::Utilities::ToSqlString(SetPreviousStart() - Platform::TimeSpan(0, 0, 1));
     }
     if (c.between) c.between();
 
@@ -150,6 +151,42 @@ TEST_F(CacheRefresh, StartUpLoadsFetchOnlyWhatChanged) {
     }
     EXPECT_EQ(transport->Searches().size(), c.searches);
   }
+}
+
+// Stamps carry whole seconds. The previous start loaded the table in the second of its start
+// time, and one row changed in that same second afterwards: the next start fetches it. A row of
+// that second held unchanged comes back too, but is no change: with nothing else changed the
+// file of a whole table stays as it is.
+TEST_F(CacheRefresh, AChangeInTheSecondOfThePreviousStartIsFetched) {
+  for (const char* name : {"Alpha", "Beta", "Gamma"}) roles.push_back(InsertRole(name));
+  Age("rm5");
+  const auto previousStart = Platform::DateTime::UtcNow() - Platform::TimeSpan(1, 0, 0);
+  const auto second = Client::Utilities::ToSqlString(previousStart);  // its whole second
+  Sql("UPDATE \"rm5\" SET \"lastupdated\" = " + second + " WHERE \"rowid\" IN (1, 2)");
+  ASSERT_EQ(Wait(NewStart()->GetUpdatedCache<DbRoleMaster>(true))->Count(), 3U);  // that start's load
+  FileUtils::Serialize(Settings::LastOpenedTimeFile, previousStart);
+  Sql("UPDATE \"rm5\" SET \"name\" = 'Beta 2', \"lastupdated\" = " + second + " WHERE \"rowid\" = 2");
+  int writes = 0;
+  FileUtils::SetBeforeRenameHook([&writes](const std::filesystem::path& target) {
+    if (target.filename() == Data::RowCache<DbRoleMaster>::Filename()) ++writes;
+  });
+
+  for (const int start : {1, 2}) {
+    SCOPED_TRACE(start);
+    Data::RowCacheManager::Reset();
+    const auto database = NewStart();
+    const auto cache = Wait(database->GetUpdatedCache<DbRoleMaster>(true));
+    EXPECT_THAT(Names(*cache), ElementsAreArray({"Alpha", "Beta 2", "Gamma"}));
+    const auto searches = transport->Searches();
+    ASSERT_EQ(searches.size(), 1U);
+    EXPECT_THAT(Client::Utilities::RemoveSafeStringGuard(searches[0]),
+                HasSubstr("rm5.lastUpdated > " +
+                          Client::Utilities::ToSqlString(previousStart - Platform::TimeSpan(0, 0, 1))));
+    // The first start saves the change; the second finds the same two rows of that second
+    // unchanged and leaves the file alone.
+    EXPECT_EQ(writes, 1);
+  }
+  EXPECT_THAT(FileNames().value_or(std::vector<std::string>{}), ElementsAreArray({"Alpha", "Beta 2", "Gamma"}));
 }
 
 // A refresh writes into the object the cache holds, so whoever holds it sees the change.

@@ -1,7 +1,8 @@
 // The connection state of one member role towards another against the test service, its rows
 // written by another client (another device): the state with its rows, the spheres of a
-// connection, member search results filtered and ordered for the signed-in role, a search
-// result made from a whole role row, and a meeting proposal sent as an e-mail.
+// connection, member search results filtered and ordered for the signed-in role, the kind of a
+// connection by the signed-in member's membership, a search result made from a whole role row,
+// and a meeting proposal sent as an e-mail.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Kelvora.App/Data/ConnectionStatusData.h"
+#include "Kelvora.App/Data/ConnectionType.h"
 #include "Kelvora.App/Data/MeetConnection.h"
 #include "Kelvora.App/Data/ReceiverTypes.h"
 #include "Kelvora.App/Data/ResultWithConnection.h"
@@ -337,6 +339,31 @@ TEST_F(ConnectionStatusService, FilterKeepsViewableRolesOnePerMemberClosestFirst
   EXPECT_EQ(FailureOf(Extensions::Filter({rec(N0)})), notSignedIn);
   EXPECT_EQ(FailureOf(Extensions::AddConnection(rec(N0))), notSignedIn);
   EXPECT_TRUE(Run(Extensions::Filter({})).empty()) << "no record, nothing to look at";
+}
+
+// Towards a member that is no organisation, no group and no child or parent, the kind of a
+// connection follows the signed-in member's own membership: an organisation connects
+// OrgToMember, anyone else MemberToMember.
+TEST_F(ConnectionStatusService, TheSignedInMembersOwnMembershipDecidesTheKindTowardsAMember) {
+  InsertMembershipType(1, "Free", false);
+  InsertMembershipType(21, "Business", true);
+  Run(members->UpdateCaches());  // the types were written after the manager's first load
+  struct Case {
+    const char* email;
+    std::int32_t ownMembership;
+    Data::ConnectionType expected;
+  };
+  for (const auto& c : {Case{"member@example.org", 1, Data::ConnectionType::MemberToMember},
+                        Case{"org@example.org", 21, Data::ConnectionType::OrgToMember}}) {
+    SCOPED_TRACE(c.email);
+    const auto member = NewMember(c.email);
+    member.account->SetMembershipType(c.ownMembership);
+    Written();
+    SignIn(member.role);
+    auto connection = DbRow::Create<DbMemberConnections>(S::Active);
+    connection->SetToMembershipType(1);
+    EXPECT_EQ(Extensions::GetConnectionType(*connection), c.expected);
+  }
 }
 
 TEST_F(ConnectionStatusService, ResultFromAWholeRoleHasItsRecordAndTheSearchingRolesState) {

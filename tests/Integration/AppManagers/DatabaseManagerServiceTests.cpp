@@ -12,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "Kelvora.App/Data/CacheClock.h"
 #include "Kelvora.App/Data/RowCacheManager.h"
+#include "Kelvora.Client/Condition.h"
+#include "Kelvora.Client/ConditionOp.h"
+#include "Kelvora.Client/HttpTransport.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
 #include "Kelvora.Client/Tables/DbHashtagMaster.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Utilities.h"
+#include "Kelvora.Client/WhereQuery.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
 #include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/ShellTest.h"
@@ -119,7 +124,8 @@ TEST_F(DatabaseManagerService, FirstAndLaterStartsFetchWholeTablesThenOnlyChange
   // Later start: one search per whole table and per non-empty on-demand cache, each for rows
   // changed after the previous start (and the cached keys).
   for (const char* abbr : {"fm", "fm2", "em", "rrc", "hm", "pm"}) Age(abbr);
-  const auto previous = Client::Utilities::ToSqlString(SetPreviousStart());
+  // The bound: the second before that of the previous start (stamps carry whole seconds).
+  const auto previous = Client::Utilities::ToSqlString(SetPreviousStart() - Platform::TimeSpan(0, 0, 1));
   Sql("UPDATE \"fm2\" SET \"value1\" = 'Welcome', \"lastupdated\" = now() AT TIME ZONE 'UTC' WHERE \"rowid\" = 2");
   Restart();
   Create();
@@ -250,6 +256,43 @@ TEST_F(DatabaseManagerService, HashtagsAreFoundOrCreatedInLowerCase) {
   EXPECT_EQ(transport->Reads(), sent);
 }
 
+// A hashtag found in memory counts as used: used a day after it was stored, it stays through the
+// next clean-up and is still answered from memory.
+TEST_F(DatabaseManagerService, AHashtagFoundInMemoryIsMarkedAsUsed) {
+  Restart();
+  Create();
+  const auto manager = Manager();
+  const auto created = Wait(manager->GetHashtag("#kept"));
+  Data::CacheClock::Advance(Platform::TimeSpan(23, 0, 0));
+  const auto sent = transport->Reads();
+  EXPECT_EQ(Wait(manager->GetHashtagOrDefault("#Kept")), created);
+  Data::CacheClock::Advance(Platform::TimeSpan(2, 0, 0));
+  Data::RowCacheManager::CleanExpired();  // as reaching a home screen does
+  EXPECT_EQ(Wait(manager->GetHashtagOrDefault("#kept")), created);
+  EXPECT_EQ(transport->Reads(), sent);
+}
+
+// The first call's insert is held on its way: a second call for the same new name waits for it
+// instead of searching and inserting a second row, and both answer the one row.
+TEST_F(DatabaseManagerService, ConcurrentCallsForOneNewHashtagInsertItOnce) {
+  Restart();
+  Create();
+  const auto manager = Manager();
+  transport->Hold([](const Client::HttpRequest& r) { return r.Method == "POST" && r.Path == "database/hm"; });
+  auto first = manager->GetHashtag("#twice");
+  ASSERT_TRUE(transport->WaitHeld(1));
+  const auto sent = transport->Requests().size();
+  auto second = manager->GetHashtag("#TWICE");
+  EXPECT_EQ(transport->Requests().size(), sent);
+  transport->Release();
+  const auto row = Wait(std::move(first));
+  EXPECT_EQ(Wait(std::move(second)), row);
+  Client::KelvoraClient reader(BaseUrl());
+  const auto query = Client::WhereQuery::From(Client::Condition::Make(
+      DbHashtagMaster::NameColumn(), Client::Utilities::ToSqlString(std::string("#twice")), Client::ConditionOp::Equal));
+  EXPECT_THAT(Wait(reader.SearchRows<DbHashtagMaster>(query, false)), SizeIs(1));
+}
+
 TEST_F(DatabaseManagerService, QuotesTagsAndWildcardsAreTextLikeAnyOther) {
   const std::vector<std::string> texts{"#it's", "#$o0000001$", "#100%", "#a_b"};
   for (const auto& text : texts) {
@@ -301,7 +344,7 @@ TEST_F(DatabaseManagerService, CopiedPermissionSetsAreIndependentRows) {
   }
 }
 
-TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerInterval) {
+TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerIntervalAndFailsOffline) {
   auto now = std::make_shared<Platform::DateTime>(Platform::DateTime::Now());
   const auto clock = [now] { return *now; };
   Settings::SetClock(clock);
@@ -334,6 +377,7 @@ TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerIn
       {300, ScreenName::LCHome, false, 2, false},   // nobody signed in: settings only
   };
   const auto start = *now;
+  const auto signedIn = members->current;
   for (const auto& m : moves) {
     SCOPED_TRACE(m.seconds);
     *now = start + Platform::TimeSpan(0, 0, m.seconds);
@@ -344,6 +388,13 @@ TEST_F(DatabaseManagerService, TheHookRefreshesSettingsAndTheRoleAtMostOncePerIn
     EXPECT_EQ(transport->Reads() > sent, m.reads);
   }
   EXPECT_EQ(manager->Layer(), CleanupLayer::DbUpdate);
+
+  // Offline, the role's reload fails, and with it the hook: the move towards the home screen
+  // does not happen.
+  members->current = signedIn;
+  *now = start + Platform::TimeSpan(0, 0, 400);
+  transport->FailNext(0);
+  EXPECT_THROW(Wait(manager->OnScreenCleanup(ScreenName::LCHome, false)), Client::HttpRequestException);
 }
 
 }  // namespace

@@ -27,9 +27,11 @@
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbTimeZoneMaster.h"
+#include "Platform/Async/Async.h"
 #include "Platform/Core/DateTimeOffset.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Integration/AppManagers/ThreadNotingSpheres.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
@@ -236,6 +238,24 @@ TEST_F(EmailManagerService, EachKindReachesTheServiceWithItsAddressesAndValues) 
   }
 }
 
+// The sphere graph belongs to the main thread: a connection e-mail started on a worker, as the
+// project manager's invitation starts it, reads its main sphere and its sub-spheres there.
+TEST_F(EmailManagerService, TheSphereGraphIsReadOnTheMainThreadOnly) {
+  spheres->rows = graph;
+  const auto noting = std::make_shared<ThreadNotingSpheres>(spheres);
+  AppManager::SetSpheres(noting);
+  AppManager::EmailManager emails;
+  const auto request = Request();
+  const auto receiver = Role(lind);
+  EXPECT_EQ(FailureOf(Platform::Run(
+                [&] { return emails.SendConnectionEmail(request, receiver, std::vector<std::string>{}); })),
+            "");
+  EXPECT_EQ(noting->lookups.load(), 3);
+  EXPECT_EQ(noting->offMainThread.load(), 0);
+  ASSERT_EQ(LoggedEmails().size(), 1U);
+  EXPECT_EQ(LoggedEmails()[0]["data"]["Hashtags"], "Gardening, Makers");
+}
+
 TEST_F(EmailManagerService, RefusedRequestsSendNothingAndAFailedOneIsNotRetried) {
   AppManager::EmailManager emails;
   // Before the sphere manager exists, a connection with a main sphere cannot be sent.
@@ -270,6 +290,11 @@ TEST_F(EmailManagerService, RefusedRequestsSendNothingAndAFailedOneIsNotRetried)
       {"a semicolon in the reset address",
        [&] { return emails.SendPasswordRecovery("a@b.c;d@e.f", "1", Role(sender)); }, refused},
       {"a receiver without an address", [&] { return emails.SendInviteEmail(Request(), noReceiver, "1"); }, noAddress},
+      {"an empty copy address",
+       [&] {
+         return emails.SendConnectionEmail(Request(), Role(lind), std::vector<std::string>{"owner@example.org", ""});
+       },
+       "ArgumentException: The e-mail has an empty copy address."},
       {"no support mailbox configured", [&] { return emails.SendErrorEmail("report"); }, noAddress},
       {"a meeting without a date", [&] { return emails.SendMeetingEmail(undated, undated->ToRole()); },
        "InvalidOperationException: The meeting has no date and time."},

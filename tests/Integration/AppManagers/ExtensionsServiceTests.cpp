@@ -1,7 +1,7 @@
 // The member and connection operations of Extensions against the test service, each change
 // read back by a second client: e-mail in mixed case, search records, party statuses with
-// their index rows, pending lists, kinds of connection, the UI permissions of a row and the
-// project-membership lookups.
+// their index rows, pending lists, kinds of connection, the UI permissions of a row, the
+// project-membership lookups and lookups of active rows over rows the app holds.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,9 +22,11 @@
 
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/UI/IPermissionedUI.h"
 #include "Kelvora.Client/DbRowColumns.h"
 #include "Kelvora.Client/PermissionUtils.h"
+#include "Kelvora.Client/Tables/DbHashtagMaster.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"
 #include "Kelvora.Client/Tables/DbMemSuggestedConnectionIn.h"
@@ -39,6 +41,7 @@
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
+#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Core/Exceptions.h"
@@ -53,6 +56,7 @@ using Client::DbRow;
 using Client::DbStatusMasterKeys;
 using Client::PermissionsFlags;
 using Client::ServiceTesting::Wait;
+using Client::Tables::DbHashtagMaster;
 using Client::Tables::DbMemberConnections;
 using Client::Tables::DbMemberEmails;
 using Client::Tables::DbMemberPhotos;
@@ -67,6 +71,7 @@ using Client::Tables::DbPermissionsMaster;
 using Client::Tables::DbProjectMaster;
 using Client::Tables::DbProjectMembers;
 using Client::Tables::DbRequestedConnectionsMaster;
+using Client::Tables::DbSphereMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
 using S = DbStatusMasterKeys;
 using ::testing::ElementsAre;
@@ -199,6 +204,81 @@ TEST_F(ExtensionsService, SearchRecordHoldsTheSearchColumnsAndThePhotoOnlyWhenTh
   EXPECT_EQ(names(withoutPhoto), searchColumns);
   EXPECT_EQ(withoutPhoto.Get<std::optional<std::int64_t>>(DbMemberRoleMaster::MemberPhotoIDColumn()), std::nullopt);
   EXPECT_EQ(Extensions::GetFullName(withoutPhoto), "Ann Lee");
+}
+
+// Lookups of active rows, each over a row the app read and then deactivated itself, so that
+// only its memory still holds it: the row counts as missing, as the service would answer.
+TEST_F(ExtensionsService, ActiveOnlyLookupsRefuseAnInactiveRowTheAppHolds) {
+  // The project cache, as the start-up makes it.
+  const auto projects = Install(std::make_shared<AppManager::ProjectManager>(database));
+  Wait(projects->UpdateCaches());
+  (void)Wait(database->GetUpdatedCache<DbHashtagMaster>(false));  // the hashtag cache likewise
+  const auto photos = std::make_shared<FakePhotoManager>();
+  AppManager::SetPhotos(photos);
+  const auto client = database->Client();
+
+  struct Case {
+    const char* name;
+    std::function<Platform::Task<>()> lookup;  // prepares the row, then starts the lookup
+    const char* failure;
+  };
+  const std::vector<Case> cases = {
+      {"removing a member from a deactivated project",
+       [&] {
+         const auto member = InsertRole()->MemberRoleID();
+         auto written = DbProjectMaster::Create(writer, S::Active);
+         written->SetMemberRoleID(member);
+         written->SetName("Bridge");
+         written->SetPermissionsID(5);
+         Wait(writer.Insert(written));
+         const auto project = Wait(client->GetRow<DbProjectMaster>(written->RowID()));
+         project->SetStatus(S::Inactive);
+         Settle();
+         return projects->RemoveMember(project->RowID(), member);
+       },
+       "A DbProjectMaster with the given pKey was not found."},
+      {"the hashtag of a sphere, deactivated since it was read",
+       [&] {
+         auto written = DbRow::Create<DbHashtagMaster>(S::Active);
+         written->SetName("#old");
+         Wait(writer.Insert(written));
+         const auto hashtag = Wait(client->GetRow<DbHashtagMaster>(written->RowID()));
+         hashtag->SetStatus(S::Inactive);
+         Settle();
+         EXPECT_EQ(Wait(database->GetHashtagOrDefault("#old")), nullptr);
+         auto sphere = DbRow::Create<DbSphereMaster>(S::Active);
+         sphere->SetHashtag(hashtag->RowID());
+         return [](std::shared_ptr<DbSphereMaster> sphere) -> Platform::Task<> {
+           (void)co_await Extensions::GetDbHashtag(std::move(sphere));
+         }(std::move(sphere));
+       },
+       "A DbHashtagMaster with the given pKey was not found."},
+      {"a profile photo, deactivated since the photo list was read",
+       [&] {
+         const auto written = InsertRole();
+         auto photo = DbRow::Create<DbMemberPhotos>(S::Active);
+         Wait(written->MemberPhotosList()->Add(photo));
+         written->SetMemberPhotoID(photo->RowID());
+         Settle();
+         const auto role = Mine(written);
+         const auto held = Wait(role->MemberPhotosList()->GetAll());
+         EXPECT_EQ(held.size(), 1U);
+         held.at(0)->SetStatus(S::Inactive);
+         Settle();
+         return Extensions::GetPhotoAsync(role, nullptr);
+       },
+       "A DbMemberPhotos with the given pKey was not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Wait(c.lookup());
+      ADD_FAILURE() << "the inactive row was answered";
+    } catch (const Platform::KeyNotFoundException& e) {
+      EXPECT_STREQ(e.what(), c.failure);
+    }
+  }
+  EXPECT_TRUE(photos->requests.empty());
 }
 
 // One pending connection with index rows for its parties, the setter run through the app's

@@ -18,8 +18,10 @@
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMemberSpheres.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
+#include "Platform/Async/Async.h"
 #include "Platform/Core/Exceptions.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Integration/AppManagers/ThreadNotingSpheres.h"
 #include "tests/Kelvora.App/ShellTest.h"
 
 namespace Kelvora::App::Testing {
@@ -185,6 +187,25 @@ TEST_F(ExtensionsSpheresService, HashtagsAndSubSpheresThatCannotBeFoundFail) {
     EXPECT_THROW(Wait(Extensions::GetHashtagOrName(spheres->rows[id])), Platform::KeyNotFoundException);
   }
   EXPECT_THROW(Wait(Extensions::GetSubSphereHashtags(TaggedRow({3, 77}))), Platform::KeyNotFoundException);
+}
+
+// The sphere graph belongs to the main thread: every sub-sphere is looked up there, whether the
+// call starts on the main thread (its hashtag reads continue on workers) or on a worker.
+TEST_F(ExtensionsSpheresService, SubSpheresAreLookedUpOnTheMainThreadOnly) {
+  Sphere(3, "Main");
+  Sphere(4, "Gardening", TaggedRow({}, DbStatusMasterKeys::Active, "#garden")->RowID());
+  Sphere(5, "Music", TaggedRow({}, DbStatusMasterKeys::Active, "#music")->RowID());
+  const auto noting = std::make_shared<ThreadNotingSpheres>(spheres);
+  AppManager::Reset();  // the slots again, the sphere manager's noting its lookups
+  AppManager::SetScreens(screens);
+  AppManager::SetDatabase(database);
+  AppManager::SetSpheres(noting);
+  const auto row = TaggedRow({3, 4, 5});
+
+  EXPECT_EQ(Wait(Extensions::GetSubSphereHashtags(row)), "#garden, #music");
+  EXPECT_EQ(Wait(Platform::Run([row] { return Extensions::GetSubSphereHashtags(row); })), "#garden, #music");
+  EXPECT_EQ(noting->lookups.load(), 4);
+  EXPECT_EQ(noting->offMainThread.load(), 0);
 }
 
 TEST_F(ExtensionsSpheresService, TryGetSphereFindsTheRowWhateverItsStatus) {

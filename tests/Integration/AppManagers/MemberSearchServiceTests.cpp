@@ -145,6 +145,31 @@ TEST_F(MemberSearchService, CardsCarryThePhotoOrTheDefaultOneAndInactiveRolesAre
   EXPECT_EQ(Sent(), 1u);  // an id without a card is asked for every time
 }
 
+// The card of a role held in memory is the one the service's search gives: the search joins the
+// profile photo row whatever its status, and so does the card built from the role.
+TEST_F(MemberSearchService, AHeldRoleGivesTheCardTheSearchWouldWhateverItsPhotosStatus) {
+  for (const auto status : {DbStatusMasterKeys::Active, DbStatusMasterKeys::Inactive}) {
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(Platform::ToString(status) + (held ? ", held" : ", searched"));
+      const auto role = InsertRole();
+      const auto photo = AddPhoto(role, "Work");
+      photo->SetStatus(status);
+      EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
+      if (held) (void)Wait(members->GetRole(role->MemberRoleID()));
+      transport->Clear();
+
+      const auto card = Wait(members->SearchMember(role->MemberRoleID()));
+      EXPECT_EQ(card.Get<std::string>(DbMemberPhotos::PhotoAlbumColumn()), "Work");
+      EXPECT_EQ(card.Get<std::int32_t>(DbMemberPhotos::NumColumn()), photo->Num());
+      const auto searches = transport->Searches();
+      const bool memberSearch = std::any_of(searches.begin(), searches.end(), [](const std::string& text) {
+        return text.find("mrm.memberRoleID = ANY") != std::string::npos;
+      });
+      EXPECT_EQ(memberSearch, !held);
+    }
+  }
+}
+
 TEST_F(MemberSearchService, AFailedSearchReachesTheCallerAndKeepsTheCardsBuiltBeforeIt) {
   const auto held = InsertRole()->MemberRoleID();
   const auto missing = InsertRole()->MemberRoleID();

@@ -20,6 +20,7 @@
 #include "Kelvora.App/Managers/Photo/PhotoManager.h"
 #include "Kelvora.App/Managers/Sphere/SphereManager.h"
 #include "Kelvora.Client/DbList.h"
+#include "Kelvora.Client/HttpTransport.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
@@ -437,6 +438,35 @@ TEST_F(SphereIconService, SettingAnIconTwiceMakesOnePhotoRowAndReplacesTheImage)
   const auto restarted = Start();
   ASSERT_TRUE(restarted->GetNode(arts)->IconData());
   EXPECT_EQ(restarted->GetNode(arts)->IconData()->RowID(), rows[0]->RowID());
+}
+
+// An icon photo whose insert failed is forgotten: meanwhile the sphere shows no icon (nothing is
+// asked of the store for a path the row never got), and the next call adds the row and stores
+// the image under its path.
+TEST_F(SphereIconService, AFailedIconSaveIsRetriedByTheNextCall) {
+  const auto arts = Insert("Arts", Category::Primary);
+  const auto manager = Start();
+  const auto node = manager->GetNode(arts);
+  const auto icon = Platform::Sprite::Create(std::make_shared<Platform::Texture>(4, 4));
+
+  transport->FailNext(503);  // the photo row's first exchange
+  EXPECT_THROW(Wait(node->SetIcon(icon)), Client::HttpRequestException);
+  EXPECT_EQ(node->IconData(), nullptr);
+  EXPECT_EQ(Wait(node->GetIcon()), nullptr);
+  EXPECT_EQ(storage->GetCount(), 0);
+  EXPECT_EQ(storage->PostCount(), 0);
+
+  Wait(node->SetIcon(icon));
+  Settle();
+  Client::KelvoraClient reader(BaseUrl());
+  const auto role = Wait(reader.GetRow<DbMemberRoleMaster>(systemRole->MemberRoleID()));
+  const auto rows = Wait(role->MemberPhotosList()->GetAll());
+  ASSERT_EQ(rows.size(), 1U);
+  ASSERT_TRUE(node->IconData());
+  EXPECT_EQ(node->IconData()->RowID(), rows[0]->RowID());
+  ASSERT_EQ(storage->PostCount(), 1);
+  EXPECT_EQ(storage->PostedObjects()[0].Key, "6200/Spheres/" + std::to_string(rows[0]->Num()) + ".png");
+  EXPECT_EQ(Wait(node->GetIcon()), icon);
 }
 
 }  // namespace

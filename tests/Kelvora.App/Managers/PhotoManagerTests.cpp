@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -199,6 +201,54 @@ TEST_F(PhotoManagerTest, AnUnsafeAlbumNeverTouchesTheDisk) {
 TEST_F(PhotoManagerTest, AMissingPathFailsBothForms) {
   EXPECT_THROW(Await(manager->GetPhoto(std::string())), Platform::ArgumentNullException);
   EXPECT_THROW(Await(manager->GetPhoto(std::string(), NewImage("I"))), Platform::ArgumentNullException);
+}
+
+// Off the main thread every operation fails at once, naming itself, and touches nothing: no
+// download, no upload, no pick, nothing cached.
+TEST_F(PhotoManagerTest, EveryOperationRefusesAnotherThread) {
+  Put("501/Work/3.png");
+  const auto image = NewImage("Icon");
+  const auto picture = Platform::Sprite::Create(std::make_shared<Texture>(3, 3));
+  const auto row = PhotoRow(501, 4);
+  struct Case {
+    const char* name;
+    std::function<void()> call;  // a task's failure is rethrown by reading its result
+  };
+  const std::vector<Case> cases = {
+      {"GetPhoto", [&] { (void)manager->GetPhoto("501/Work/3.png").Result(); }},
+      {"GetPhoto", [&] { manager->GetPhoto("501/Work/3.png", image).Result(); }},
+      {"SavePhoto", [&] { (void)manager->SavePhoto(row, picture, Data::PhotoType::Png).Result(); }},
+      {"PickPhoto", [&] { (void)manager->PickPhoto(false); }},
+      {"LoadSpriteAsset", [&] { manager->LoadSpriteAsset("501/Work/3.png").Result(); }},
+      {"TrimCache", [&] { manager->TrimCache(ScreenName::LCHome); }},
+      {"TryGetCachedPhoto",
+       [&] {
+         SpritePtr sprite;
+         (void)manager->TryGetCachedPhoto("501/Work/3.png", sprite);
+       }},
+      {"GetPhotoTask", [&] { (void)manager->GetPhotoTask("501/Work/3.png"); }},
+      {"StorePhoto", [&] { manager->StorePhoto("501/Work/4.png", picture); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string failure;
+    std::thread([&] {
+      try {
+        c.call();
+      } catch (const Platform::InvalidOperationException& e) {
+        failure = e.Message();
+      } catch (const std::exception& e) {
+        failure = std::string("other: ") + e.what();
+      }
+    }).join();
+    EXPECT_EQ(failure, std::string(c.name) + " can only be called from the main thread.");
+  }
+  driver.RunUntilIdle();
+  EXPECT_EQ(storage->GetCount(), 0);
+  EXPECT_EQ(storage->PostCount(), 0);
+  EXPECT_EQ(manager->CachedCount(), 0U);
+  EXPECT_FALSE(manager->IsDownloading("501/Work/3.png"));
+  EXPECT_TRUE(Popups::CurrentPopups().empty());
 }
 
 TEST(PhotoResize, FitsTheLongerSideIntoTheLimit) {
