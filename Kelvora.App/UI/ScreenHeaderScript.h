@@ -71,7 +71,10 @@ class ScreenHeaderScript final : public Platform::Component {
 
 // A header under parent (a scene root when null): "Header" with its script, the button "Back",
 // the text "Title" showing title, the buttons "Info" and "Update", the button "Activity" with
-// its text "Duration", and "Profile" (image and button), the one member object.
+// its text "Duration", and "Profile" (image and button), the one member object. Each button is
+// drawn as a coloured box (its own Image, which takes the tap where it is drawn) with a dark
+// "Label" ("Back", "?", "Update") that lets taps through to it. Taps reach the header only
+// through a root canvas with a GraphicRaycaster above it, which the screen provides.
 std::shared_ptr<ScreenHeaderScript> BuildScreenHeader(const std::shared_ptr<Platform::GameObject>& parent,
                                                       const std::string& title);
 
