@@ -55,9 +55,14 @@ Platform::Task<> ScreenHeaderScript::Initialize(bool canGoBack) {
       backClick_ = backButton->OnClick().Subscribe([] { Platform::Forget(AppManager::Screens()->GoBack()); });
   }
 
+  // The feature help reads the catalogue: without a database manager (start-up stopped) the
+  // button stays but does nothing.
   infoClick_.Reset();
-  if (IsShown(infoButton))
-    infoClick_ = infoButton->OnClick().Subscribe([this] { Platform::Forget(ShowFeatureHelp(title_)); });
+  if (IsShown(infoButton)) {
+    const bool hasHelp = AppManager::HasDatabase();
+    infoButton->SetInteractable(hasHelp);
+    if (hasHelp) infoClick_ = infoButton->OnClick().Subscribe([this] { Platform::Forget(ShowFeatureHelp(title_)); });
+  }
 
   updateClick_.Reset();
   if (Settings::UpdateNeed() == UpdateNeed::Available) {

@@ -9,7 +9,8 @@
 // Initialize hides the activity button; takes the title from the field row of a FieldScript on
 // the header's object (without one, or without a database manager, the title the scene shows
 // stays and Field stays unset; a failing row read fails Initialize); makes Back clickable
-// exactly when canGoBack; lets the info button open the help of the screen's feature; shows the
+// exactly when canGoBack; lets the info button open the help of the screen's feature (without a
+// database manager the button is not clickable, as no data manager may be used then); shows the
 // update button only while an update is available; and, for a signed-in member on a screen with
 // a footer, loads the member's photo (a click opens the main menu) and, once the screen's own
 // loading is over, shows the running activity's duration, refreshed every minute (a click opens

@@ -248,6 +248,25 @@ TEST_F(ScreenHeader, TheInfoButtonOpensTheHelpOfTheScreensFeature) {
   EXPECT_THAT(factory->database->lookups, ElementsAre("Main/Header", "Main"));
 }
 
+TEST_F(ScreenHeader, WithStartUpStoppedTheInfoButtonReadsNoDataManager) {
+  Remote({{"LatestVersion-Android", std::string("2.0")}, {"MinVersion-Android", std::string("2.0")}});
+  HeaderScreen(ScreenName::UpdateAvailable, true);
+  Start();
+  ASSERT_TRUE(Wait(app()->CheckForUpdateOrMaintenance()));
+  Settle();
+  ASSERT_FALSE(AppManager::HasDatabase());
+  ASSERT_TRUE(Shown("Canvas/Header/Info"));
+  FileUtils::Serialize(Settings::LastHomeScreenFile, ScreenName::LCHome);
+
+  EXPECT_TRUE(TapOn(driver, "Canvas/Header/Info"));
+  driver.Step(5);
+  EXPECT_FALSE(Header()->infoButton->Interactable());
+  EXPECT_TRUE(driver.LogMessages(Platform::LogKind::Exception).empty());
+  EXPECT_FALSE(app()->ShownError());
+  EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::DescPopupScript>(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(DataPath() / "lhm.data")) << "the saved files stay";
+}
+
 TEST_F(ScreenHeader, AFailingFieldRowFailsTheLoadBeforeAnyScreenHandlerRuns) {
   factory->database->fields["Main/Header"] = Platform::Task<std::shared_ptr<DbFieldMaster>>::FromException(
       std::make_exception_ptr(Platform::KeyNotFoundException("A DbFieldMaster with the given rowID was not found.")));
