@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <coroutine>
+#include <limits>
 #include <utility>
 
 #include "Kelvora.App/Data/RowCacheManager.h"
@@ -10,6 +11,7 @@
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/AppManagerUpdater.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/Popups/PopupBaseScript.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Platform/Async/Async.h"
@@ -20,6 +22,7 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -35,6 +38,31 @@ struct OnMainThread {
   }
   void await_resume() const noexcept {}
 };
+
+// The drawing order of a popup: its canvas's sort order (the lowest when it has none).
+int SortOrderOf(const UI::Popups::PopupBaseScript& popup) {
+  const auto canvas = popup.GetCanvas() ? popup.GetCanvas() : popup.GetComponent<Platform::Canvas>();
+  return canvas ? canvas->SortingOrder() : std::numeric_limits<int>::min();
+}
+
+// Reorders the open popups among the places they hold in the handler list (sorted by layer),
+// so that within a layer the front-most popup (the highest sort order) is asked first: Back
+// closes the popup on top. The other handlers keep their places.
+void FrontPopupsFirst(std::vector<std::shared_ptr<IScreenCleanupHandler>>& handlers) {
+  std::vector<std::size_t> places;
+  std::vector<std::shared_ptr<UI::Popups::PopupBaseScript>> popups;
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    if (auto popup = std::dynamic_pointer_cast<UI::Popups::PopupBaseScript>(handlers[i])) {
+      places.push_back(i);
+      popups.push_back(std::move(popup));
+    }
+  }
+  std::ranges::stable_sort(popups, [](const auto& a, const auto& b) {
+    if (a->Layer() != b->Layer()) return a->Layer() < b->Layer();
+    return SortOrderOf(*a) > SortOrderOf(*b);
+  });
+  for (std::size_t i = 0; i < places.size(); ++i) handlers[places[i]] = popups[i];
+}
 
 // How long closing the app waits for the database client's writes in flight, and how often it looks.
 constexpr auto kCloseWait = std::chrono::seconds(10);
@@ -131,6 +159,7 @@ Platform::Task<bool> AppManager::Cleanup(ScreenName screen, bool onGoBack) {
   auto handlers = Platform::SceneManager::FindComponents<IScreenCleanupHandler>();
   handlers.insert(handlers.end(), otherCleanupHandlers_.begin(), otherCleanupHandlers_.end());
   std::ranges::stable_sort(handlers, {}, [](const auto& handler) { return handler->Layer(); });
+  FrontPopupsFirst(handlers);
   for (const auto& handler : handlers) {
     const bool mayLeave = co_await handler->OnScreenCleanup(screen, onGoBack);
     if (!mayLeave) co_return false;

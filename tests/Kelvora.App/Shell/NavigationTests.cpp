@@ -4,6 +4,7 @@
 #include "Kelvora.App/Data/ScreenReturnData.h"
 #include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/Popups/MessagePopupScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Engine/Input.h"
@@ -302,6 +303,34 @@ TEST_F(Navigation, CalledOffTheMainThreadItContinuesThere) {
   EXPECT_TRUE(Wait(std::move(move)));
   Settle();
   EXPECT_THAT(Take("load:"), ElementsAre("load:main:w"));
+}
+
+TEST_F(Navigation, BackClosesTheFrontPopupOnly) {
+  struct Case {
+    const char* name;
+    int movedToFront;  // -1: none
+    int closes;
+  };
+  for (const auto& c : std::vector<Case>{{"the last opened is in front", -1, 2}, {"the first moved to front", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    Screen(ScreenName::Main);
+    Screen(ScreenName::SignIn);
+    ASSERT_TRUE(Go(ScreenName::Main));
+    ASSERT_TRUE(Go(ScreenName::SignIn));
+    std::vector<std::shared_ptr<UI::Popups::MessagePopupScript>> popups;
+    for (const char* title : {"first", "second", "third"}) {
+      popups.push_back(AppManager::Popups()->Show<UI::Popups::MessagePopupScript>());
+      popups.back()->Initialize(title, "text");
+    }
+    if (c.movedToFront >= 0) popups[static_cast<std::size_t>(c.movedToFront)]->MoveToFront();
+
+    driver.PressBack();
+    driver.RunUntil([&] { return UI::Popups::PopupBaseScript::CurrentPopups().size() == 2; });
+    driver.Step(2);
+    for (std::size_t i = 0; i < popups.size(); ++i)
+      EXPECT_EQ(popups[i]->Exists(), static_cast<int>(i) != c.closes) << popups[i]->Title();
+    EXPECT_EQ(app()->CurrentScreen(), ScreenName::SignIn);
+  }
 }
 
 }  // namespace
