@@ -152,7 +152,7 @@ class AppManager final {
   [[nodiscard]] bool CanGoBack() const noexcept { return backButtonAvailable_ && !previousScreens_.empty(); }
   // The back stack, bottom first.
   [[nodiscard]] const std::vector<PreviousScreenData>& PreviousScreens() const noexcept { return previousScreens_; }
-  // The arguments waiting for the next loaded screen.
+  // The arguments waiting for the next loaded screen (taken when its scene has loaded).
   [[nodiscard]] const std::deque<Data::Arg>& PendingSendData() const noexcept { return onScreenLoadSendData_; }
   // The header of the scene shown (null before the first load).
   [[nodiscard]] std::shared_ptr<UI::ScreenHeaderScript> ScreenHeader() const noexcept { return screenHeader_; }

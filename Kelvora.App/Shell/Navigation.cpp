@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <coroutine>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -168,6 +169,23 @@ Platform::Task<bool> AppManager::Cleanup(ScreenName screen, bool onGoBack) {
 }
 
 Platform::Task<> AppManager::OnScreenLoaded() {
+  // The arguments of this move are taken at once: a move that starts while this screen's
+  // handlers still run collects its own, and nothing of this one is left for it.
+  std::vector<Data::Arg> pending(std::make_move_iterator(onScreenLoadSendData_.begin()),
+                                 std::make_move_iterator(onScreenLoadSendData_.end()));
+  onScreenLoadSendData_.clear();
+
+  // The return data of the screen left goes into its back-stack entry, last object first.
+  for (auto i = pending.size(); i-- > 0;) {
+    std::shared_ptr<Data::ScreenReturnData> returnData;
+    if (!pending[i].TryGet(returnData) || !returnData) continue;
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!previousScreens_.empty()) {
+      auto& entry = previousScreens_.back().ReturnData;
+      entry.insert(entry.end(), returnData->Data.begin(), returnData->Data.end());
+    }
+  }
+
   screenHeader_ = Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>();
   if (!screenHeader_) {
     const auto scene = Platform::SceneManager::ActiveScene();
@@ -176,17 +194,6 @@ Platform::Task<> AppManager::OnScreenLoaded() {
   }
   backButtonAvailable_ = screenHeader_->HasBackButton();
   co_await screenHeader_->Initialize(CanGoBack());
-
-  // The return data of the screen left goes into its back-stack entry, last object first.
-  for (auto i = onScreenLoadSendData_.size(); i-- > 0;) {
-    std::shared_ptr<Data::ScreenReturnData> returnData;
-    if (!onScreenLoadSendData_[i].TryGet(returnData) || !returnData) continue;
-    onScreenLoadSendData_.erase(onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!previousScreens_.empty()) {
-      auto& entry = previousScreens_.back().ReturnData;
-      entry.insert(entry.end(), returnData->Data.begin(), returnData->Data.end());
-    }
-  }
 
   // Children first (in reverse search order), then the roots' handlers, then the managers'.
   std::vector<std::shared_ptr<IScreenLoadedHandler>> handlers;
@@ -204,13 +211,12 @@ Platform::Task<> AppManager::OnScreenLoaded() {
   handlers.insert(handlers.end(), otherLoadHandlers_.begin(), otherLoadHandlers_.end());
 
   if (!handlers.empty()) {
-    const Data::Args args(std::vector<Data::Arg>(onScreenLoadSendData_.begin(), onScreenLoadSendData_.end()));
+    const Data::Args args(std::move(pending));
     std::vector<Platform::Task<>> running;
     running.reserve(handlers.size());
     for (const auto& handler : handlers) running.push_back(handler->OnScreenLoaded(args));
     co_await Popups()->ShowLoading(Platform::WhenAll(std::move(running)), true);
   }
-  onScreenLoadSendData_.clear();
 
   if (top) {
     if (const auto scroll = top->GetComponentInChildren<Platform::ScrollRect>())

@@ -11,12 +11,14 @@
 // KeyNotFoundException) and creates the kept object "NativePicker" that receives the plug-in's
 // answers "ItemPicked" (the value as decimal text) and "PickerCanceled".
 //
-// The loading indicator counts open scopes (AddTask / RemoveTask). The popup is shown by the
-// AddTask that finds none, and closed by the RemoveTask(true) that closes the last scope, by
-// ForceHideLoading, or with its scene. ShowLoading wraps a task in one scope; with autoRemove it
-// also waits until the database client has nothing in flight (not when there is no database
-// manager) and then may close the popup. Its failures, and the task's, reach the caller after
-// the scope is closed.
+// The loading indicator counts open scopes (AddTask / RemoveTask) of the scene shown. The popup
+// is shown by the AddTask that finds none, and closed by the RemoveTask(true) that closes the
+// last scope, by ForceHideLoading, or with its scene. The scopes belong to the scene they were
+// opened in: a new scene starts counting from none, and a scope of a scene that is gone closes
+// without touching the count or the indicator of the one shown. ShowLoading wraps a task in one
+// scope; with autoRemove it also waits until the database client has nothing in flight (not
+// when there is no database manager) and then may close the popup. Its failures, and the
+// task's, reach the caller after the scope is closed.
 //
 // Picks: at most one is pending. A new pick first completes the pending one with failure; an
 // answer that is not a decimal 64-bit number completes the pending pick with failure and logs a
@@ -53,6 +55,7 @@
 #include "Platform/Core/TypeName.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Scene.h"
 #include "Platform/Services/JavaBridge.h"
 
 namespace Kelvora::App {
@@ -90,7 +93,7 @@ class AppManager::PopupManager final : public std::enable_shared_from_this<AppMa
   template <typename T>
   [[nodiscard]] Platform::Task<T> ShowLoading(Platform::Task<T> taskToAwait, bool autoRemove = true) {
     const auto self = weak_from_this().lock();  // kept alive while the scope is open
-    AddTask();
+    const auto scene = OpenScope();
     std::optional<T> result;
     std::exception_ptr failure;
     try {
@@ -99,7 +102,7 @@ class AppManager::PopupManager final : public std::enable_shared_from_this<AppMa
     } catch (...) {
       failure = std::current_exception();
     }
-    RemoveTask(autoRemove);
+    CloseScope(scene, autoRemove);
     if (failure) std::rethrow_exception(failure);
     co_return std::move(*result);
   }
@@ -126,12 +129,18 @@ class AppManager::PopupManager final : public std::enable_shared_from_this<AppMa
   };
 
   std::shared_ptr<Platform::GameObject> InstantiateTemplate(std::type_index type, std::string_view typeName) const;
+  // AddTask for the scene shown, which it answers; CloseScope is RemoveTask for that scene, and
+  // does nothing once another scene is shown.
+  std::shared_ptr<Platform::Scene> OpenScope();
+  void CloseScope(const std::shared_ptr<Platform::Scene>& scene, bool destroyPopup);
   [[nodiscard]] Platform::Task<> WaitForClient() const;
   [[nodiscard]] Platform::Task<Data::TryResult<std::int64_t>> GetPick(PickerKind type, std::int64_t selectedItem);
 
   std::shared_ptr<Platform::JavaObject> pluginObject_;
   std::map<std::type_index, std::string> templates_;  // popup type -> template path
   std::int32_t loadingTasks_ = 0;
+  // The scene whose scopes loadingTasks_ counts.
+  std::weak_ptr<Platform::Scene> loadingScene_;
   std::shared_ptr<UI::Popups::LoadingPopupScript> loadingPopup_;
   std::shared_ptr<PickState> pickerTask_ = std::make_shared<PickState>();
   std::shared_ptr<Platform::GameObject> pickerObject_;

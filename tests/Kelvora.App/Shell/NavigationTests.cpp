@@ -136,11 +136,10 @@ TEST_F(Navigation, LoadHandlersRunChildrenFirstRootsThenManagersAllStartedTogeth
   EXPECT_THAT(Take(),
               ElementsAre("load:grandchild:a", "load:child:a", "load:root1:a", "load:root2:a", "load:manager:a"));
   EXPECT_TRUE(AppManager::Popups()->IsLoading());
-  EXPECT_EQ(app()->PendingSendData().size(), 1u);  // until every handler is done
+  EXPECT_THAT(app()->PendingSendData(), IsEmpty()) << "taken by the loaded screen";
   hold->SetResult();
-  driver.RunUntil([] { return AppManager::Screens()->PendingSendData().empty(); });
+  driver.RunUntil([] { return !AppManager::Popups()->IsLoading(); });
   EXPECT_EQ(Take().size(), 5u);
-  EXPECT_FALSE(AppManager::Popups()->IsLoading());
 }
 
 TEST_F(Navigation, CloseApplicationQuitsAtOnceWithoutAskingAnyone) {
@@ -330,6 +329,71 @@ TEST_F(Navigation, BackClosesTheFrontPopupOnly) {
     for (std::size_t i = 0; i < popups.size(); ++i)
       EXPECT_EQ(popups[i]->Exists(), static_cast<int>(i) != c.closes) << popups[i]->Title();
     EXPECT_EQ(app()->CurrentScreen(), ScreenName::SignIn);
+  }
+}
+
+// A cleanup handler that answers true once released.
+class HeldCleanup final : public IScreenCleanupHandler {
+ public:
+  [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::DbUpdate; }
+  Platform::Task<bool> OnScreenCleanup(ScreenName, bool) override {
+    if (hold) co_await hold->GetTask();
+    co_return true;
+  }
+  std::shared_ptr<Platform::TaskCompletionSource<void>> hold;
+};
+
+TEST_F(Navigation, AMoveWhileTheLastScreensHandlersStillRunKeepsEachScreensArguments) {
+  struct Case {
+    const char* name;
+    bool homeEndsDuringTheMove;  // else it ends after the next screen's handlers
+  };
+  for (const auto& c : std::vector<Case>{{"home ends during the move", true}, {"home ends afterwards", false}}) {
+    SCOPED_TRACE(c.name);
+    auto homeHold = std::make_shared<Platform::TaskCompletionSource<void>>();
+    Screen(ScreenName::LWHome, {.returnData = [] { return std::vector<Arg>{"home rows"}; },
+                                .more =
+                                    [this, homeHold](const std::shared_ptr<Platform::GameObject>& canvas) {
+                                      canvas->AddComponent<LoadRecorder>(journal, "home", homeHold);
+                                    }});
+    Screen(ScreenName::LWProject, {.loads = {"project"}});
+    Screen(ScreenName::Main);
+    ASSERT_TRUE(Go(ScreenName::Main));
+    auto cleanup = std::make_shared<HeldCleanup>();
+    app()->AddOtherCleanupHandler(cleanup);
+    journal->clear();
+
+    // Home is shown; its handler still runs when the move to the project starts.
+    EXPECT_TRUE(Wait(app()->LoadScreen(ScreenName::LWHome, false, {"homeArg"})));
+    driver.Step(2);
+    ASSERT_THAT(Take("load:"), ElementsAre("load:home:homeArg"));
+    cleanup->hold = std::make_shared<Platform::TaskCompletionSource<void>>();
+    auto move = app()->LoadScreen(ScreenName::LWProject, false, {"p"});
+    driver.Step(2);
+    if (c.homeEndsDuringTheMove) {
+      homeHold->SetResult();
+      driver.RunUntil([&] { return !journal->empty(); });
+      EXPECT_THAT(Take(), ElementsAre("loaded:home"));
+    }
+    cleanup->hold->SetResult();
+    EXPECT_TRUE(Wait(std::move(move)));
+    driver.RunUntil([] { return !AppManager::Popups()->IsLoading(); });
+    EXPECT_THAT(Take("load:"), ElementsAre("load:project:p"));
+    EXPECT_EQ(Stack().back(), "LWHome[home rows]");
+    EXPECT_TRUE(app()->CanGoBack()) << "no indicator left up with Back off";
+
+    // Home's handler ending later changes nothing of the project screen's.
+    homeHold->TrySetResult();
+    driver.Step(3);
+    EXPECT_FALSE(AppManager::Popups()->IsLoading());
+    EXPECT_EQ(Stack().back(), "LWHome[home rows]");
+    EXPECT_THAT(app()->PendingSendData(), IsEmpty());
+    cleanup->hold.reset();
+    Back();
+    EXPECT_EQ(app()->CurrentScreen(), ScreenName::LWHome);
+    EXPECT_THAT(Take("load:"), ElementsAre("load:home:home rows"));
+    homeHold->TrySetResult();
+    Settle();
   }
 }
 
