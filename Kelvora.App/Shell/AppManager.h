@@ -143,7 +143,9 @@ class AppManager final {
   // The same; afterwards Back from screen leads to goBackOverride.
   [[nodiscard]] Platform::Task<> LoadScreen(ScreenName screen, ScreenName goBackOverride,
                                             std::vector<Data::Arg> sendData);
-  // The core move: true when the new scene was loaded.
+  // The core move: true when the new scene was loaded. When the scene cannot load, the screen,
+  // the back stack and the pending arguments stay as they were, the indicator closes and the
+  // task fails with the load's failure.
   [[nodiscard]] Platform::Task<bool> LoadScreen(ScreenName screen, bool onGoBack, std::vector<Data::Arg> sendData);
   // Back one screen (nothing when CanGoBack is false).
   [[nodiscard]] Platform::Task<> GoBack();

@@ -133,10 +133,27 @@ Platform::Task<bool> AppManager::LoadScreen(ScreenName screen, bool onGoBack, st
   }
 
   onScreenLoadSendData_.insert(onScreenLoadSendData_.begin(), sendData.begin(), sendData.end());
+  const auto previousBefore = previousScreen_;
   previousScreen_ = currentScreen_;
   previousScreens_.emplace_back(previousScreen_);
   currentScreen_ = screen;
-  co_await TheUpdater().LoadScene(Platform::ToString(screen));
+  try {
+    co_await TheUpdater().LoadScene(Platform::ToString(screen));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // The scene could not load, so the screen shown stays: navigation goes back to where it
+    // was, the move's arguments go, and the indicator closes. The caller gets the failure.
+    currentScreen_ = previousScreen_;
+    previousScreen_ = previousBefore;
+    previousScreens_.pop_back();
+    onScreenLoadSendData_.erase(onScreenLoadSendData_.begin(),
+                                onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(sendData.size()));
+    (void)takeAdded();
+    popups->ForceHideLoading();
+    std::rethrow_exception(failure);
+  }
 
   if (std::ranges::find(Settings::HomeScreens, screen) != Settings::HomeScreens.end()) {
     SetLastHomeScreen(screen);

@@ -397,6 +397,47 @@ TEST_F(Navigation, AMoveWhileTheLastScreensHandlersStillRunKeepsEachScreensArgum
   }
 }
 
+TEST_F(Navigation, AMoveToASceneThatCannotLoadLeavesNavigationWhereItWas) {
+  // LWTask has no scene.
+  Screen(ScreenName::Main, {.returnData = [] { return std::vector<Arg>{"m"}; }});
+  Screen(ScreenName::SignIn, {.loads = {"signin"}});
+  ASSERT_TRUE(Go(ScreenName::Main));
+  ASSERT_TRUE(Go(ScreenName::SignIn));
+  const auto expectUnmoved = [](const std::vector<std::string>& stack, ScreenName previous) {
+    EXPECT_EQ(app()->CurrentScreen(), ScreenName::SignIn);
+    EXPECT_EQ(app()->PreviousScreen(), previous);
+    EXPECT_EQ(Stack(), stack);
+    EXPECT_FALSE(AppManager::Popups()->IsLoading());
+    EXPECT_TRUE(app()->CanGoBack());
+  };
+
+  // Back to it: the stack is as it was.
+  Wait(app()->LoadScreen(ScreenName::SignIn, ScreenName::LWTask, {}));
+  Settle();
+  app()->AddScreenLoadSendData({"kept"});
+  const auto back = Stack();
+  ASSERT_THAT(back, ElementsAre("LWTask"));
+  EXPECT_THROW(Wait(app()->GoBack()), Platform::KeyNotFoundException);
+  driver.Step();  // the indicator's object goes at the end of the frame
+  expectUnmoved(back, ScreenName::SignIn);
+  EXPECT_EQ(app()->PendingSendData().size(), 1u) << "what was pending before the move stays";
+
+  // Forward to it, as a button's click does (nobody awaits the move): one report of the failure.
+  ASSERT_TRUE(Go(ScreenName::Main));
+  ASSERT_TRUE(Go(ScreenName::SignIn));
+  const auto forward = Stack();
+  journal->clear();
+  driver.ClearLog();
+  Platform::Forget(app()->LoadScreen(ScreenName::LWTask, {"t"}));
+  driver.RunUntil([this] { return !driver.LogMessages(Platform::LogKind::Exception).empty(); });
+  driver.Step(3);
+  expectUnmoved(forward, ScreenName::Main);
+  const auto failures = driver.LogMessages(Platform::LogKind::Exception);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_THAT(failures[0].Text, ::testing::HasSubstr("The scene LWTask is not registered."));
+  EXPECT_THAT(Take("load:"), IsEmpty());
+}
+
 }  // namespace
 }  // namespace Kelvora::App::Testing
 
