@@ -148,8 +148,9 @@ Platform::Task<bool> AppManager::LoadScreen(ScreenName screen, bool onGoBack, st
     currentScreen_ = previousScreen_;
     previousScreen_ = previousBefore;
     previousScreens_.pop_back();
+    const auto inserted = std::min(sendData.size(), onScreenLoadSendData_.size());
     onScreenLoadSendData_.erase(onScreenLoadSendData_.begin(),
-                                onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(sendData.size()));
+                                onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(inserted));
     (void)takeAdded();
     popups->ForceHideLoading();
     std::rethrow_exception(failure);
