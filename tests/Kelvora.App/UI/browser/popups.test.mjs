@@ -27,9 +27,11 @@ function lineAfter(mark, prefix, timeoutMs = 15000) {
 }
 
 const center = r => ({ x: r[0] + r[2] / 2, y: r[1] + r[3] / 2 });
-// Whether the page shows the text (in one element; its line breaks count as spaces).
+// Whether the page shows the text (in one element; its line breaks count as spaces), and
+// whether it does not; both run in the page.
 const showing = text => [...document.querySelectorAll("div.el")].some(e => e.textContent.replace(/\s+/g, " ") === text);
-const shows = text => page.evaluate(`(${showing})(${JSON.stringify(text)})`);
+const notShowing = text => ![...document.querySelectorAll("div.el")].some(e => e.textContent.replace(/\s+/g, " ") === text);
+const shows = text => page.evaluate(showing, text);
 const until = async (condition, arg) => page.waitForFunction(condition, arg, { timeout: 15000 });
 
 before(async () => {
@@ -52,7 +54,7 @@ before(async () => {
   browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
   page = await browser.newPage({ viewport: { width: 1080, height: 1920 } });
   await page.goto(address);
-  await until(`(${showing})("Service Unavailable")`);
+  await until(showing, "Service Unavailable");
 });
 
 after(async () => {
@@ -76,7 +78,7 @@ test("a click on the Close button closes the popup, and only then does the scree
   const close = center(rects.close);
   await page.mouse.click(close.x, close.y);
   await lineAfter(mark, "CLOSED");
-  await until(`!(${showing})("Service Unavailable")`);
+  await until(notShowing, "Service Unavailable");
   assert.ok(!lines.slice(mark).includes("SCREEN_TAP") && !lines.slice(mark).includes("POPUP_TAP"),
             "the Close button took the tap itself");
 
