@@ -8,10 +8,11 @@
 // Options: --remote-settings FILE (a JSON object; its keys, in file order, are what the
 // remote-settings service delivers once the first scene runs), --deployment FILE (the
 // deployment values, such as the support mailbox or a local photo store), --data DIR (the data
-// folder; default the user's, $XDG_DATA_HOME/kelvora or ~/.local/share/kelvora; the protected
-// records live beside it in "<folder>-protected"), --headless (no page), --exit-on-screen NAME
-// (exit 0 once that screen loaded and nothing is left to do), --version (print the app version
-// and exit).
+// folder: a new or empty folder, which the app marks as its own, or one it marked before; a
+// folder holding other files is refused, since the app deletes its saved files; default the
+// user's, $XDG_DATA_HOME/kelvora or ~/.local/share/kelvora; the protected records live beside it
+// in "<folder>-protected"), --headless (no page), --exit-on-screen NAME (exit 0 once that screen
+// loaded and nothing is left to do), --version (print the app version and exit).
 // Standard output gets the page's address; standard error every log message and "Loaded screen
 // {0}" for each screen. Exit status: 0 when the app quit, 1 when it could not start, 2 for a
 // wrong command line. SIGINT and SIGTERM end it after the current frame.
@@ -176,8 +177,10 @@ int Run(const Options& options) {
   // The data folder and the protected records beside it.
   std::shared_ptr<Platform::LocalDataFolder> folder;
   try {
-    folder = std::make_shared<Platform::LocalDataFolder>(
-        options.data ? *options.data : Platform::LocalDataFolder::DefaultRoot("kelvora"));
+    // The per-user default is the app's by its name; a given folder must be new, empty or marked.
+    folder = options.data ? std::make_shared<Platform::LocalDataFolder>(*options.data, "kelvora")
+                          : std::make_shared<Platform::LocalDataFolder>(
+                                Platform::LocalDataFolder::DefaultRoot("kelvora"), "kelvora", true);
   } catch (const std::exception& e) {
     throw StartFailure{std::string("cannot use the data folder: ") + e.what(), 1};
   }

@@ -8,11 +8,13 @@
 //   bool yes = co_await AppManager::Popups()->GetConfirm("Delete", "Delete this project?");
 //   TryResult<DateTime> day = co_await AppManager::Popups()->GetDate(start);
 //
-// The loading indicator counts open scopes (AddTask / RemoveTask): the AddTask that finds no
-// loading popup shows one, and the RemoveTask(true) that closes the last scope, ForceHideLoading
-// or the popup's scene closes it. ShowLoading wraps a task in one scope; with autoRemove it also
-// waits until the database client has nothing in flight, then may close the popup. Its failures,
-// and the task's, reach the caller after the scope is closed.
+// The loading indicator counts open scopes (AddTask / RemoveTask) of the scene shown: the AddTask
+// that finds no loading popup shows one, and the RemoveTask(true) that closes the last scope,
+// ForceHideLoading or the popup's scene closes it. The scopes belong to the scene they were
+// opened in: a new scene starts counting from none, and a scope of a scene that is gone closes
+// without touching the count or the indicator of the one shown. ShowLoading wraps a task in one
+// scope; with autoRemove it also waits until the database client has nothing in flight, then may
+// close the popup. Its failures, and the task's, reach the caller after the scope is closed.
 // Thread rule: Show, the loading scopes and the picks on the main thread; ShowLoading resumes
 // there. GetConfirm, GetDate and GetTime complete on a worker thread.
 // Ownership: held by AppManager's Popups slot for the life of the app; a loading scope keeps the
@@ -36,6 +38,10 @@
 #include "Platform/Core/TimeSpan.h"
 #include "Platform/Core/TypeName.h"
 #include "Platform/Engine/GameObject.h"
+
+namespace Platform {
+class Scene;
+}
 
 namespace Kelvora::App {
 
@@ -61,7 +67,7 @@ class IPopupManager : public std::enable_shared_from_this<IPopupManager> {
   template <typename T>
   [[nodiscard]] Platform::Task<T> ShowLoading(Platform::Task<T> taskToAwait, bool autoRemove = true) {
     const auto self = weak_from_this().lock();  // kept alive while the scope is open
-    AddTask();
+    const auto scene = OpenScope();
     std::optional<T> result;
     std::exception_ptr failure;
     try {
@@ -70,7 +76,7 @@ class IPopupManager : public std::enable_shared_from_this<IPopupManager> {
     } catch (...) {
       failure = std::current_exception();
     }
-    RemoveTask(autoRemove);
+    CloseScope(scene, autoRemove);
     if (failure) std::rethrow_exception(failure);
     co_return std::move(*result);
   }
@@ -96,6 +102,10 @@ class IPopupManager : public std::enable_shared_from_this<IPopupManager> {
   // The copy of the template of a popup type (Show's part that knows the templates).
   [[nodiscard]] virtual std::shared_ptr<Platform::GameObject> InstantiateTemplate(std::type_index type,
                                                                                   std::string_view typeName) const = 0;
+  // AddTask for the scene shown, which it answers; CloseScope is RemoveTask for that scene, and
+  // does nothing once another scene is shown.
+  [[nodiscard]] virtual std::shared_ptr<Platform::Scene> OpenScope() = 0;
+  virtual void CloseScope(const std::shared_ptr<Platform::Scene>& scene, bool destroyPopup) = 0;
   // Until the database client has nothing in flight (at once without one).
   [[nodiscard]] virtual Platform::Task<> WaitForClient() const = 0;
 };

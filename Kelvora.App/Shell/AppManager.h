@@ -146,7 +146,9 @@ class AppManager final {
   // The same; afterwards Back from screen leads to goBackOverride.
   [[nodiscard]] Platform::Task<> LoadScreen(ScreenName screen, ScreenName goBackOverride,
                                             std::vector<Data::Arg> sendData);
-  // The core move: true when the new scene was loaded.
+  // The core move: true when the new scene was loaded. When the scene cannot load, the screen,
+  // the back stack and the pending arguments stay as they were, the indicator closes and the
+  // task fails with the load's failure.
   [[nodiscard]] Platform::Task<bool> LoadScreen(ScreenName screen, bool onGoBack, std::vector<Data::Arg> sendData);
   // Back one screen (nothing when CanGoBack is false).
   [[nodiscard]] Platform::Task<> GoBack();
@@ -155,7 +157,7 @@ class AppManager final {
   [[nodiscard]] bool CanGoBack() const noexcept { return backButtonAvailable_ && !previousScreens_.empty(); }
   // The back stack, bottom first.
   [[nodiscard]] const std::vector<PreviousScreenData>& PreviousScreens() const noexcept { return previousScreens_; }
-  // The arguments waiting for the next loaded screen.
+  // The arguments waiting for the next loaded screen (taken when its scene has loaded).
   [[nodiscard]] const std::deque<Data::Arg>& PendingSendData() const noexcept { return onScreenLoadSendData_; }
   // The header of the scene shown (null before the first load).
   [[nodiscard]] std::shared_ptr<UI::ScreenHeaderScript> ScreenHeader() const noexcept { return screenHeader_; }

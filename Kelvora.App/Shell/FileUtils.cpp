@@ -12,6 +12,7 @@
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Media/Texture.h"
+#include "Platform/Services/DataFolder.h"
 #include "Platform/Services/ServiceLocator.h"
 
 namespace Kelvora::App {
@@ -245,8 +246,10 @@ void FileUtils::ClearSaveFiles(ClearScope scope) {
   std::vector<fs::path> files;
   try {
     const auto root = AppDataPath();
-    const auto take = [&files](const fs::directory_entry& entry) {
-      if (!entry.is_directory() || entry.is_symlink()) files.push_back(entry.path());
+    // The folder's mark says the folder is the app's; it is no saved file.
+    const auto mark = root / Platform::DataFolder::MarkFile;
+    const auto take = [&files, &mark](const fs::directory_entry& entry) {
+      if ((!entry.is_directory() || entry.is_symlink()) && entry.path() != mark) files.push_back(entry.path());
     };
     if (scope == ClearScope::TopFolder) {
       for (const auto& entry : fs::directory_iterator(root)) take(entry);

@@ -21,8 +21,8 @@
 // Names are relative to the data folder; "\" counts as "/" and a name may hold sub-folders.
 // A name that would leave the folder ("..", an absolute path, a link on the way) is refused
 // with a warning. Clearing deletes files and links, never what a link points to, and keeps
-// the folders. The remembered sign-in (Credentials) is kept by a top-folder clearing and
-// removed by an all-folder one.
+// the folders and the data folder's mark (Platform::DataFolder::MarkFile). The remembered
+// sign-in (Credentials) is kept by a top-folder clearing and removed by an all-folder one.
 //
 // Failures never reach the caller except the argument errors named below: input/output
 // failures log a warning, others an error, and the answer is false (or a default value).

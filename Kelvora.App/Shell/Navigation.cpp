@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <chrono>
 #include <coroutine>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 #include "Kelvora.App/Data/RowCacheManager.h"
@@ -10,6 +12,7 @@
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/AppManagerUpdater.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/Popups/PopupBaseScript.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Platform/Async/Async.h"
@@ -20,6 +23,7 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
 #include "Platform/Services/ServiceLocator.h"
@@ -35,6 +39,31 @@ struct OnMainThread {
   }
   void await_resume() const noexcept {}
 };
+
+// The drawing order of a popup: its canvas's sort order (the lowest when it has none).
+int SortOrderOf(const UI::Popups::PopupBaseScript& popup) {
+  const auto canvas = popup.GetCanvas() ? popup.GetCanvas() : popup.GetComponent<Platform::Canvas>();
+  return canvas ? canvas->SortingOrder() : std::numeric_limits<int>::min();
+}
+
+// Reorders the open popups among the places they hold in the handler list (sorted by layer),
+// so that within a layer the front-most popup (the highest sort order) is asked first: Back
+// closes the popup on top. The other handlers keep their places.
+void FrontPopupsFirst(std::vector<std::shared_ptr<IScreenCleanupHandler>>& handlers) {
+  std::vector<std::size_t> places;
+  std::vector<std::shared_ptr<UI::Popups::PopupBaseScript>> popups;
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    if (auto popup = std::dynamic_pointer_cast<UI::Popups::PopupBaseScript>(handlers[i])) {
+      places.push_back(i);
+      popups.push_back(std::move(popup));
+    }
+  }
+  std::ranges::stable_sort(popups, [](const auto& a, const auto& b) {
+    if (a->Layer() != b->Layer()) return a->Layer() < b->Layer();
+    return SortOrderOf(*a) > SortOrderOf(*b);
+  });
+  for (std::size_t i = 0; i < places.size(); ++i) handlers[places[i]] = popups[i];
+}
 
 // How long closing the app waits for the database client's writes in flight, and how often it looks.
 constexpr auto kCloseWait = std::chrono::seconds(10);
@@ -104,10 +133,28 @@ Platform::Task<bool> AppManager::LoadScreen(ScreenName screen, bool onGoBack, st
   }
 
   onScreenLoadSendData_.insert(onScreenLoadSendData_.begin(), sendData.begin(), sendData.end());
+  const auto previousBefore = previousScreen_;
   previousScreen_ = currentScreen_;
   previousScreens_.emplace_back(previousScreen_);
   currentScreen_ = screen;
-  co_await TheUpdater().LoadScene(Platform::ToString(screen));
+  try {
+    co_await TheUpdater().LoadScene(Platform::ToString(screen));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // The scene could not load, so the screen shown stays: navigation goes back to where it
+    // was, the move's arguments go, and the indicator closes. The caller gets the failure.
+    currentScreen_ = previousScreen_;
+    previousScreen_ = previousBefore;
+    previousScreens_.pop_back();
+    const auto inserted = std::min(sendData.size(), onScreenLoadSendData_.size());
+    onScreenLoadSendData_.erase(onScreenLoadSendData_.begin(),
+                                onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(inserted));
+    (void)takeAdded();
+    popups->ForceHideLoading();
+    std::rethrow_exception(failure);
+  }
 
   if (std::ranges::find(Settings::HomeScreens, screen) != Settings::HomeScreens.end()) {
     SetLastHomeScreen(screen);
@@ -131,6 +178,7 @@ Platform::Task<bool> AppManager::Cleanup(ScreenName screen, bool onGoBack) {
   auto handlers = Platform::SceneManager::FindComponents<IScreenCleanupHandler>();
   handlers.insert(handlers.end(), otherCleanupHandlers_.begin(), otherCleanupHandlers_.end());
   std::ranges::stable_sort(handlers, {}, [](const auto& handler) { return handler->Layer(); });
+  FrontPopupsFirst(handlers);
   for (const auto& handler : handlers) {
     const bool mayLeave = co_await handler->OnScreenCleanup(screen, onGoBack);
     if (!mayLeave) co_return false;
@@ -139,6 +187,23 @@ Platform::Task<bool> AppManager::Cleanup(ScreenName screen, bool onGoBack) {
 }
 
 Platform::Task<> AppManager::OnScreenLoaded() {
+  // The arguments of this move are taken at once: a move that starts while this screen's
+  // handlers still run collects its own, and nothing of this one is left for it.
+  std::vector<Data::Arg> pending(std::make_move_iterator(onScreenLoadSendData_.begin()),
+                                 std::make_move_iterator(onScreenLoadSendData_.end()));
+  onScreenLoadSendData_.clear();
+
+  // The return data of the screen left goes into its back-stack entry, last object first.
+  for (auto i = pending.size(); i-- > 0;) {
+    std::shared_ptr<Data::ScreenReturnData> returnData;
+    if (!pending[i].TryGet(returnData) || !returnData) continue;
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!previousScreens_.empty()) {
+      auto& entry = previousScreens_.back().ReturnData;
+      entry.insert(entry.end(), returnData->Data.begin(), returnData->Data.end());
+    }
+  }
+
   screenHeader_ = Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>();
   if (!screenHeader_) {
     const auto scene = Platform::SceneManager::ActiveScene();
@@ -147,17 +212,6 @@ Platform::Task<> AppManager::OnScreenLoaded() {
   }
   backButtonAvailable_ = screenHeader_->HasBackButton();
   co_await screenHeader_->Initialize(CanGoBack());
-
-  // The return data of the screen left goes into its back-stack entry, last object first.
-  for (auto i = onScreenLoadSendData_.size(); i-- > 0;) {
-    std::shared_ptr<Data::ScreenReturnData> returnData;
-    if (!onScreenLoadSendData_[i].TryGet(returnData) || !returnData) continue;
-    onScreenLoadSendData_.erase(onScreenLoadSendData_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!previousScreens_.empty()) {
-      auto& entry = previousScreens_.back().ReturnData;
-      entry.insert(entry.end(), returnData->Data.begin(), returnData->Data.end());
-    }
-  }
 
   // Children first (in reverse search order), then the roots' handlers, then the managers'.
   std::vector<std::shared_ptr<IScreenLoadedHandler>> handlers;
@@ -175,13 +229,12 @@ Platform::Task<> AppManager::OnScreenLoaded() {
   handlers.insert(handlers.end(), otherLoadHandlers_.begin(), otherLoadHandlers_.end());
 
   if (!handlers.empty()) {
-    const Data::Args args(std::vector<Data::Arg>(onScreenLoadSendData_.begin(), onScreenLoadSendData_.end()));
+    const Data::Args args(std::move(pending));
     std::vector<Platform::Task<>> running;
     running.reserve(handlers.size());
     for (const auto& handler : handlers) running.push_back(handler->OnScreenLoaded(args));
     co_await Popups()->ShowLoading(Platform::WhenAll(std::move(running)), true);
   }
-  onScreenLoadSendData_.clear();
 
   if (top) {
     if (const auto scroll = top->GetComponentInChildren<Platform::ScrollRect>())

@@ -8,6 +8,7 @@
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/FieldScript.h"
+#include "Kelvora.App/UI/Palette.h"
 #include "Kelvora.App/UI/Popups/DescPopupScript.h"
 #include "Kelvora.App/UI/Popups/MenuPopupScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
@@ -54,9 +55,14 @@ Platform::Task<> ScreenHeaderScript::Initialize(bool canGoBack) {
       backClick_ = backButton->OnClick().Subscribe([] { Platform::Forget(AppManager::Screens()->GoBack()); });
   }
 
+  // The feature help reads the catalogue: without a database manager (start-up stopped) the
+  // button stays but does nothing.
   infoClick_.Reset();
-  if (IsShown(infoButton))
-    infoClick_ = infoButton->OnClick().Subscribe([this] { Platform::Forget(ShowFeatureHelp(title_)); });
+  if (IsShown(infoButton)) {
+    const bool hasHelp = AppManager::HasDatabase();
+    infoButton->SetInteractable(hasHelp);
+    if (hasHelp) infoClick_ = infoButton->OnClick().Subscribe([this] { Platform::Forget(ShowFeatureHelp(title_)); });
+  }
 
   updateClick_.Reset();
   if (Settings::UpdateNeed() == UpdateNeed::Available) {
@@ -120,18 +126,34 @@ void ScreenHeaderScript::SetTitleText(const std::string& value) {
   if (titleText) titleText->SetText(value);
 }
 
+namespace {
+
+// A header button drawn as a coloured box with a text; the box takes the tap.
+std::shared_ptr<Platform::Button> HeaderButton(const std::string& name,
+                                               const std::shared_ptr<Platform::GameObject>& header, float from,
+                                               float to, const std::string& textName, const std::string& label) {
+  const auto box = AnchoredChild(name, header, {from, 0.1f}, {to, 0.9f});
+  box->AddComponent<Platform::Image>()->SetColor(Palette::Accent);
+  const auto text = AnchoredChild(textName, box, {0, 0}, {1, 1})->AddComponent<KVText>();
+  text->SetColor(Palette::Ink);
+  text->SetFontSize(28);
+  text->SetText(label);
+  text->SetRaycastTarget(false);
+  return box->AddComponent<Platform::Button>();
+}
+
+}  // namespace
+
 std::shared_ptr<ScreenHeaderScript> BuildScreenHeader(const std::shared_ptr<Platform::GameObject>& parent,
                                                       const std::string& title) {
   auto header = AnchoredChild("Header", parent, {0, 0.9f}, {1, 1});
   auto script = header->AddComponent<ScreenHeaderScript>();
-  script->backButton = AnchoredChild("Back", header, {0, 0}, {0.12f, 1})->AddComponent<Platform::Button>();
+  script->backButton = HeaderButton("Back", header, 0.01f, 0.11f, "Label", "Back");
   script->titleText = AnchoredChild("Title", header, {0.12f, 0}, {0.5f, 1})->AddComponent<KVText>();
   script->titleText->SetText(title);
-  script->infoButton = AnchoredChild("Info", header, {0.5f, 0}, {0.6f, 1})->AddComponent<Platform::Button>();
-  script->updateButton = AnchoredChild("Update", header, {0.6f, 0}, {0.7f, 1})->AddComponent<Platform::Button>();
-  const auto activity = AnchoredChild("Activity", header, {0.7f, 0}, {0.88f, 1});
-  script->activityButton = activity->AddComponent<Platform::Button>();
-  AnchoredChild("Duration", activity, {0, 0}, {1, 1})->AddComponent<KVText>();
+  script->infoButton = HeaderButton("Info", header, 0.51f, 0.59f, "Label", "?");
+  script->updateButton = HeaderButton("Update", header, 0.6f, 0.69f, "Label", "Update");
+  script->activityButton = HeaderButton("Activity", header, 0.7f, 0.87f, "Duration", "");
   const auto profile = AnchoredChild("Profile", header, {0.88f, 0}, {1, 1});
   script->profileImage = profile->AddComponent<Platform::Image>();
   profile->AddComponent<Platform::Button>();

@@ -9,7 +9,8 @@
 // Initialize hides the activity button; takes the title from the field row of a FieldScript on
 // the header's object (without one, or without a database manager, the title the scene shows
 // stays and Field stays unset; a failing row read fails Initialize); makes Back clickable
-// exactly when canGoBack; lets the info button open the help of the screen's feature; shows the
+// exactly when canGoBack; lets the info button open the help of the screen's feature (without a
+// database manager the button is not clickable, as no data manager may be used then); shows the
 // update button only while an update is available; and, for a signed-in member on a screen with
 // a footer, loads the member's photo (a click opens the main menu) and, once the screen's own
 // loading is over, shows the running activity's duration, refreshed every minute (a click opens
@@ -71,7 +72,10 @@ class ScreenHeaderScript final : public Platform::Component {
 
 // A header under parent (a scene root when null): "Header" with its script, the button "Back",
 // the text "Title" showing title, the buttons "Info" and "Update", the button "Activity" with
-// its text "Duration", and "Profile" (image and button), the one member object.
+// its text "Duration", and "Profile" (image and button), the one member object. Each button is
+// drawn as a coloured box (its own Image, which takes the tap where it is drawn) with a dark
+// "Label" ("Back", "?", "Update") that lets taps through to it. Taps reach the header only
+// through a root canvas with a GraphicRaycaster above it, which the screen provides.
 std::shared_ptr<ScreenHeaderScript> BuildScreenHeader(const std::shared_ptr<Platform::GameObject>& parent,
                                                       const std::string& title);
 

@@ -1,6 +1,9 @@
 #include "Platform/Services/DataFolder.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "Platform/Core/Exceptions.h"
@@ -8,7 +11,21 @@
 
 namespace Platform {
 
-LocalDataFolder::LocalDataFolder(std::filesystem::path root) {
+namespace {
+
+// The app a folder's mark names, or nothing when it has none.
+std::optional<std::string> MarkedFor(const std::filesystem::path& mark) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(mark, error)) return std::nullopt;
+  std::ifstream in(mark);
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+}  // namespace
+
+LocalDataFolder::LocalDataFolder(std::filesystem::path root, const std::string& appName, bool adoptUnmarked) {
   namespace fs = std::filesystem;
   std::error_code error;
   root = fs::absolute(root, error);
@@ -19,6 +36,23 @@ LocalDataFolder::LocalDataFolder(std::filesystem::path root) {
   }
   if (error) throw IOException(Format("Cannot use data folder \"{0}\": {1}", root.string(), error.message()));
   if (!fs::is_directory(root)) throw IOException(Format("Data folder \"{0}\" is not a folder.", root.string()));
+
+  const auto mark = root / MarkFile;
+  const auto markedFor = MarkedFor(mark);
+  if (markedFor != appName) {
+    const bool empty = fs::is_empty(root, error);
+    if (error) throw IOException(Format("Cannot use data folder \"{0}\": {1}", root.string(), error.message()));
+    if (markedFor || (!empty && !adoptUnmarked)) {
+      throw IOException(
+          Format("The folder \"{0}\" already holds files that {1} did not make, so it is not used "
+                 "as the data folder and nothing in it was touched; give a new or empty folder.",
+                 root.string(), appName));
+    }
+    std::ofstream out(mark, std::ios::trunc);
+    out << appName << "\n";
+    out.close();
+    if (!out) throw IOException(Format("Cannot mark data folder \"{0}\" as {1}'s.", root.string(), appName));
+  }
   root_ = std::move(root);
 }
 

@@ -1,8 +1,9 @@
 // ServiceLocator: where the app and the engine reach the platform services.
 //
-//   Platform::ServiceLocator::SetDataFolder(std::make_shared<Platform::LocalDataFolder>(root));   // at start-up
-//   auto folder = Platform::ServiceLocator::GetDataFolder();                                     // anywhere
-//   Platform::ServiceLocator::Clear();                                                          // tests, between cases
+//   auto local = std::make_shared<Platform::LocalDataFolder>(root, "kelvora");
+//   Platform::ServiceLocator::SetDataFolder(local);                  // at start-up
+//   auto folder = Platform::ServiceLocator::GetDataFolder();         // anywhere
+//   Platform::ServiceLocator::Clear();                               // tests, between cases
 //
 // Getting a service that was never set throws InvalidOperationException
 // ("No {0} service is registered."). Setting one replaces the previous; holders of the old

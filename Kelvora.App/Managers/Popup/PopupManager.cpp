@@ -29,6 +29,7 @@
 #include "Platform/Core/Format.h"
 #include "Platform/Core/TypeName.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/Templates.h"
 #include "Platform/Services/ServiceLocator.h"
 
@@ -58,6 +59,11 @@ std::map<std::string, std::type_index> PopupTypes() {
           Entry<MenuPopupScript>(),        Entry<MessagePopupScript>(),    Entry<NotificationPopupScript>(),
           Entry<PermissionsPopupScript>(), Entry<PhotoViewPopupScript>(),  Entry<PickRolePopupScript>(),
           Entry<RoleDescPopupScript>(),    Entry<TaskPopupScript>(),       Entry<UploadPopupScript>()};
+}
+
+// Whether the remembered scene is this one (also when the remembered one is gone).
+bool SameScene(const std::weak_ptr<Platform::Scene>& remembered, const std::shared_ptr<Platform::Scene>& scene) {
+  return !remembered.owner_before(scene) && !scene.owner_before(remembered);
 }
 
 std::optional<std::int64_t> ParseDecimal(const std::string& text) {
@@ -112,12 +118,26 @@ std::shared_ptr<Platform::GameObject> AppManager::PopupManager::InstantiateTempl
 
 bool AppManager::PopupManager::IsLoading() const { return loadingPopup_ && !loadingPopup_->IsDestroyRequested(); }
 
-void AppManager::PopupManager::AddTask() {
-  ++loadingTasks_;
-  if (!IsLoading()) loadingPopup_ = Show<LoadingPopupScript>();
-}
+void AppManager::PopupManager::AddTask() { (void)OpenScope(); }
 
 void AppManager::PopupManager::RemoveTask(bool destroyPopup) {
+  CloseScope(Platform::SceneManager::ActiveScene(), destroyPopup);
+}
+
+std::shared_ptr<Platform::Scene> AppManager::PopupManager::OpenScope() {
+  auto scene = Platform::SceneManager::ActiveScene();
+  // The scopes of an earlier scene closed with it (and its indicator with them).
+  if (!SameScene(loadingScene_, scene)) {
+    loadingScene_ = scene;
+    loadingTasks_ = 0;
+  }
+  ++loadingTasks_;
+  if (!IsLoading()) loadingPopup_ = Show<LoadingPopupScript>();
+  return scene;
+}
+
+void AppManager::PopupManager::CloseScope(const std::shared_ptr<Platform::Scene>& scene, bool destroyPopup) {
+  if (!SameScene(loadingScene_, scene)) return;
   const auto before = loadingTasks_--;
   if (before == 1 && destroyPopup) ForceHideLoading();
 }
@@ -129,7 +149,7 @@ void AppManager::PopupManager::ForceHideLoading() {
 
 Task<> AppManager::PopupManager::ShowLoading(Task<> taskToAwait, bool autoRemove) {
   const auto self = weak_from_this().lock();  // kept alive while the scope is open
-  AddTask();
+  const auto scene = OpenScope();
   std::exception_ptr failure;
   try {
     co_await std::move(taskToAwait);
@@ -137,7 +157,7 @@ Task<> AppManager::PopupManager::ShowLoading(Task<> taskToAwait, bool autoRemove
   } catch (...) {
     failure = std::current_exception();
   }
-  RemoveTask(autoRemove);
+  CloseScope(scene, autoRemove);
   if (failure) std::rethrow_exception(failure);
 }
 

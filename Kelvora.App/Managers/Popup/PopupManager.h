@@ -49,6 +49,7 @@
 #include "Platform/Core/TimeSpan.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Scene.h"
 #include "Platform/Services/JavaBridge.h"
 
 namespace Kelvora::App {
@@ -101,11 +102,17 @@ class AppManager::PopupManager final : public IPopupManager {
   [[nodiscard]] std::shared_ptr<Platform::GameObject> InstantiateTemplate(std::type_index type,
                                                                           std::string_view typeName) const override;
   [[nodiscard]] Platform::Task<> WaitForClient() const override;
+  // AddTask for the scene shown, which it answers; CloseScope is RemoveTask for that scene, and
+  // does nothing once another scene is shown.
+  [[nodiscard]] std::shared_ptr<Platform::Scene> OpenScope() override;
+  void CloseScope(const std::shared_ptr<Platform::Scene>& scene, bool destroyPopup) override;
   [[nodiscard]] Platform::Task<Data::TryResult<std::int64_t>> GetPick(PickerKind type, std::int64_t selectedItem);
 
   std::shared_ptr<Platform::JavaObject> pluginObject_;
   std::map<std::type_index, std::string> templates_;  // popup type -> template path
   std::int32_t loadingTasks_ = 0;
+  // The scene whose scopes loadingTasks_ counts.
+  std::weak_ptr<Platform::Scene> loadingScene_;
   std::shared_ptr<UI::Popups::LoadingPopupScript> loadingPopup_;
   std::shared_ptr<PickState> pickerTask_ = std::make_shared<PickState>();
   std::shared_ptr<Platform::GameObject> pickerObject_;

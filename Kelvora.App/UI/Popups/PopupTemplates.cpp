@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Kelvora.App/UI/AnchoredChild.h"
+#include "Kelvora.App/UI/Palette.h"
 #include "Kelvora.App/UI/Popups/ConfirmPopupScript.h"
 #include "Kelvora.App/UI/Popups/DatePickerPopupScript.h"
 #include "Kelvora.App/UI/Popups/DescPopupScript.h"
@@ -28,6 +29,7 @@
 #include "Platform/Engine/UI/Calendar.h"
 #include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/CanvasGroup.h"
+#include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
@@ -45,26 +47,58 @@ namespace {
 constexpr float kFadeDelaySeconds = 2;
 constexpr float kFadeSeconds = 1;
 constexpr float kSpinDegreesPerSecond = -180;
+constexpr float kTextSize = 40;
+constexpr float kTitleSize = 48;
 
-// A scene root filling the screen, with the canvas that stacks it.
-std::shared_ptr<GameObject> Root(const std::string& name) {
+// Where a titled popup's card lies on the screen (anchors of the root).
+constexpr Vector2 kPanelMin{0.05f, 0.2f};
+constexpr Vector2 kPanelMax{0.95f, 0.8f};
+
+// Anchors inside the card, as anchors of the root: the card's content stays a child of the root,
+// so the template's paths ("MessagePopup/Close") name the controls directly.
+Vector2 InPanel(Vector2 anchor) {
+  return {kPanelMin.X + anchor.X * (kPanelMax.X - kPanelMin.X), kPanelMin.Y + anchor.Y * (kPanelMax.Y - kPanelMin.Y)};
+}
+
+std::shared_ptr<Platform::Image> ImageChild(const std::string& name, const std::shared_ptr<GameObject>& parent,
+                                            Vector2 anchorMin, Vector2 anchorMax, Platform::Color color) {
+  auto image = AnchoredChild(name, parent, anchorMin, anchorMax)->AddComponent<Platform::Image>();
+  image->SetColor(color);
+  return image;
+}
+
+// A scene root filling the screen, with the canvas that stacks it and the raycaster that lets
+// it take taps. With a backdrop, its first child is a full-screen dimmed image that takes every
+// tap the popup's own controls do not, so nothing beneath the popup gets it.
+std::shared_ptr<GameObject> Root(const std::string& name, bool backdrop = true) {
   auto root = AnchoredChild(name, nullptr, {0, 0}, {1, 1});
   root->AddComponent<Platform::Canvas>();
+  root->AddComponent<Platform::GraphicRaycaster>();
+  if (backdrop) ImageChild("Backdrop", root, {0, 0}, {1, 1}, Palette::Backdrop);
   return root;
 }
 
-std::shared_ptr<Platform::Button> ButtonChild(const std::string& name, const std::shared_ptr<GameObject>& parent,
-                                              Vector2 anchorMin, Vector2 anchorMax) {
-  return AnchoredChild(name, parent, anchorMin, anchorMax)->AddComponent<Platform::Button>();
-}
-
 std::shared_ptr<KVText> TextChild(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 anchorMin,
-                                  Vector2 anchorMax) {
-  return AnchoredChild(name, parent, anchorMin, anchorMax)->AddComponent<KVText>();
+                                  Vector2 anchorMax, float size = kTextSize) {
+  auto text = AnchoredChild(name, parent, anchorMin, anchorMax)->AddComponent<KVText>();
+  text->SetColor(Palette::Ink);
+  text->SetFontSize(size);
+  return text;
 }
 
-// The frame every PopupScript template shares: the close button first, the title, the
-// feedback button.
+// A button drawn as a coloured box with its label; the box takes the tap (the label lets it
+// through to it).
+std::shared_ptr<Platform::Button> ButtonChild(const std::string& name, const std::shared_ptr<GameObject>& parent,
+                                              Vector2 anchorMin, Vector2 anchorMax, const std::string& label) {
+  auto box = ImageChild(name, parent, anchorMin, anchorMax, Palette::Accent);
+  auto text = TextChild("Label", box->Owner(), {0, 0}, {1, 1});
+  text->SetText(label);
+  text->SetRaycastTarget(false);
+  return box->Owner()->AddComponent<Platform::Button>();
+}
+
+// The frame every PopupScript template shares: over the backdrop the card, then the close
+// button first, the title, the feedback button.
 struct Frame {
   std::shared_ptr<GameObject> root;
   std::shared_ptr<KVText> title;
@@ -74,9 +108,10 @@ struct Frame {
 Frame TitledFrame(const std::string& name) {
   Frame frame;
   frame.root = Root(name);
-  ButtonChild("Close", frame.root, {0.85f, 0.9f}, {1, 1});
-  frame.title = TextChild("Title", frame.root, {0.15f, 0.9f}, {0.85f, 1});
-  frame.feedback = ButtonChild("Feedback", frame.root, {0, 0.9f}, {0.15f, 1});
+  ImageChild("Panel", frame.root, kPanelMin, kPanelMax, Palette::Paper);
+  ButtonChild("Close", frame.root, InPanel({0.8f, 0.88f}), InPanel({1, 1}), "Close");
+  frame.title = TextChild("Title", frame.root, InPanel({0.22f, 0.88f}), InPanel({0.78f, 1}), kTitleSize);
+  frame.feedback = ButtonChild("Feedback", frame.root, InPanel({0, 0.88f}), InPanel({0.2f, 1}), "Feedback");
   return frame;
 }
 
@@ -90,39 +125,43 @@ std::shared_ptr<T> AddScript(const Frame& frame, Args&&... args) {
 
 std::shared_ptr<GameObject> BuildMessagePopup() {
   auto frame = TitledFrame("MessagePopup");
-  auto message = TextChild("Message", frame.root, {0, 0.1f}, {1, 0.9f});
+  auto message = TextChild("Message", frame.root, InPanel({0.04f, 0.04f}), InPanel({0.96f, 0.86f}));
   AddScript<MessagePopupScript>(frame, message);
   return frame.root;
 }
 
+// A notice that lets taps through (its canvas group blocks no raycasts) and fades by itself:
+// a dark strip with light text near the bottom, without a backdrop.
 std::shared_ptr<GameObject> BuildNotificationPopup() {
-  auto root = Root("NotificationPopup");
+  auto root = Root("NotificationPopup", false);
   root->AddComponent<Platform::CanvasGroup>()->SetBlocksRaycasts(false);
-  auto message = TextChild("Message", root, {0.1f, 0.05f}, {0.9f, 0.15f});
+  ImageChild("Panel", root, {0.05f, 0.04f}, {0.95f, 0.16f}, Palette::Ink);
+  auto message = TextChild("Message", root, {0.08f, 0.05f}, {0.92f, 0.15f});
+  message->SetColor(Palette::Paper);
   root->AddComponent<NotificationPopupScript>(message, kFadeDelaySeconds, kFadeSeconds);
   return root;
 }
 
 std::shared_ptr<GameObject> BuildLoadingPopup() {
   auto root = Root("LoadingPopup");
-  auto spinner = AnchoredChild("Spinner", root, {0.4f, 0.4f}, {0.6f, 0.6f});
-  spinner->AddComponent<Platform::Image>();
+  auto spinner = ImageChild("Spinner", root, {0.4f, 0.45f}, {0.6f, 0.55f}, Palette::Paper);
   root->AddComponent<LoadingPopupScript>(spinner->GetComponent<RectTransform>(), kSpinDegreesPerSecond);
   return root;
 }
 
 std::shared_ptr<GameObject> BuildConfirmPopup() {
   auto frame = TitledFrame("ConfirmPopup");
-  auto message = TextChild("Message", frame.root, {0, 0.2f}, {1, 0.9f});
-  auto confirm = ButtonChild("Confirm", frame.root, {0.3f, 0}, {0.7f, 0.2f});
+  auto message = TextChild("Message", frame.root, InPanel({0.04f, 0.22f}), InPanel({0.96f, 0.86f}));
+  auto confirm = ButtonChild("Confirm", frame.root, InPanel({0.3f, 0.03f}), InPanel({0.7f, 0.18f}), "Confirm");
   confirm->OnClick().AddListener(AddScript<ConfirmPopupScript>(frame, message), &ConfirmPopupScript::OnConfirmClicked);
   return frame.root;
 }
 
 std::shared_ptr<GameObject> BuildDatePickerPopup() {
   auto frame = TitledFrame("DatePickerPopup");
-  auto calendar = AnchoredChild("Calendar", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Calendar>();
-  auto select = ButtonChild("Select", frame.root, {0.3f, 0}, {0.7f, 0.2f});
+  auto calendar = AnchoredChild("Calendar", frame.root, InPanel({0, 0.2f}), InPanel({1, 0.86f}))
+                      ->AddComponent<Platform::Calendar>();
+  auto select = ButtonChild("Select", frame.root, InPanel({0.3f, 0.03f}), InPanel({0.7f, 0.18f}), "Select");
   select->OnClick().AddListener(AddScript<DatePickerPopupScript>(frame, calendar),
                                 &DatePickerPopupScript::OnSelectClicked);
   return frame.root;
@@ -130,18 +169,19 @@ std::shared_ptr<GameObject> BuildDatePickerPopup() {
 
 std::shared_ptr<GameObject> BuildImageCropPopup() {
   auto frame = TitledFrame("ImageCropPopup");
-  auto area = AnchoredChild("CropArea", frame.root, {0, 0.25f}, {1, 0.9f});
+  auto area = AnchoredChild("CropArea", frame.root, InPanel({0, 0.3f}), InPanel({1, 0.86f}));
   auto view = area->AddComponent<Platform::ScrollRect>();
   auto content = AnchoredChild("Content", area, {0, 0}, {1, 1});
   content->AddComponent<Platform::RawImage>();
   content->AddComponent<Platform::AspectRatioFitter>()->SetAspectMode(Platform::AspectMode::EnvelopeParent);
   view->SetContent(content->GetComponent<RectTransform>());
   view->SetViewport(area->GetComponent<RectTransform>());
-  auto zoom = AnchoredChild("Zoom", frame.root, {0.1f, 0.15f}, {0.9f, 0.25f})->AddComponent<Platform::Slider>();
+  auto zoomBar = ImageChild("Zoom", frame.root, InPanel({0.1f, 0.2f}), InPanel({0.9f, 0.28f}), Palette::Accent);
+  auto zoom = zoomBar->Owner()->AddComponent<Platform::Slider>();
   zoom->SetMinValue(1);
   zoom->SetMaxValue(3);
   zoom->SetValueWithoutNotify(1);
-  auto crop = ButtonChild("Crop", frame.root, {0.3f, 0}, {0.7f, 0.15f});
+  auto crop = ButtonChild("Crop", frame.root, InPanel({0.3f, 0.03f}), InPanel({0.7f, 0.17f}), "Crop");
   auto script = AddScript<ImageCropPopupScript>(frame, view);
   zoom->OnValueChanged().AddListener(script, &ImageCropPopupScript::OnScaleChanged);
   crop->OnClick().AddListener(script, &ImageCropPopupScript::OnCropClicked);
@@ -150,9 +190,10 @@ std::shared_ptr<GameObject> BuildImageCropPopup() {
 
 std::shared_ptr<GameObject> BuildUploadPopup() {
   auto frame = TitledFrame("UploadPopup");
-  auto image = AnchoredChild("Image", frame.root, {0, 0.2f}, {1, 0.9f})->AddComponent<Platform::Image>();
+  auto image =
+      AnchoredChild("Image", frame.root, InPanel({0, 0.2f}), InPanel({1, 0.86f}))->AddComponent<Platform::Image>();
   image->SetPreserveAspect(true);
-  auto confirm = ButtonChild("Confirm", frame.root, {0.3f, 0}, {0.7f, 0.2f});
+  auto confirm = ButtonChild("Confirm", frame.root, InPanel({0.3f, 0.03f}), InPanel({0.7f, 0.18f}), "Upload");
   confirm->OnClick().AddListener(AddScript<UploadPopupScript>(frame, image), &UploadPopupScript::OnConfirmClicked);
   return frame.root;
 }

@@ -8,13 +8,19 @@
 //   ImageCropPopup      ImageCropPopupScript      Close, Title, Feedback, CropArea/Content, Zoom, Crop
 //   UploadPopup         UploadPopupScript         Close, Title, Feedback, Image, Confirm
 //
-// and the one-object templates of the popups that their own widgets fill in later (the root,
-// its RectTransform, Canvas and script): DescPopup, DocumentPopup, MenuPopup, PermissionsPopup,
+// and the one-object templates of the popups that their own widgets fill in later (the root
+// with its backdrop, and the script): DescPopup, DocumentPopup, MenuPopup, PermissionsPopup,
 // PhotoViewPopup, PickRolePopup, RoleDescPopup, TaskPopup.
 //
-// Each root carries a RectTransform filling the screen, a Canvas and its script; the buttons'
-// clicks and the zoom slider are bound to the script as persistent listeners (the close button
-// is wired by PopupScript::Initialize). The zoom runs from 1 to 3.
+// Each root carries a RectTransform filling the screen, a Canvas, a GraphicRaycaster (so taps
+// reach it) and its script. Every popup but the notification first draws "Backdrop", a dimmed
+// image over the whole screen that takes each tap its controls do not, so the screen beneath
+// never gets one; the titled ones then draw "Panel", an opaque card that holds their controls
+// (which stay children of the root, so the paths above hold). Texts are dark on the card, the
+// notification's light on its dark strip; buttons are coloured boxes with a "Label" text. The
+// notification lets taps through. The buttons' clicks and the zoom slider are bound to the
+// script as persistent listeners (the close button is wired by PopupScript::Initialize). The
+// zoom runs from 1 to 3.
 //
 //   RegisterGeneralPopupTemplates();
 //   auto message = Templates::Instantiate("Popups/MessagePopup")->GetComponent<MessagePopupScript>();

@@ -13,6 +13,7 @@
 #include "Platform/Async/UnhandledFailures.h"
 #include "Platform/Engine/Time.h"
 #include "tests/Kelvora.App/StartTestSupport.h"
+#include "tests/Kelvora.App/UI/TapSupport.h"
 
 namespace Kelvora::App::Testing {
 namespace {
@@ -68,7 +69,7 @@ class FatalError : public StartTest {
   }
   void CloseAndExpectQuit() {
     EXPECT_EQ(services.appEnvironment->QuitCount(), 0);
-    driver.Click("MessagePopup/Close");
+    EXPECT_TRUE(TapOn(driver, "MessagePopup/Close"));
     driver.RunUntil([&] { return services.appEnvironment->QuitCount() > 0; });
     EXPECT_EQ(services.appEnvironment->QuitCount(), 1);
   }

@@ -12,6 +12,7 @@
 #include "Kelvora.App/Shell/Settings.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Media/Texture.h"
+#include "Platform/Services/DataFolder.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
 
 namespace Kelvora::App {
@@ -195,11 +196,14 @@ TEST_F(FileUtilsTest, NamesThatLeaveTheDataFolderAreRefused) {
 
 TEST_F(FileUtilsTest, TopFolderClearingKeepsPhotosAndTheRememberedSignIn) {
   SaveAppState();
+  const std::string mark(Platform::DataFolder::MarkFile);
+  WriteText(DataPath() / mark, "kelvora\n");
   FileUtils::ClearSaveFiles(ClearScope::TopFolder);
-  EXPECT_THAT(FilesUnder(DataPath()), ElementsAre("photos/1_2.jpg"));
+  EXPECT_THAT(FilesUnder(DataPath()), ElementsAre(mark, "photos/1_2.jpg"));
   EXPECT_TRUE(HasCredentials());
+  // The folder's mark is no saved file: the folder stays the app's.
   FileUtils::ClearSaveFiles(ClearScope::AllFolders);
-  EXPECT_THAT(FilesUnder(DataPath()), IsEmpty());
+  EXPECT_THAT(FilesUnder(DataPath()), ElementsAre(mark));
   EXPECT_TRUE(fs::is_directory(DataPath() / "photos"));
   EXPECT_FALSE(HasCredentials());
   EXPECT_THAT(log.Lines(), IsEmpty());

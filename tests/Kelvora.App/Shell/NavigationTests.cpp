@@ -4,6 +4,7 @@
 #include "Kelvora.App/Data/ScreenReturnData.h"
 #include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/Popups/MessagePopupScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Engine/Input.h"
@@ -135,11 +136,10 @@ TEST_F(Navigation, LoadHandlersRunChildrenFirstRootsThenManagersAllStartedTogeth
   EXPECT_THAT(Take(),
               ElementsAre("load:grandchild:a", "load:child:a", "load:root1:a", "load:root2:a", "load:manager:a"));
   EXPECT_TRUE(AppManager::Popups()->IsLoading());
-  EXPECT_EQ(app()->PendingSendData().size(), 1u);  // until every handler is done
+  EXPECT_THAT(app()->PendingSendData(), IsEmpty()) << "taken by the loaded screen";
   hold->SetResult();
-  driver.RunUntil([] { return AppManager::Screens()->PendingSendData().empty(); });
+  driver.RunUntil([] { return !AppManager::Popups()->IsLoading(); });
   EXPECT_EQ(Take().size(), 5u);
-  EXPECT_FALSE(AppManager::Popups()->IsLoading());
 }
 
 TEST_F(Navigation, CloseApplicationQuitsAtOnceWithoutAskingAnyone) {
@@ -302,6 +302,140 @@ TEST_F(Navigation, CalledOffTheMainThreadItContinuesThere) {
   EXPECT_TRUE(Wait(std::move(move)));
   Settle();
   EXPECT_THAT(Take("load:"), ElementsAre("load:main:w"));
+}
+
+TEST_F(Navigation, BackClosesTheFrontPopupOnly) {
+  struct Case {
+    const char* name;
+    int movedToFront;  // -1: none
+    int closes;
+  };
+  for (const auto& c : std::vector<Case>{{"the last opened is in front", -1, 2}, {"the first moved to front", 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    Screen(ScreenName::Main);
+    Screen(ScreenName::SignIn);
+    ASSERT_TRUE(Go(ScreenName::Main));
+    ASSERT_TRUE(Go(ScreenName::SignIn));
+    std::vector<std::shared_ptr<UI::Popups::MessagePopupScript>> popups;
+    for (const char* title : {"first", "second", "third"}) {
+      popups.push_back(AppManager::Popups()->Show<UI::Popups::MessagePopupScript>());
+      popups.back()->Initialize(title, "text");
+    }
+    if (c.movedToFront >= 0) popups[static_cast<std::size_t>(c.movedToFront)]->MoveToFront();
+
+    driver.PressBack();
+    driver.RunUntil([&] { return UI::Popups::PopupBaseScript::CurrentPopups().size() == 2; });
+    driver.Step(2);
+    for (std::size_t i = 0; i < popups.size(); ++i)
+      EXPECT_EQ(popups[i]->Exists(), static_cast<int>(i) != c.closes) << popups[i]->Title();
+    EXPECT_EQ(app()->CurrentScreen(), ScreenName::SignIn);
+  }
+}
+
+// A cleanup handler that answers true once released.
+class HeldCleanup final : public IScreenCleanupHandler {
+ public:
+  [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::DbUpdate; }
+  Platform::Task<bool> OnScreenCleanup(ScreenName, bool) override {
+    if (hold) co_await hold->GetTask();
+    co_return true;
+  }
+  std::shared_ptr<Platform::TaskCompletionSource<void>> hold;
+};
+
+TEST_F(Navigation, AMoveWhileTheLastScreensHandlersStillRunKeepsEachScreensArguments) {
+  struct Case {
+    const char* name;
+    bool homeEndsDuringTheMove;  // else it ends after the next screen's handlers
+  };
+  for (const auto& c : std::vector<Case>{{"home ends during the move", true}, {"home ends afterwards", false}}) {
+    SCOPED_TRACE(c.name);
+    auto homeHold = std::make_shared<Platform::TaskCompletionSource<void>>();
+    Screen(ScreenName::LWHome, {.returnData = [] { return std::vector<Arg>{"home rows"}; },
+                                .more =
+                                    [this, homeHold](const std::shared_ptr<Platform::GameObject>& canvas) {
+                                      canvas->AddComponent<LoadRecorder>(journal, "home", homeHold);
+                                    }});
+    Screen(ScreenName::LWProject, {.loads = {"project"}});
+    Screen(ScreenName::Main);
+    ASSERT_TRUE(Go(ScreenName::Main));
+    auto cleanup = std::make_shared<HeldCleanup>();
+    app()->AddOtherCleanupHandler(cleanup);
+    journal->clear();
+
+    // Home is shown; its handler still runs when the move to the project starts.
+    EXPECT_TRUE(Wait(app()->LoadScreen(ScreenName::LWHome, false, {"homeArg"})));
+    driver.Step(2);
+    ASSERT_THAT(Take("load:"), ElementsAre("load:home:homeArg"));
+    cleanup->hold = std::make_shared<Platform::TaskCompletionSource<void>>();
+    auto move = app()->LoadScreen(ScreenName::LWProject, false, {"p"});
+    driver.Step(2);
+    if (c.homeEndsDuringTheMove) {
+      homeHold->SetResult();
+      driver.RunUntil([&] { return !journal->empty(); });
+      EXPECT_THAT(Take(), ElementsAre("loaded:home"));
+    }
+    cleanup->hold->SetResult();
+    EXPECT_TRUE(Wait(std::move(move)));
+    driver.RunUntil([] { return !AppManager::Popups()->IsLoading(); });
+    EXPECT_THAT(Take("load:"), ElementsAre("load:project:p"));
+    EXPECT_EQ(Stack().back(), "LWHome[home rows]");
+    EXPECT_TRUE(app()->CanGoBack()) << "no indicator left up with Back off";
+
+    // Home's handler ending later changes nothing of the project screen's.
+    homeHold->TrySetResult();
+    driver.Step(3);
+    EXPECT_FALSE(AppManager::Popups()->IsLoading());
+    EXPECT_EQ(Stack().back(), "LWHome[home rows]");
+    EXPECT_THAT(app()->PendingSendData(), IsEmpty());
+    cleanup->hold.reset();
+    Back();
+    EXPECT_EQ(app()->CurrentScreen(), ScreenName::LWHome);
+    EXPECT_THAT(Take("load:"), ElementsAre("load:home:home rows"));
+    homeHold->TrySetResult();
+    Settle();
+  }
+}
+
+TEST_F(Navigation, AMoveToASceneThatCannotLoadLeavesNavigationWhereItWas) {
+  // LWTask has no scene.
+  Screen(ScreenName::Main, {.returnData = [] { return std::vector<Arg>{"m"}; }});
+  Screen(ScreenName::SignIn, {.loads = {"signin"}});
+  ASSERT_TRUE(Go(ScreenName::Main));
+  ASSERT_TRUE(Go(ScreenName::SignIn));
+  const auto expectUnmoved = [](const std::vector<std::string>& stack, ScreenName previous) {
+    EXPECT_EQ(app()->CurrentScreen(), ScreenName::SignIn);
+    EXPECT_EQ(app()->PreviousScreen(), previous);
+    EXPECT_EQ(Stack(), stack);
+    EXPECT_FALSE(AppManager::Popups()->IsLoading());
+    EXPECT_TRUE(app()->CanGoBack());
+  };
+
+  // Back to it: the stack is as it was.
+  Wait(app()->LoadScreen(ScreenName::SignIn, ScreenName::LWTask, {}));
+  Settle();
+  app()->AddScreenLoadSendData({"kept"});
+  const auto back = Stack();
+  ASSERT_THAT(back, ElementsAre("LWTask"));
+  EXPECT_THROW(Wait(app()->GoBack()), Platform::KeyNotFoundException);
+  driver.Step();  // the indicator's object goes at the end of the frame
+  expectUnmoved(back, ScreenName::SignIn);
+  EXPECT_EQ(app()->PendingSendData().size(), 1u) << "what was pending before the move stays";
+
+  // Forward to it, as a button's click does (nobody awaits the move): one report of the failure.
+  ASSERT_TRUE(Go(ScreenName::Main));
+  ASSERT_TRUE(Go(ScreenName::SignIn));
+  const auto forward = Stack();
+  journal->clear();
+  driver.ClearLog();
+  Platform::Forget(app()->LoadScreen(ScreenName::LWTask, {"t"}));
+  driver.RunUntil([this] { return !driver.LogMessages(Platform::LogKind::Exception).empty(); });
+  driver.Step(3);
+  expectUnmoved(forward, ScreenName::Main);
+  const auto failures = driver.LogMessages(Platform::LogKind::Exception);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_THAT(failures[0].Text, ::testing::HasSubstr("The scene LWTask is not registered."));
+  EXPECT_THAT(Take("load:"), IsEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Kelvora.Client/HttpTransport.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "tests/Kelvora.App/StartTestSupport.h"
+#include "tests/Kelvora.App/UI/TapSupport.h"
 
 namespace Kelvora::App::Testing {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(StartUp, UpdateRequiredOrMaintenanceStopsBeforeTheDataManagers) {
       EXPECT_EQ(driver.ReadText("MessagePopup/Message"),
                 "Server maintenance is currently ongoing. Please check back later.");
       EXPECT_EQ(services.appEnvironment->QuitCount(), quitsBefore);
-      driver.Click("MessagePopup/Close");
+      EXPECT_TRUE(TapOn(driver, "MessagePopup/Close"));
       driver.Step(3);
       EXPECT_EQ(services.appEnvironment->QuitCount(), quitsBefore + 1);
     }
@@ -184,7 +185,7 @@ TEST_F(StartUp, AServiceOutageAsksTheUserAndRunsTheStepAgain) {
               "The Kelvora service cannot be reached right now. Close this message to try again.");
     EXPECT_THAT(Take("start:Sphere"), ElementsAre("start:Sphere"));
 
-    driver.Click("MessagePopup/Close");
+    EXPECT_TRUE(TapOn(driver, "MessagePopup/Close"));
     Wait(std::move(start));
     EXPECT_THAT(Take("start:"), ElementsAre("start:Sphere", "start:Project"));
     EXPECT_EQ(AppManager::Spheres(), factory->spheres);

@@ -21,7 +21,11 @@
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/Time.h"
+#include "Platform/Engine/UI/Canvas.h"
+#include "Platform/Engine/UI/GraphicRaycaster.h"
+#include "Platform/Engine/UI/RectTransform.h"
 #include "tests/Kelvora.App/StartTestSupport.h"
+#include "tests/Kelvora.App/UI/TapSupport.h"
 #include "tests/Kelvora.Client/Client/FakeTransport.h"
 
 namespace Kelvora::App::Testing {
@@ -62,6 +66,10 @@ class ScreenHeader : public StartTest {
   void HeaderScreen(ScreenName name, bool withField, bool backButton = true,
                     std::shared_ptr<Platform::TaskCompletionSource<void>> hold = nullptr) {
     Screen(name, {.backButton = backButton, .more = [this, withField, hold](const auto& canvas) {
+                    // Drawn as a screen is, so that taps reach it where its controls are.
+                    canvas->template AddComponent<Platform::RectTransform>();
+                    canvas->template AddComponent<Platform::Canvas>();
+                    canvas->template AddComponent<Platform::GraphicRaycaster>();
                     if (withField) canvas->FindChild("Header")->template AddComponent<UI::FieldScript>();
                     canvas->template AddComponent<LoadRecorder>(journal, "screen", hold);
                   }});
@@ -166,7 +174,9 @@ TEST_P(ScreenHeaderCases, Initialize) {
   // Neither the button nor the back key moves when Back is not offered.
   if (!c.backClickable) {
     const auto shown = app()->CurrentScreen();
-    driver.Click("Canvas/Header/Back");
+    if (c.backButton) {
+      EXPECT_TRUE(TapOn(driver, "Canvas/Header/Back"));
+    }
     driver.PressBack();
     driver.Step(3);
     EXPECT_EQ(app()->CurrentScreen(), shown);
@@ -205,12 +215,15 @@ TEST_F(ScreenHeader, TheUpdateAndProfileButtonsOpenTheUpdateScreenAndTheMenu) {
   SignIn();
   ASSERT_TRUE(Go(ScreenName::Main));
 
-  driver.Click("Canvas/Header/Profile");
+  EXPECT_TRUE(TapOn(driver, "Canvas/Header/Profile"));
   const auto menu = Platform::SceneManager::FindComponent<UI::Popups::MenuPopupScript>();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(UI::Popups::PopupBaseScript::CurrentPopups().back().get(), menu.get()) << "initialised: registered";
 
-  driver.Click("Canvas/Header/Update");
+  // The menu's backdrop covers the screen: closed first.
+  menu->Close();
+  driver.Step();
+  EXPECT_TRUE(TapOn(driver, "Canvas/Header/Update"));
   driver.RunUntil([] { return AppManager::Screens()->CurrentScreen() == ScreenName::UpdateAvailable; });
 }
 
@@ -222,7 +235,7 @@ TEST_F(ScreenHeader, TheInfoButtonOpensTheHelpOfTheScreensFeature) {
   ASSERT_TRUE(Go(ScreenName::Main));
   EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::DescPopupScript>(), nullptr);
 
-  driver.Click("Canvas/Header/Info");
+  EXPECT_TRUE(TapOn(driver, "Canvas/Header/Info"));
   driver.RunUntil([] { return Platform::SceneManager::FindComponent<UI::Popups::DescPopupScript>() != nullptr; });
   const auto popup = Platform::SceneManager::FindComponent<UI::Popups::DescPopupScript>();
   EXPECT_EQ(popup->ShownTitle(), "Main screen");
@@ -233,6 +246,25 @@ TEST_F(ScreenHeader, TheInfoButtonOpensTheHelpOfTheScreensFeature) {
   EXPECT_EQ(help->ID(), 7);
   EXPECT_EQ(help->ShortDesc(), "About the main screen");
   EXPECT_THAT(factory->database->lookups, ElementsAre("Main/Header", "Main"));
+}
+
+TEST_F(ScreenHeader, WithStartUpStoppedTheInfoButtonReadsNoDataManager) {
+  Remote({{"LatestVersion-Android", std::string("2.0")}, {"MinVersion-Android", std::string("2.0")}});
+  HeaderScreen(ScreenName::UpdateAvailable, true);
+  Start();
+  ASSERT_TRUE(Wait(app()->CheckForUpdateOrMaintenance()));
+  Settle();
+  ASSERT_FALSE(AppManager::HasDatabase());
+  ASSERT_TRUE(Shown("Canvas/Header/Info"));
+  FileUtils::Serialize(Settings::LastHomeScreenFile, ScreenName::LCHome);
+
+  EXPECT_TRUE(TapOn(driver, "Canvas/Header/Info"));
+  driver.Step(5);
+  EXPECT_FALSE(Header()->infoButton->Interactable());
+  EXPECT_TRUE(driver.LogMessages(Platform::LogKind::Exception).empty());
+  EXPECT_FALSE(app()->ShownError());
+  EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::DescPopupScript>(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(DataPath() / "lhm.data")) << "the saved files stay";
 }
 
 TEST_F(ScreenHeader, AFailingFieldRowFailsTheLoadBeforeAnyScreenHandlerRuns) {
@@ -279,7 +311,7 @@ TEST_F(ScreenHeader, TheRunningActivityShowsOnceTheScreenHasLoadedAndOpensOnClic
   driver.AdvanceRealTime(36.5);  // 12:35:01
   EXPECT_EQ(driver.ReadText("Canvas/Header/Activity/Duration"), "1:06");
 
-  driver.Click("Canvas/Header/Activity");
+  EXPECT_TRUE(TapOn(driver, "Canvas/Header/Activity"));
   driver.RunUntil([] { return AppManager::Screens()->CurrentScreen() == ScreenName::LWEnterActivity; });
   Settle();
   EXPECT_THAT(Take("load:"), ElementsAre("load:screen:", "load:screen:DbProjectTasks,DbProjectActivity"));

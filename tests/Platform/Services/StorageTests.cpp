@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Core/Exceptions.h"
@@ -105,7 +107,7 @@ TEST_F(ProtectedStorageTest, AFileInPlaceOfTheFolderIsRefused) {
 TEST(LocalDataFolder, CreatesItsFolderAndFindsThePerUserDefault) {
   Platform::FakeDataFolder temp;
   const fs::path root = temp.Path() / "a" / "b";
-  Platform::LocalDataFolder folder(root);
+  Platform::LocalDataFolder folder(root, "kelvora");
   EXPECT_EQ(folder.Path(), root);
   EXPECT_TRUE(fs::is_directory(root));
 
@@ -122,5 +124,81 @@ TEST(LocalDataFolder, CreatesItsFolderAndFindsThePerUserDefault) {
 
   for (const char* bad : {"", ".", "..", "a/b"}) {
     EXPECT_THROW((void)Platform::LocalDataFolder::DefaultRoot(bad), Platform::ArgumentException) << bad;
+  }
+}
+
+// Which folders the app takes as its data folder. It deletes its saved files there (a new
+// version, a fatal error), so it takes only a folder that is its own; any other is refused and
+// left exactly as it was.
+TEST(LocalDataFolder, TakesOnlyAFolderOfItsOwnAndLeavesOthersUntouched) {
+  const std::string mark(Platform::DataFolder::MarkFile);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // what the folder holds before
+    bool adoptUnmarked;
+    bool taken;
+  };
+  const std::vector<Case> cases{
+      {"missing", {}, false, true},
+      {"empty", {{"", ""}}, false, true},
+      {"marked by the app, with its files", {{mark, "kelvora\n"}, {"lhm.data", "{}"}}, false, true},
+      {"the user's files", {{"notes.txt", "mine"}}, false, false},
+      {"only an empty sub-folder", {{"docs/", ""}}, false, false},
+      {"marked by another app", {{mark, "other\n"}}, false, false},
+      {"marked by another app, even adopting", {{mark, "other\n"}}, true, false},
+      {"unmarked files, adopting (the per-user default)", {{"lhm.data", "{}"}}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Platform::FakeDataFolder temp;
+    const fs::path root = temp.Path() / "data";
+    for (const auto& [name, text] : c.files) {
+      fs::create_directories(root);
+      if (name.empty()) continue;
+      if (name.ends_with('/')) {
+        fs::create_directories(root / name);
+      } else {
+        std::ofstream(root / name) << text;
+      }
+    }
+    std::vector<std::string> before;
+    if (fs::exists(root))
+      for (const auto& entry : fs::recursive_directory_iterator(root)) before.push_back(entry.path().string());
+
+    if (c.taken) {
+      Platform::LocalDataFolder folder(root, "kelvora", c.adoptUnmarked);
+      EXPECT_EQ(folder.Path(), root);
+      std::ifstream in(root / mark);
+      std::string owner;
+      std::getline(in, owner);
+      EXPECT_EQ(owner, "kelvora");
+      for (const auto& [name, text] : c.files) {
+        if (!name.empty() && name != mark) {
+          EXPECT_TRUE(fs::exists(root / name)) << name;
+        }
+      }
+    } else {
+      EXPECT_THROW(
+          {
+            try {
+              Platform::LocalDataFolder folder(root, "kelvora", c.adoptUnmarked);
+            } catch (const Platform::IOException& e) {
+              EXPECT_EQ(std::string(e.what()),
+                        "The folder \"" + root.string() +
+                            "\" already holds files that kelvora did not make, so it is not used as the data folder "
+                            "and nothing in it was touched; give a new or empty folder.");
+              throw;
+            }
+          },
+          Platform::IOException);
+      std::vector<std::string> after;
+      for (const auto& entry : fs::recursive_directory_iterator(root)) after.push_back(entry.path().string());
+      EXPECT_EQ(after, before);
+      for (const auto& [name, text] : c.files) {
+        if (name.empty() || name.ends_with('/')) continue;
+        std::ifstream in(root / name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << name;
+      }
+    }
   }
 }
