@@ -33,6 +33,10 @@ class IDatabaseManager {
   // catalogue maps do not hold throws KeyNotFoundException at once (nothing is started).
   [[nodiscard]] virtual Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetField(
       ScreenName screen, const std::string& fieldName) = 0;
+  // The active field row named fieldName among the app-wide fields; a name the map does not
+  // hold throws KeyNotFoundException at once.
+  [[nodiscard]] virtual Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetAppField(
+      const std::string& fieldName) = 0;
   // The active feature row of screen; an unknown screen throws KeyNotFoundException at once.
   [[nodiscard]] virtual Platform::Task<std::shared_ptr<Client::Tables::DbFeatureMaster>> GetFeature(
       ScreenName screen) = 0;

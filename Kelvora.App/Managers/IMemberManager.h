@@ -9,6 +9,7 @@
 #include "Platform/Async/Task.h"
 
 namespace Kelvora::Client::Tables {
+class DbMemberData;
 class DbMemberRoleMaster;
 }  // namespace Kelvora::Client::Tables
 
@@ -27,6 +28,10 @@ class IMemberManager {
   // The signed-in member role. Throws InvalidOperationException "Attempted to access signed-in
   // member when no member is signed in." while nobody is.
   [[nodiscard]] virtual std::shared_ptr<Client::Tables::DbMemberRoleMaster> Current() const = 0;
+  // The signed-in role's account; throws as Current does while nobody is signed in.
+  [[nodiscard]] virtual std::shared_ptr<Client::Tables::DbMemberData> CurrentData() const = 0;
+  // Whether the signed-in member works in administrator mode (any thread).
+  [[nodiscard]] virtual bool AdminMode() const noexcept = 0;
 
   // Start-up's automatic sign-in of the remembered member: true when it opened a screen, false
   // when nobody was signed in (the start-up then shows Main). A failure passes on.

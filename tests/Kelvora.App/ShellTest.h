@@ -24,6 +24,7 @@
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.Client/Tables/DbFeatureMaster.h"
 #include "Kelvora.Client/Tables/DbFieldMaster.h"
+#include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
@@ -134,6 +135,9 @@ struct FakeDatabaseManager final : IDatabaseManager {
   RowTask<Client::Tables::DbFieldMaster> GetField(ScreenName screen, const std::string& fieldName) override {
     return Lookup(fields, Platform::ToString(screen) + "/" + fieldName);
   }
+  RowTask<Client::Tables::DbFieldMaster> GetAppField(const std::string& fieldName) override {
+    return Lookup(appFields, "App/" + fieldName);
+  }
   RowTask<Client::Tables::DbFeatureMaster> GetFeature(ScreenName screen) override {
     return Lookup(features, Platform::ToString(screen));
   }
@@ -141,6 +145,7 @@ struct FakeDatabaseManager final : IDatabaseManager {
 
   std::shared_ptr<Client::KelvoraClient> client;
   std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields;
+  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> appFields;
   std::map<std::string, RowTask<Client::Tables::DbFeatureMaster>> features;
   std::vector<std::string> lookups;
   int startsCompleted = 0;
@@ -168,6 +173,11 @@ struct FakeMemberManager final : IMemberManager {
       throw Platform::InvalidOperationException("Attempted to access signed-in member when no member is signed in.");
     return current;
   }
+  [[nodiscard]] std::shared_ptr<Client::Tables::DbMemberData> CurrentData() const override {
+    (void)Current();
+    return currentData;
+  }
+  [[nodiscard]] bool AdminMode() const noexcept override { return adminMode; }
   // Answers autoSignIn (after counting the call).
   Platform::Task<bool> AutoSignIn() override {
     ++autoSignIns;
@@ -186,9 +196,11 @@ struct FakeMemberManager final : IMemberManager {
   void ClearTempIDs() override { contacts.clear(); }
 
   std::shared_ptr<Client::Tables::DbMemberRoleMaster> current;
+  std::shared_ptr<Client::Tables::DbMemberData> currentData;
   std::vector<std::shared_ptr<Data::DeviceContact>> contacts;
   std::exception_ptr failure;
   bool autoSignIn = false;
+  bool adminMode = false;
   int autoSignIns = 0;
 };
 // Records each photo asked for (its path and image) and answers at once.

@@ -114,7 +114,7 @@ class AppManager::DatabaseManager final : public IDatabaseManager, public IScree
   // The mapped field or feature row (through the client, which answers from the caches); a
   // screen or name without a mapping throws KeyNotFoundException at once, nothing sent.
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetAppField(
-      const std::string& fieldName);
+      const std::string& fieldName) override;
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>> GetField(
       ScreenName screen, const std::string& fieldName) override;
   [[nodiscard]] Platform::Task<std::shared_ptr<Client::Tables::DbFeatureMaster>> GetFeature(ScreenName screen) override;

@@ -113,8 +113,8 @@ class AppManager::MemberManager final : public IMemberManager,
   // The signed-in role and its account. Throw InvalidOperationException "Attempted to access
   // signed-in member when no member is signed in." while nobody is.
   [[nodiscard]] std::shared_ptr<DbMemberRoleMaster> Current() const override;
-  [[nodiscard]] std::shared_ptr<DbMemberData> CurrentData() const;
-  [[nodiscard]] bool AdminMode() const noexcept { return adminMode_.load(); }
+  [[nodiscard]] std::shared_ptr<DbMemberData> CurrentData() const override;
+  [[nodiscard]] bool AdminMode() const noexcept override { return adminMode_.load(); }
   void SetAdminMode(bool value) noexcept { adminMode_.store(value); }
 
   // --- membership types ---
