@@ -240,7 +240,7 @@ void KVInputField::InGameStart() {
 }
 
 Platform::Routine KVInputField::StartSequence() {
-  co_await Platform::WaitUntil([] { return !AppManager::Popups() || !AppManager::Popups()->IsLoading(); });
+  co_await Platform::WaitUntil([] { return !AppManager::HasPopups() || !AppManager::Popups()->IsLoading(); });
   const auto owner = Owner();
   if (!ReadOnly() && Text().empty())
     if (const auto initial = GetDbFieldValue(DbKey::Template)) SetText(*initial);
