@@ -5,6 +5,7 @@
 // AddConnection and the accepting operations call each other: a side being written accepts
 // every other pending request or suggestion between the same two roles. The nesting ends
 // because an accepted connection leaves the pending lists before its sides are written.
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -253,6 +254,10 @@ Platform::Task<bool> Extensions::Accept(std::shared_ptr<DbSuggestedConnectionsMa
     co_await ReleaseContext(Confirm(suggestion));
     co_return true;
   }
+  // Only a live row sends its status; the wait below is for this row's own updates, so that a
+  // refused waiting status fails the acceptance and nobody else's failures are taken.
+  std::optional<Client::KelvoraClient::UpdateWatch> watch;
+  if (suggestion->FireEvents()) watch.emplace(DatabaseClient()->WatchUpdates({suggestion}));
   if (first) {
     co_await ReleaseContext(SetSuggestee1Status(suggestion, DbStatusMasterKeys::AcceptedWaiting));
   } else {
@@ -260,8 +265,9 @@ Platform::Task<bool> Extensions::Accept(std::shared_ptr<DbSuggestedConnectionsMa
   }
   // Once this waiting status is on the service, whichever suggestee reads after it sees both
   // waiting: the other one may have accepted on its device in the meantime.
-  if (suggestion->FireEvents()) {
-    static_cast<void>(co_await ReleaseContext(DatabaseClient()->WaitUntilFinished()));
+  if (watch) {
+    const auto failures = co_await ReleaseContext(watch->WaitUntilFinished());
+    if (!failures.empty()) std::rethrow_exception(failures.front().Error);
     co_await ReleaseContext(ReadSuggesteeStatuses(suggestion));
     if (otherWaits()) {
       co_await ReleaseContext(Confirm(suggestion));
