@@ -114,9 +114,9 @@ Platform::Task<std::shared_ptr<DbMemberConnections>> WriteSide(std::shared_ptr<I
   co_return row;
 }
 
-// The invitee joins the project: its project-member row gets DateJoined, and that row and its
-// member-project row become Active. A row the invitee lacks is skipped with a warning, so the
-// connection is made all the same.
+// The invitee joins the project: its project-member row gets DateJoined (unless it had joined
+// before), and that row and its member-project row become Active. A row the invitee lacks is
+// skipped with a warning, so the connection is made all the same.
 void WarnMissingMembership(std::int64_t roleID, std::int64_t projectID, std::string_view rowKind) {
   Platform::Log::Warning(Platform::Format(
       "Member role {0} accepted the invitation to project {1} without an active {2} row; none was activated.", roleID,
@@ -129,7 +129,8 @@ Platform::Task<> CompleteProjectInvitation(std::shared_ptr<DbMemberRoleMaster> r
   const auto roleID = role->MemberRoleID();
   const auto member = co_await ReleaseContext(Extensions::GetMember(*project, roleID));
   if (member) {
-    member->SetDateJoined(Platform::DateTime::Now());
+    // A member who had joined already keeps the date it joined.
+    if (member->Status() == DbStatusMasterKeys::Invited) member->SetDateJoined(Platform::DateTime::Now());
     co_await ReleaseContext(Client::PermissionUtils::Activate(*client, member));
   } else {
     WarnMissingMembership(roleID, projectID, "project-member");
