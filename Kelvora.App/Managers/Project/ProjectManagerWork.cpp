@@ -160,6 +160,12 @@ Platform::Task<> AppManager::ProjectManager::PostActivity(std::shared_ptr<DbProj
   if (!deliverable) throw Platform::InvalidOperationException("The task is not held by its deliverable.");
   const auto state = activity_;
   const auto client = database_->Client();
+  // Logged time is end minus start: an earlier end would take time off the totals.
+  if (activity->EndTime() && *activity->EndTime() - activity->StartTime() < Platform::TimeSpan()) {
+    throw Platform::ArgumentException(Platform::Format("The activity ends at {0:G}, before it starts at {1:G}.",
+                                                       *activity->EndTime(), activity->StartTime()),
+                                      "activity");
+  }
 
   if (!activity->EndTime()) {
     auto end = Extensions::ToMinute(Now());

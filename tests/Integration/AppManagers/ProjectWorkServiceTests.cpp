@@ -492,6 +492,35 @@ TEST_F(ProjectWork, PostingRollsTheActivityIntoTaskAndDeliverable) {
   }
 }
 
+// An activity that ends before it starts would take time off the task and the deliverable:
+// posting it is refused before anything changes, and it keeps running.
+TEST_F(ProjectWork, PostingAnActivityThatEndsBeforeItStartsIsRefused) {
+  const auto work = Create("Backwards", FullDefaults());
+  auto activity = Start(work, At(10, 0, 0));
+  activity->SetEndTime(At(9, 59, 0));
+  activity->SetLoggedCosts(2.5F);
+  activity->ActionItemsCompletedList()->Add(0);
+  Settle();
+  try {
+    Wait(manager->PostActivity(activity));
+    ADD_FAILURE() << "no failure";
+  } catch (const Platform::ArgumentException& e) {
+    EXPECT_EQ(e.Message(), "The activity ends at 12/26/2026 9:59:00 AM, before it starts at 12/26/2026 10:00:00 AM.");
+    EXPECT_EQ(e.ParamName(), "activity");
+  }
+  Settle();
+  EXPECT_EQ(Read<DbProjectActivity>(activity->RowID())->Status(), S::InProgress);
+  for (const TimeSpan logged : {Read<DbProjectTasks>(work.task->RowID())->LoggedTime(),
+                                Read<DbProjectDeliverables>(work.deliverable->RowID())->LoggedTime()}) {
+    EXPECT_EQ(logged, TimeSpan());
+  }
+  const auto task = Read<DbProjectTasks>(work.task->RowID());
+  EXPECT_FLOAT_EQ(task->LoggedCosts(), 0.0F);
+  EXPECT_FALSE(task->ActualStartDate());
+  EXPECT_FALSE(task->ActionItemsList()->Get(0).Done());
+  EXPECT_EQ(Read<DbMemberTasks>(work.memberTask->RowID())->CurrentActivityID(), activity->RowID());
+}
+
 TEST_F(ProjectWork, CancellingForgetsTheActivityAndTheTaskFallsBackOnlyWhenNothingRuns) {
   const auto work = Create("Garden", FullDefaults());
   const auto helper = DbMemberRoleMaster::CreateID(7300, 0);
