@@ -349,7 +349,7 @@ struct PostCase {
   std::vector<std::int32_t> completedAfter;
   std::vector<std::int32_t> doneAfter;
   S taskStatus;
-  bool delivered = false;
+  std::optional<DateTime> delivered = std::nullopt;  // the task's delivery date, and the deliverable's with it
 };
 
 TEST_F(ProjectWork, PostingRollsTheActivityIntoTaskAndDeliverable) {
@@ -445,7 +445,7 @@ TEST_F(ProjectWork, PostingRollsTheActivityIntoTaskAndDeliverable) {
        {0},
        {0, 1},
        S::Completed,
-       true},
+       At(10, 20, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -484,7 +484,10 @@ TEST_F(ProjectWork, PostingRollsTheActivityIntoTaskAndDeliverable) {
     }
     EXPECT_EQ(done, c.doneAfter);
     EXPECT_EQ(task->Status(), c.taskStatus);
-    EXPECT_EQ(task->DateDelivered().has_value(), c.delivered);
+    EXPECT_EQ(task->DateDelivered(), c.delivered);
+    if (c.delivered) {
+      EXPECT_EQ(deliverable->DateDelivered(), c.delivered);
+    }
     const auto memberTask = Read<DbMemberTasks>(work.memberTask->RowID());
     EXPECT_FALSE(memberTask->CurrentActivityID());
     EXPECT_THAT(Items(memberTask->ActivityIDList()), ElementsAre(activity->RowID()));
