@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <typeinfo>
@@ -62,12 +64,22 @@ struct Assignment {
   bool stamp = false;  // a dated row's last-updated time, sent with every change of the row
 };
 
+using WatchShared = KelvoraClient::UpdateWatch::Shared;
+
 struct PendingPatch {
   std::weak_ptr<DbRow> row;
   std::vector<Assignment> assignments;  // the changed column or element first, then the stamp
   std::vector<std::string> columns;     // the column of each assignment
   HttpRequest request;
   bool resend = false;  // a column's newest value sent once more after a status-less failure
+  std::vector<std::shared_ptr<WatchShared>> watches;  // the open watches that took it in
+};
+
+// A failed update that open watches took in; handed out once, by whichever asks first.
+struct WatchedFailure {
+  UpdateFailure failure;
+  bool handedOut = false;
+  std::int32_t openHolders = 0;  // open watches holding it: the last to close hands it on
 };
 
 // What brings one column back to its newest value on the service: its newest whole value sent
@@ -154,6 +166,17 @@ nlohmann::json ParseArray(const std::string& text) {
 
 }  // namespace
 
+struct KelvoraClient::UpdateWatch::Shared {
+  std::optional<std::vector<RowKey>> rows;                // none: every row
+  std::int32_t outstanding = 0;                           // updates taken in and not answered yet (under queuesMutex)
+  bool open = true;                                       // under failuresMutex
+  std::vector<std::shared_ptr<WatchedFailure>> failures;  // under failuresMutex
+
+  [[nodiscard]] bool Covers(const RowKey& key) const {
+    return !rows || std::find(rows->begin(), rows->end(), key) != rows->end();
+  }
+};
+
 struct KelvoraClient::State {
   std::shared_ptr<HttpTransport> transport;
   std::atomic<std::int32_t> currentTasks{0};
@@ -178,8 +201,9 @@ struct KelvoraClient::State {
   std::unordered_map<RowKey, std::unordered_map<std::string, std::uint64_t>, RowKeyHash> touched;
 
   std::mutex failuresMutex;
-  std::vector<UpdateFailure> failures;
+  std::vector<UpdateFailure> failures;  // for the plain WaitUntilFinished
   UpdateFailedEvent updateFailed;
+  std::vector<std::shared_ptr<WatchShared>> watches;  // the open watches (under queuesMutex)
 
   // The rows this client registered (by address, confirmed by the weak reference).
   std::mutex rowsMutex;
@@ -305,7 +329,14 @@ struct KelvoraClient::State {
                                 Platform::DescribeException(error)));
     {
       std::lock_guard lock(failuresMutex);
-      failures.push_back(failure);
+      std::shared_ptr<WatchedFailure> watched;
+      for (const auto& watch : patch.watches) {
+        if (!watch->open) continue;
+        if (!watched) watched = std::make_shared<WatchedFailure>(WatchedFailure{failure, false, 0});
+        ++watched->openHolders;
+        watch->failures.push_back(watched);
+      }
+      if (!watched) failures.push_back(failure);
     }
     try {
       updateFailed.Raise(failure);
@@ -412,6 +443,11 @@ HttpRequest PatchRequest(const RowKey& key, const std::vector<Assignment>& assig
 
 // Under queuesMutex: counts `patch` in flight and queues it behind the row's updates.
 void QueueLocked(State& s, const RowKey& key, RowQueue& queue, PendingPatch patch) {
+  for (const auto& watch : s.watches) {
+    if (!watch->Covers(key)) continue;
+    ++watch->outstanding;
+    patch.watches.push_back(watch);
+  }
   for (const auto& column : patch.columns) ++queue.pendingColumns[column];
   s.TouchLocked(key, patch.columns);
   s.currentTasks.fetch_add(1, std::memory_order_acq_rel);
@@ -442,7 +478,7 @@ void QueueResendsLocked(State& s, const RowKey& key, RowQueue& queue, const std:
     if (replay == queue.replay.end()) continue;
     for (const Assignment& assignment : replay->second.assignments) {
       if (assignment.stamp) continue;
-      PendingPatch patch{row, {assignment}, {column}, {}, true};
+      PendingPatch patch{row, {assignment}, {column}, {}, true, {}};
       if (stamp) {
         patch.assignments.push_back(*stamp);
         patch.columns.push_back(stamp->column.Name());
@@ -453,7 +489,7 @@ void QueueResendsLocked(State& s, const RowKey& key, RowQueue& queue, const std:
     }
   }
   if (stamp && !sent) {
-    PendingPatch patch{row, {*stamp}, {stamp->column.Name()}, {}, true};
+    PendingPatch patch{row, {*stamp}, {stamp->column.Name()}, {}, true, {}};
     patch.request = PatchRequest(key, patch.assignments);
     QueueLocked(s, key, queue, std::move(patch));
   }
@@ -477,6 +513,7 @@ Platform::Task<> RunQueue(std::shared_ptr<State> s, RowKey key, PendingPatch cur
       auto& queue = s->queues.at(key);
       const bool lostAnswer = error && !IsAnswered(error);
       for (std::size_t i = 0; i < current.assignments.size(); ++i) queue.Settle(current, i, lostAnswer);
+      for (const auto& watch : current.watches) --watch->outstanding;
       s->TouchLocked(key, current.columns);
       QueueResendsLocked(*s, key, queue, current.row);
       if (queue.waiting.empty()) {
@@ -498,8 +535,12 @@ Platform::Task<> RunQueue(std::shared_ptr<State> s, RowKey key, PendingPatch cur
 void QueuePatch(const std::shared_ptr<State>& s, DbRow& row, const ColumnInfo& column, std::string member,
                 std::string literal) {
   RowKey key{std::string(row.TableAbbr()), row.PKey()};
-  PendingPatch patch{
-      row.weak_from_this(), {Assignment{column, std::move(member), std::move(literal)}}, {column.Name()}, {}, false};
+  PendingPatch patch{row.weak_from_this(),
+                     {Assignment{column, std::move(member), std::move(literal)}},
+                     {column.Name()},
+                     {},
+                     false,
+                     {}};
   auto* dated = dynamic_cast<IDbDated*>(&row);
   // The stamp is taken and queued under one lock, so stamps reach the service in order.
   std::unique_lock stampLock(s->stampMutex, std::defer_lock);
@@ -763,7 +804,85 @@ Platform::Task<std::vector<UpdateFailure>> WaitUntilFinishedAsync(std::shared_pt
   co_return failures;
 }
 
+Platform::Task<std::vector<UpdateFailure>> WaitForWatchAsync(std::shared_ptr<State> s,
+                                                             std::shared_ptr<WatchShared> watch) {
+  for (;;) {
+    {
+      std::lock_guard lock(s->queuesMutex);
+      if (watch->outstanding == 0) break;
+    }
+    co_await Utilities::ReleaseContext(Platform::Delay(std::chrono::milliseconds(10)));
+  }
+  std::vector<UpdateFailure> failures;
+  std::lock_guard lock(s->failuresMutex);
+  for (const auto& watched : watch->failures) {
+    if (watched->handedOut) continue;
+    watched->handedOut = true;
+    failures.push_back(watched->failure);
+  }
+  watch->failures.clear();
+  co_return failures;
+}
+
 }  // namespace
+
+KelvoraClient::UpdateWatch::UpdateWatch(std::shared_ptr<State> state, std::shared_ptr<Shared> shared)
+    : state_(std::move(state)), shared_(std::move(shared)) {}
+
+KelvoraClient::UpdateWatch& KelvoraClient::UpdateWatch::operator=(UpdateWatch&& other) noexcept {
+  if (this != &other) {
+    Close();
+    state_ = std::move(other.state_);
+    shared_ = std::move(other.shared_);
+  }
+  return *this;
+}
+
+KelvoraClient::UpdateWatch::~UpdateWatch() { Close(); }
+
+void KelvoraClient::UpdateWatch::Close() noexcept {
+  if (!shared_) return;
+  {
+    std::lock_guard lock(state_->queuesMutex);
+    std::erase(state_->watches, shared_);
+  }
+  {
+    std::lock_guard lock(state_->failuresMutex);
+    shared_->open = false;
+    for (const auto& watched : shared_->failures) {
+      if (watched->handedOut || --watched->openHolders > 0) continue;
+      watched->handedOut = true;
+      state_->failures.push_back(watched->failure);
+    }
+    shared_->failures.clear();
+  }
+  shared_.reset();
+  state_.reset();
+}
+
+Platform::Task<std::vector<UpdateFailure>> KelvoraClient::UpdateWatch::WaitUntilFinished() const {
+  if (!shared_) return Platform::Task<std::vector<UpdateFailure>>::FromResult({});
+  return WaitForWatchAsync(state_, shared_);
+}
+
+KelvoraClient::UpdateWatch KelvoraClient::WatchUpdates() {
+  auto shared = std::make_shared<UpdateWatch::Shared>();
+  std::lock_guard lock(state_->queuesMutex);
+  state_->watches.push_back(shared);
+  return UpdateWatch(state_, std::move(shared));
+}
+
+KelvoraClient::UpdateWatch KelvoraClient::WatchUpdates(const std::vector<std::shared_ptr<DbRow>>& rows) {
+  auto shared = std::make_shared<UpdateWatch::Shared>();
+  shared->rows.emplace();
+  for (const auto& row : rows) {
+    if (!row) throw Platform::ArgumentNullException("rows");
+    shared->rows->push_back(RowKey{std::string(row->TableAbbr()), row->PKey()});
+  }
+  std::lock_guard lock(state_->queuesMutex);
+  state_->watches.push_back(shared);
+  return UpdateWatch(state_, std::move(shared));
+}
 
 KelvoraClient::Handle::Hold KelvoraClient::Handle::Lock() const {
   auto pinned = state_->Pin();

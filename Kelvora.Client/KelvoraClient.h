@@ -6,12 +6,16 @@
 //   rows[0]->SetAddress("ana@example.org");           // one PATCH, started before the setter returns
 //   co_await client.Insert(newRow);                     // POST; the row is live afterwards
 //   auto failures = co_await client.WaitUntilFinished();   // updates that failed since the last wait
+//   auto watch = client.WatchUpdates({row});             // an operation's own writes ...
+//   row->SetAddress("ana@example.org");
+//   auto own = co_await watch.WaitUntilFinished();       // ... and only their failures
 //   Platform::Subscription s = client.OnUpdateFailed().Subscribe([](const UpdateFailure& f) { ... });
 //
 // Column updates of one row (table and key) are sent one after another in the order they were
 // made; each is counted in flight from the moment its setter returns until the service answered.
-// A failed update is logged, raised through OnUpdateFailed and handed to the next
-// WaitUntilFinished; it reaches no other caller. A failure with an HTTP status is final. One
+// A failed update is logged, raised through OnUpdateFailed and handed to one waiter: the
+// UpdateWatch that took it in when it was queued, else the next WaitUntilFinished; it reaches no
+// other caller. A failure with an HTTP status is final. One
 // without (a time-out, a reset connection) may still reach the service after its successors, so
 // once the row has nothing newer queued for that column, the column's newest value is sent once
 // more (a whole value and the elements changed after it; a dated row's stamp once the row has
@@ -118,6 +122,37 @@ class KelvoraClient final {
     std::shared_ptr<State> state_;
   };
   [[nodiscard]] Handle GetHandle() const { return Handle(state_); }
+
+  // The column updates queued while the watch is open, of every row or of the rows it was opened
+  // for: an operation waits for its own writes and learns their failures without taking anyone
+  // else's. A failed update that an open watch took in goes to that watch (to each of them, when
+  // several did, and is handed out once) instead of the plain WaitUntilFinished; one that the
+  // watch has not handed out when it closes goes to the plain WaitUntilFinished after all.
+  // Move-only; destroying it closes it. Any thread.
+  class UpdateWatch final {
+   public:
+    UpdateWatch(UpdateWatch&& other) noexcept = default;
+    UpdateWatch& operator=(UpdateWatch&& other) noexcept;
+    UpdateWatch(const UpdateWatch&) = delete;
+    UpdateWatch& operator=(const UpdateWatch&) = delete;
+    ~UpdateWatch();
+
+    // Completes once every update the watch took in was answered, with those of them that failed
+    // and were not handed out before (oldest first).
+    [[nodiscard]] Platform::Task<std::vector<UpdateFailure>> WaitUntilFinished() const;
+
+    struct Shared;  // what the client's queues and the watch share
+
+   private:
+    friend class KelvoraClient;
+    UpdateWatch(std::shared_ptr<State> state, std::shared_ptr<Shared> shared);
+    void Close() noexcept;
+    std::shared_ptr<State> state_;
+    std::shared_ptr<Shared> shared_;
+  };
+  // Opens a watch over every row's updates, or over those of `rows` (live rows, with their keys).
+  [[nodiscard]] UpdateWatch WatchUpdates();
+  [[nodiscard]] UpdateWatch WatchUpdates(const std::vector<std::shared_ptr<DbRow>>& rows);
 
   // Over libcurl, relative paths resolved against `baseUrl` (an absolute address).
   explicit KelvoraClient(std::string baseUrl);
@@ -227,7 +262,7 @@ class KelvoraClient final {
   [[nodiscard]] Platform::Task<> SendEmail(Core::EmailInfo info);
 
   // Completes once no exchange is in flight, with the column updates that failed since the
-  // previous call (oldest first).
+  // previous call (oldest first), but for those an UpdateWatch took in.
   [[nodiscard]] Platform::Task<std::vector<UpdateFailure>> WaitUntilFinished();
 
   // Column updates that failed, on the thread that saw the failure (a worker).

@@ -19,6 +19,8 @@
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMemberSpheres.h"
+#include "Kelvora.Client/Tables/DbProjectMaster.h"
+#include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Platform/Async/Async.h"
@@ -39,6 +41,14 @@ using Platform::ReleaseContext;
 
 // A project invitation travels as a pending connection of this feature, its FeatureID the project.
 constexpr std::int64_t kProjectFeature = 158;
+
+// Whether the role's membership of the project is in force (past its invitation).
+Platform::Task<bool> HasJoined(std::int64_t projectID, std::int64_t memberRoleID) {
+  auto loading = AppManager::Database()->Client()->GetRow<Client::Tables::DbProjectMaster>(projectID, true);
+  const auto project = co_await ReleaseContext(std::move(loading));
+  const auto member = co_await ReleaseContext(Extensions::GetMember(*project, memberRoleID));
+  co_return member && member->Status() != DbStatusMasterKeys::Invited;
+}
 
 }  // namespace
 
@@ -72,9 +82,13 @@ Platform::Task<> Extensions::Cancel(std::shared_ptr<Client::IDbPendConnection> c
     throw Platform::ArgumentException("Unknown connection type.", "connection");
   }
 
-  // A project invitation takes the invitee out of the project again, whoever cancelled it.
+  // A project invitation takes the invitee out of the project again, whoever cancelled it; a
+  // member who had joined the project before stays in it.
   const auto invitee = ProjectInvitee(*connection);
-  if (invitee) co_await ReleaseContext(AppManager::Projects()->RemoveMember(*connection->FeatureID(), *invitee));
+  if (!invitee) co_return;
+  const auto projectID = *connection->FeatureID();
+  if (co_await ReleaseContext(HasJoined(projectID, *invitee))) co_return;
+  co_await ReleaseContext(AppManager::Projects()->RemoveMember(projectID, *invitee));
 }
 
 Platform::Task<> Extensions::Disconnect(std::shared_ptr<DbMemberRoleMaster> role,

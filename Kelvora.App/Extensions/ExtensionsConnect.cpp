@@ -5,6 +5,7 @@
 // AddConnection and the accepting operations call each other: a side being written accepts
 // every other pending request or suggestion between the same two roles. The nesting ends
 // because an accepted connection leaves the pending lists before its sides are written.
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -112,9 +113,9 @@ Platform::Task<std::shared_ptr<DbMemberConnections>> WriteSide(std::shared_ptr<I
   co_return row;
 }
 
-// The invitee joins the project: its project-member row gets DateJoined, and that row and its
-// member-project row become Active. A row the invitee lacks is skipped with a warning, so the
-// connection is made all the same.
+// The invitee joins the project: its project-member row gets DateJoined (unless it had joined
+// before), and that row and its member-project row become Active. A row the invitee lacks is
+// skipped with a warning, so the connection is made all the same.
 void WarnMissingMembership(std::int64_t roleID, std::int64_t projectID, std::string_view rowKind) {
   Platform::Log::Warning(Platform::Format(
       "Member role {0} accepted the invitation to project {1} without an active {2} row; none was activated.", roleID,
@@ -127,7 +128,8 @@ Platform::Task<> CompleteProjectInvitation(std::shared_ptr<DbMemberRoleMaster> r
   const auto roleID = role->MemberRoleID();
   const auto member = co_await ReleaseContext(Extensions::GetMember(*project, roleID));
   if (member) {
-    member->SetDateJoined(Platform::DateTime::Now());
+    // A member who had joined already keeps the date it joined.
+    if (member->Status() == DbStatusMasterKeys::Invited) member->SetDateJoined(Platform::DateTime::Now());
     co_await ReleaseContext(Client::PermissionUtils::Activate(*client, member));
   } else {
     WarnMissingMembership(roleID, projectID, "project-member");
@@ -251,6 +253,10 @@ Platform::Task<bool> Extensions::Accept(std::shared_ptr<DbSuggestedConnectionsMa
     co_await ReleaseContext(Confirm(suggestion));
     co_return true;
   }
+  // Only a live row sends its status; the wait below is for this row's own updates, so that a
+  // refused waiting status fails the acceptance and nobody else's failures are taken.
+  std::optional<Client::KelvoraClient::UpdateWatch> watch;
+  if (suggestion->FireEvents()) watch.emplace(DatabaseClient()->WatchUpdates({suggestion}));
   if (first) {
     co_await ReleaseContext(SetSuggestee1Status(suggestion, DbStatusMasterKeys::AcceptedWaiting));
   } else {
@@ -258,8 +264,9 @@ Platform::Task<bool> Extensions::Accept(std::shared_ptr<DbSuggestedConnectionsMa
   }
   // Once this waiting status is on the service, whichever suggestee reads after it sees both
   // waiting: the other one may have accepted on its device in the meantime.
-  if (suggestion->FireEvents()) {
-    static_cast<void>(co_await ReleaseContext(DatabaseClient()->WaitUntilFinished()));
+  if (watch) {
+    const auto failures = co_await ReleaseContext(watch->WaitUntilFinished());
+    if (!failures.empty()) std::rethrow_exception(failures.front().Error);
     co_await ReleaseContext(ReadSuggesteeStatuses(suggestion));
     if (otherWaits()) {
       co_await ReleaseContext(Confirm(suggestion));

@@ -282,7 +282,9 @@ Platform::Task<> DbProjectDeliverables::CheckForCompletion(std::shared_ptr<DbPro
     auto hold = self->LockCounters();
     const auto items = task->ActionItemsList() ? task->ActionItemsList()->Snapshot() : std::vector<ActionItem>();
     if (IsOpen(task->Status()) && AllDone(items)) {
-      task->SetDateDelivered(Platform::DateTime::Now());
+      // A delivery date set by whoever ticked the last items (the end of the activity that did)
+      // stays; otherwise the task is delivered now.
+      if (!task->DateDelivered()) task->SetDateDelivered(Platform::DateTime::Now());
       completing = self->Activate(task, DbStatusMasterKeys::Completed);
     }
   }
@@ -293,7 +295,7 @@ Platform::Task<> DbProjectDeliverables::CheckForCompletion(std::shared_ptr<DbPro
   {
     auto hold = self->LockCounters();
     if (IsOpen(self->Status()) && self->actionItemDoneQty == self->actionItemTotalQty) {
-      self->SetDateDelivered(Platform::DateTime::Now());
+      if (!self->DateDelivered()) self->SetDateDelivered(Platform::DateTime::Now());
       delivering = self->Activate(self, DbStatusMasterKeys::Completed);
     }
   }

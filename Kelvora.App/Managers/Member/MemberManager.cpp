@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "Kelvora.App/Shell/Utilities.h"
@@ -298,6 +300,13 @@ Platform::Task<> AppManager::MemberManager::InsertTempMember() {
     throw Platform::InvalidOperationException(
         "Attempted to insert a temporary member when CreateTempData has not been called.");
   }
+  co_await Client::Utilities::ReleaseContext(
+      InsertMember(std::move(client), std::move(state), std::move(account), std::move(roles)));
+}
+
+Platform::Task<> AppManager::MemberManager::InsertMember(std::shared_ptr<Client::KelvoraClient> client,
+                                                         std::shared_ptr<State> state,
+                                                         std::shared_ptr<DbMemberData> account, RoleList roles) {
   // A retry after a failure writes only what is not written yet.
   if (!account->PKeySet()) {
     account->SetRoleQuantity(static_cast<std::int32_t>(roles.size()));
@@ -337,11 +346,27 @@ Platform::Task<> AppManager::MemberManager::InsertRole(std::shared_ptr<Client::K
   };
   // Checked first too, so that a role the map already holds sends nothing.
   if (state->memberRolesCache.ContainsKey(id)) throw duplicate();
-  auto permissions = Client::DbRow::Create<DbPermissionsMaster>(DbStatusMasterKeys::Active);
-  permissions->SetEveryoneFlags(Client::PermissionsFlags::View);
-  co_await Client::Utilities::ReleaseContext(client->Insert(permissions));
-  role->SetPermissionsID(permissions->RowID());
+  std::optional<std::int64_t> written;
+  {
+    std::lock_guard lock(state->tempDataMutex);
+    if (const auto found = state->unusedPermissions.find(id); found != state->unusedPermissions.end())
+      written = found->second;
+  }
+  if (written) {
+    role->SetPermissionsID(*written);
+  } else {
+    auto permissions = Client::DbRow::Create<DbPermissionsMaster>(DbStatusMasterKeys::Active);
+    permissions->SetEveryoneFlags(Client::PermissionsFlags::View);
+    co_await Client::Utilities::ReleaseContext(client->Insert(permissions));
+    role->SetPermissionsID(permissions->RowID());
+    std::lock_guard lock(state->tempDataMutex);
+    state->unusedPermissions[id] = permissions->RowID();
+  }
   co_await Client::Utilities::ReleaseContext(client->Insert(role));
+  {
+    std::lock_guard lock(state->tempDataMutex);
+    state->unusedPermissions.erase(id);
+  }
   if (!state->memberRolesCache.TryAdd(id, role)) throw duplicate();
 }
 
@@ -365,6 +390,7 @@ std::shared_ptr<Data::DeviceContact> AppManager::MemberManager::GetContactFromTe
 void AppManager::MemberManager::ClearTempIDs() {
   std::lock_guard lock(state_->tempIDsMutex);
   state_->tempMemberIDs.clear();
+  state_->unfinishedMembers.clear();
 }
 
 Platform::KeyNotFoundException AppManager::MemberManager::NotFound(std::int64_t pKey) {

@@ -164,7 +164,8 @@ class AppManager::MemberManager final : public IMemberManager,
   [[nodiscard]] Platform::Task<> InsertTempMember() override;
   // Writes a new permission set (Active, everyone may view), gives it to the role, writes the
   // role and holds it. A role whose id the map holds already throws ArgumentException "An item
-  // with the same key has already been added. Key: {0}" before anything is sent.
+  // with the same key has already been added. Key: {0}" before anything is sent. A retry after
+  // the role's own insert failed gives it the set written the first time.
   [[nodiscard]] Platform::Task<> InsertRole(std::shared_ptr<DbMemberRoleMaster> role) override;
 
   // --- member cards: lookup and search (MemberManagerSearch.cpp) ---
@@ -314,6 +315,13 @@ class AppManager::MemberManager final : public IMemberManager,
       std::int64_t pendID);
 
   // What the operations use after an exchange, shared with them.
+  // A contact's member being written: its account, its one role and the code its invitation
+  // carries.
+  struct UnfinishedMember {
+    std::shared_ptr<DbMemberData> account;
+    std::shared_ptr<DbMemberRoleMaster> role;
+    std::string code;
+  };
   struct State {
     Data::RowMap<DbMemberData> memberDataCache;
     Data::RowMap<DbMemberRoleMaster> memberRolesCache;
@@ -324,6 +332,12 @@ class AppManager::MemberManager final : public IMemberManager,
     mutable std::mutex tempDataMutex;
     std::shared_ptr<DbMemberData> tempData;
     RoleList tempDataRoles;
+    // Permission sets written for roles whose own insert has not succeeded yet: role id → set
+    // (under tempDataMutex).
+    std::map<std::int64_t, std::int64_t> unusedPermissions;
+    // Contacts whose member was built and not completely written (under tempIDsMutex): a retry
+    // completes that member instead of making another.
+    std::map<std::shared_ptr<Data::DeviceContact>, UnfinishedMember> unfinishedMembers;
     mutable std::mutex cachesMutex;  // the membership cache, the default type and the condition
     std::shared_ptr<Data::RowCache<DbMembershipTypes>> membershipCache;
     DbMembershipTypes::Keys defaultMembershipType = DbMembershipTypes::NotSelected;
@@ -332,6 +346,11 @@ class AppManager::MemberManager final : public IMemberManager,
 
   [[nodiscard]] static Platform::Task<RoleList> SearchRoles(std::shared_ptr<Client::KelvoraClient> client,
                                                             std::shared_ptr<State> state, Client::WhereQueryPtr query);
+  // InsertTempMember's writes for that account and its roles, then the account forgotten when
+  // it is still the temporary one.
+  [[nodiscard]] static Platform::Task<> InsertMember(std::shared_ptr<Client::KelvoraClient> client,
+                                                     std::shared_ptr<State> state,
+                                                     std::shared_ptr<DbMemberData> account, RoleList roles);
   [[nodiscard]] static Platform::Task<> InsertRole(std::shared_ptr<Client::KelvoraClient> client,
                                                    std::shared_ptr<State> state,
                                                    std::shared_ptr<DbMemberRoleMaster> role);
@@ -376,7 +395,11 @@ class AppManager::MemberManager final : public IMemberManager,
   // The address a contact's invitation goes to; ArgumentException when it has none that is valid.
   // Other ids pass.
   void CheckInvitable(std::int64_t memberRoleID) const;
+  // Forgets the contact's temporary id and any member made for it.
   void ForgetTempID(std::int64_t memberRoleID);
+  [[nodiscard]] std::optional<UnfinishedMember> FindUnfinished(
+      const std::shared_ptr<Data::DeviceContact>& contact) const;
+  void RememberUnfinished(const std::shared_ptr<Data::DeviceContact>& contact, const UnfinishedMember& member);
   // --- end of sending ---
 
   // --- screen hooks (MemberManagerHooks.cpp) ---

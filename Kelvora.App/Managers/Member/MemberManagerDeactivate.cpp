@@ -47,6 +47,8 @@ Platform::Task<> AppManager::MemberManager::Deactivate(std::shared_ptr<DbMemberD
 Platform::Task<> AppManager::MemberManager::DeactivateAccount(std::shared_ptr<DbMemberData> account,
                                                               ReachedAccounts reached) {
   reached->push_back(account->RowID());
+  // The cascade's own column updates, whoever else waits for the client meanwhile.
+  const auto watch = client_->WatchUpdates();
   const auto roles = co_await ReleaseContext(GetRoles(account));
   for (const auto& role : roles) {
     auto deactivating = DeactivateRole(role, reached);
@@ -55,7 +57,7 @@ Platform::Task<> AppManager::MemberManager::DeactivateAccount(std::shared_ptr<Db
   // Written last, once the cascade's column updates have reached the service: after a failure
   // part way, a failed update among them too, the account keeps its status and the
   // deactivation can be run again.
-  const auto failures = co_await ReleaseContext(client_->WaitUntilFinished());
+  const auto failures = co_await ReleaseContext(watch.WaitUntilFinished());
   if (!failures.empty()) std::rethrow_exception(failures.front().Error);
   account->SetStatus(DbStatusMasterKeys::Inactive);
 }

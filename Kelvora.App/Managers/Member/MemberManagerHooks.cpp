@@ -1,6 +1,7 @@
 // The member manager's part in navigation: the home-screen trim of its maps and the responder
 // that answers connections on behalf of the service's test accounts.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -12,6 +13,8 @@
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.Client/RegistrableList.h"
+#include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
+#include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 
 namespace Kelvora::App {
 
@@ -70,6 +73,23 @@ double AppManager::MemberManager::NextChance() {
   return chance_();
 }
 
+namespace {
+
+using Client::DbStatusMasterKeys;
+
+// Whether the test account has yet to answer: its own status is still Sent. An acceptance that
+// waits for the other suggestee keeps the suggestion pending, and it is not decided again.
+bool Unanswered(const Client::Tables::DbRequestedConnectionsMaster& request) {
+  return request.RequesteeStatus() == DbStatusMasterKeys::Sent;
+}
+bool Unanswered(const Client::Tables::DbSuggestedConnectionsMaster& suggestion, std::int64_t roleID) {
+  const auto own =
+      roleID == suggestion.Suggestee1MRID() ? suggestion.Suggestee1Status() : suggestion.Suggestee2Status();
+  return own == DbStatusMasterKeys::Sent;
+}
+
+}  // namespace
+
 Platform::Task<bool> AppManager::MemberManager::OnScreenCleanup(ScreenName nextScreen, bool /*onGoBack*/) {
   if (nextScreen != ScreenName::LCHome) co_return true;
   const auto suffix = Settings::BotEmailSuffix();
@@ -87,6 +107,7 @@ Platform::Task<bool> AppManager::MemberManager::OnScreenCleanup(ScreenName nextS
     const auto id = account->MemberRoleID();
     auto requests = co_await Extensions::GetReqIn(*account);
     for (auto& request : requests) {
+      if (!Unanswered(*request)) continue;
       const bool refuses = self->Refuses(*request);
       if (refuses) {
         co_await Extensions::Cancel(request, id);
@@ -96,6 +117,7 @@ Platform::Task<bool> AppManager::MemberManager::OnScreenCleanup(ScreenName nextS
     }
     auto suggestions = co_await Extensions::GetSugIn(*account);
     for (auto& suggestion : suggestions) {
+      if (!Unanswered(*suggestion, id)) continue;
       const bool refuses = self->Refuses(*suggestion);
       if (refuses) {
         co_await Extensions::Cancel(suggestion, id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -84,7 +85,24 @@ void AppManager::MemberManager::CheckInvitable(std::int64_t memberRoleID) const 
 
 void AppManager::MemberManager::ForgetTempID(std::int64_t memberRoleID) {
   std::lock_guard lock(state_->tempIDsMutex);
-  state_->tempMemberIDs.erase(DbMemberRoleMaster::GetMember(memberRoleID));
+  const auto found = state_->tempMemberIDs.find(DbMemberRoleMaster::GetMember(memberRoleID));
+  if (found == state_->tempMemberIDs.end()) return;
+  state_->unfinishedMembers.erase(found->second);
+  state_->tempMemberIDs.erase(found);
+}
+
+std::optional<AppManager::MemberManager::UnfinishedMember> AppManager::MemberManager::FindUnfinished(
+    const std::shared_ptr<Data::DeviceContact>& contact) const {
+  std::lock_guard lock(state_->tempIDsMutex);
+  const auto found = state_->unfinishedMembers.find(contact);
+  if (found == state_->unfinishedMembers.end()) return std::nullopt;
+  return found->second;
+}
+
+void AppManager::MemberManager::RememberUnfinished(const std::shared_ptr<Data::DeviceContact>& contact,
+                                                   const UnfinishedMember& member) {
+  std::lock_guard lock(state_->tempIDsMutex);
+  state_->unfinishedMembers.insert_or_assign(contact, member);
 }
 
 Platform::Task<AppManager::MemberManager::Receiver> AppManager::MemberManager::ConfirmAsMember(
@@ -99,31 +117,41 @@ Platform::Task<AppManager::MemberManager::Receiver> AppManager::MemberManager::C
   }
 
   const auto address = InvitationAddress(*contact, memberRoleID);
-  std::shared_ptr<DbMemberRoleMaster> role;
-  const auto account = CreateTempData(role, DbStatusMasterKeys::Pending);
-  auto issuing = IssueCode(account);
-  auto code = co_await Platform::ReleaseContext(std::move(issuing));
-  auto settingEmail = Extensions::SetEmail(role, address);
-  co_await Platform::ReleaseContext(std::move(settingEmail));
-  role->SetFirstName(contact->FirstName);
-  role->SetLastName(contact->LastName);
-  if (!contact->Phones.empty()) {
-    auto addingPhone = role->MemberPhonesList()->Add(contact->Phones.front().CreateDbData());
-    co_await Platform::ReleaseContext(std::move(addingPhone));
+  // A member made for the contact by an earlier send that failed while writing it is completed
+  // (only what it lacks is written), so that a retry makes no second account.
+  auto member = FindUnfinished(contact);
+  if (member) {
+    auto inserting = InsertMember(client_, state_, member->account, {member->role});
+    co_await Platform::ReleaseContext(std::move(inserting));
+  } else {
+    member.emplace();
+    member->account = CreateTempData(member->role, DbStatusMasterKeys::Pending);
+    const auto& role = member->role;
+    auto issuing = IssueCode(member->account);
+    member->code = co_await Platform::ReleaseContext(std::move(issuing));
+    auto settingEmail = Extensions::SetEmail(role, address);
+    co_await Platform::ReleaseContext(std::move(settingEmail));
+    role->SetFirstName(contact->FirstName);
+    role->SetLastName(contact->LastName);
+    if (!contact->Phones.empty()) {
+      auto addingPhone = role->MemberPhonesList()->Add(contact->Phones.front().CreateDbData());
+      co_await Platform::ReleaseContext(std::move(addingPhone));
+    }
+    auto readingAddress = contact->GetAddress();
+    const auto postal = co_await Platform::ReleaseContext(std::move(readingAddress));
+    if (postal) {
+      auto addingAddress = role->MemberAddressesList()->Add(postal);
+      co_await Platform::ReleaseContext(std::move(addingAddress));
+    }
+    RememberUnfinished(contact, *member);
+    auto inserting = InsertTempMember();
+    co_await Platform::ReleaseContext(std::move(inserting));
   }
-  auto readingAddress = contact->GetAddress();
-  const auto postal = co_await Platform::ReleaseContext(std::move(readingAddress));
-  if (postal) {
-    auto addingAddress = role->MemberAddressesList()->Add(postal);
-    co_await Platform::ReleaseContext(std::move(addingAddress));
-  }
-  auto inserting = InsertTempMember();
-  co_await Platform::ReleaseContext(std::move(inserting));
   ForgetTempID(memberRoleID);
 
   Receiver made;
-  made.role.value = std::move(role);  // failed: a contact just made a member
-  made.code = std::move(code);
+  made.role.value = std::move(member->role);  // failed: a contact just made a member
+  made.code = std::move(member->code);
   co_return made;
 }
 

@@ -4,6 +4,7 @@
 // these operations change both sides together.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ Platform::Task<> EndMembership(std::shared_ptr<KelvoraClient> client, std::share
   const auto status =
       row->Status() == DbStatusMasterKeys::Invited ? DbStatusMasterKeys::Declined : DbStatusMasterKeys::Inactive;
   co_await ReleaseContext(PermissionUtils::Deactivate(*client, std::move(row), status));
+}
+
+// A membership that is in force: active and past its invitation.
+bool HasJoined(const DbProjectMembers& member) {
+  return member.IsActive() && member.Status() != DbStatusMasterKeys::Invited;
 }
 
 void WarnMissingRow(std::int64_t roleID, std::int64_t projectID, std::string_view rowKind) {
@@ -175,11 +181,14 @@ Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProj
     co_await ReleaseContext(emails->SendConnectionEmail(connection, invitee, std::move(copies)));
   }
 
-  // The project side: the role's row of the project, whatever its status, is reused.
+  // The project side: the role's row of the project, whatever its status, is reused. A member
+  // who has joined stays as it is (its joining date, its status) and gains only the roles it
+  // lacks; anyone else is invited afresh with the roles asked for.
   auto findingMember = project->ProjectMembersList()->Get(
       [inviteeID](const DbProjectMembers& row) { return row.MemberRoleID() == inviteeID; });
   const auto memberRows = co_await ReleaseContext(std::move(findingMember));
   std::shared_ptr<DbProjectMembers> member;
+  bool joined = false;
   if (memberRows.empty()) {
     member = Client::DbRow::Create<DbProjectMembers>(DbStatusMasterKeys::Invited);
     member->SetMemberRoleID(inviteeID);
@@ -187,6 +196,15 @@ Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProj
     co_await ReleaseContext(project->ProjectMembersList()->Add(member));
   } else {
     member = memberRows.front();
+    joined = HasJoined(*member);
+  }
+  if (joined) {
+    auto& held = *member->RoleIDList();
+    std::lock_guard lock(held.SyncRoot());
+    for (const auto role : roles) {
+      if (!held.Contains(role)) held.Add(role);
+    }
+  } else if (!memberRows.empty()) {
     member->SetDateInvited(Now());
     member->SetDateJoined(std::nullopt);
     member->SetDateCompleted(std::nullopt);
@@ -194,19 +212,22 @@ Platform::Task<> AppManager::ProjectManager::InviteMember(std::shared_ptr<DbProj
     co_await ReleaseContext(PermissionUtils::Activate(*client, member, DbStatusMasterKeys::Invited));
   }
 
-  // The member side, likewise.
+  // The member side, likewise: Active beside a joined member, else Invited.
+  const auto status = joined ? DbStatusMasterKeys::Active : DbStatusMasterKeys::Invited;
   const auto projectID = project->RowID();
   auto findingProject = invitee->MemberProjectsList()->Get(
       [projectID](const DbMemberProjects& row) { return row.ProjectID() == projectID; });
   const auto projectRows = co_await ReleaseContext(std::move(findingProject));
   if (projectRows.empty()) {
-    auto memberProject = Client::DbRow::Create<DbMemberProjects>(DbStatusMasterKeys::Invited);
+    auto memberProject = Client::DbRow::Create<DbMemberProjects>(status);
     memberProject->SetProjectID(projectID);
     memberProject->SetProjectMembersRowID(member->RowID());
     co_await ReleaseContext(invitee->MemberProjectsList()->Add(memberProject));
   } else {
     const auto memberProject = projectRows.front();
-    co_await ReleaseContext(PermissionUtils::Activate(*client, memberProject, DbStatusMasterKeys::Invited));
+    if (!joined || memberProject->Status() != status) {
+      co_await ReleaseContext(PermissionUtils::Activate(*client, memberProject, status));
+    }
     memberProject->SetProjectMembersRowID(member->RowID());
   }
 }

@@ -160,6 +160,12 @@ Platform::Task<> AppManager::ProjectManager::PostActivity(std::shared_ptr<DbProj
   if (!deliverable) throw Platform::InvalidOperationException("The task is not held by its deliverable.");
   const auto state = activity_;
   const auto client = caches_->Client();
+  // Logged time is end minus start: an earlier end would take time off the totals.
+  if (activity->EndTime() && *activity->EndTime() - activity->StartTime() < Platform::TimeSpan()) {
+    throw Platform::ArgumentException(Platform::Format("The activity ends at {0:G}, before it starts at {1:G}.",
+                                                       *activity->EndTime(), activity->StartTime()),
+                                      "activity");
+  }
 
   if (!activity->EndTime()) {
     auto end = Extensions::ToMinute(Now());
@@ -183,25 +189,33 @@ Platform::Task<> AppManager::ProjectManager::PostActivity(std::shared_ptr<DbProj
   bool tickedLast = false;
   const auto& completed = activity->ActionItemsCompletedList();
   if (completed && completed->Count() > 0) {
+    // Which items this post ticks, chosen before any is: the delivery dates are written first,
+    // so that the cascade, which completes the task and the deliverable as the last items are
+    // ticked, keeps the activity's end as their delivery date.
     const auto& items = task->ActionItemsList();
-    bool ticked = false;
+    auto after = items->Snapshot();
+    std::vector<std::int32_t> ticks;
     for (std::int32_t i = completed->Count() - 1; i >= 0; --i) {
       const std::int32_t id = completed->Get(i);
-      const auto index = items->FindIndex([id](const ActionItem& item) { return item.ID() == id; });
-      if (index >= 0 && !items->Get(index).Done()) {
-        items->Set(index, items->Get(index).SetDone(true));
-        ticked = true;
+      const auto found =
+          std::find_if(after.begin(), after.end(), [id](const ActionItem& item) { return item.ID() == id; });
+      if (found != after.end() && !found->Done()) {
+        *found = found->SetDone(true);
+        ticks.push_back(static_cast<std::int32_t>(found - after.begin()));
       } else {
         completed->RemoveAt(i);
       }
     }
-    const auto now = items->Snapshot();
-    const bool allDone = std::all_of(now.begin(), now.end(), [](const ActionItem& item) { return item.Done(); });
-    tickedLast = ticked && allDone;
+    const bool allDone = std::all_of(after.begin(), after.end(), [](const ActionItem& item) { return item.Done(); });
+    tickedLast = !ticks.empty() && allDone;
     if (!task->DateDelivered() && allDone) {
       task->SetDateDelivered(end);
-      if (deliverable->ActionItemDoneQty() == deliverable->ActionItemTotalQty()) deliverable->SetDateDelivered(end);
+      const auto ticked = static_cast<std::int32_t>(ticks.size());
+      if (deliverable->ActionItemDoneQty() + ticked == deliverable->ActionItemTotalQty()) {
+        deliverable->SetDateDelivered(end);
+      }
     }
+    for (const auto index : ticks) items->Set(index, items->Get(index).SetDone(true));
   }
 
   co_await ReleaseContext(Client::PermissionUtils::Activate(*client, activity, DbStatusMasterKeys::Logged));

@@ -16,6 +16,7 @@
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/DbList.h"
+#include "Kelvora.Client/HttpTransport.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"
@@ -34,6 +35,7 @@
 #include "Kelvora.Client/WhereQuery.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Core/Exceptions.h"
+#include "Platform/Core/Format.h"
 #include "Platform/Engine/Log.h"
 #include "tests/Integration/AppManagers/ConnectTestSupport.h"
 
@@ -428,6 +430,46 @@ TEST_F(Connecting, AnAcceptanceMadeWhileTheOwnWasOnItsWayIsSeenAfterIt) {
   const auto read = Read<DbSuggestedConnectionsMaster>(sent.row->RowID());
   EXPECT_EQ(read->Status(), S::Accepted);
   EXPECT_THAT(ConnectedTo(*device->Client(), first), ElementsAre(second));
+}
+
+// An acceptance waits for its own waiting status only: when the service refuses it, the
+// acceptance fails (the service keeps Sent, so the other suggestee's acceptance cannot confirm
+// against it); a failed update of another row on the device meanwhile is not the acceptance's
+// and stays for whoever waits for the client.
+TEST_F(Connecting, AnAcceptanceFailsWithItsRefusedWaitingStatusAndLeavesOtherFailures) {
+  const auto suggester = NewMember();
+  {
+    SCOPED_TRACE("the waiting status refused");
+    const auto first = NewMember();
+    const auto second = NewMember();
+    const auto sent = SendSuggestion(*Open(), suggester, first, second);
+    const auto device = Open();
+    const auto mine = Wait(Extensions::GetSugIn(*device->Role(first)))[0];
+    Sql(R"(ALTER TABLE "scm" ADD CONSTRAINT "refusewaiting" CHECK ("suggestee1status" <> 6))");
+    const std::shared_ptr<void> dropped(nullptr,
+                                        [](void*) { Sql(R"(ALTER TABLE "scm" DROP CONSTRAINT "refusewaiting")"); });
+    EXPECT_THROW(Wait(Extensions::Accept(mine, first)), Client::HttpRequestException);
+    Settle(*device);
+    EXPECT_EQ(Read<DbSuggestedConnectionsMaster>(sent.row->RowID())->Suggestee1Status(), S::Sent);
+    EXPECT_THAT(ConnectionsOf(*device->Client(), first), IsEmpty());
+  }
+  {
+    SCOPED_TRACE("another row's update fails meanwhile");
+    const auto first = NewMember();
+    const auto second = NewMember();
+    const auto sent = SendSuggestion(*Open(), suggester, first, second);
+    const auto bystander = NewMember();
+    const auto device = Open();
+    const auto mine = Wait(Extensions::GetSugIn(*device->Role(first)))[0];
+    const auto gone = device->Role(bystander);
+    Sql(Platform::Format(R"(DELETE FROM "mrm" WHERE "memberroleid" = {0})", bystander));
+    gone->SetFirstName("Bea");
+    EXPECT_FALSE(Wait(Extensions::Accept(mine, first)));
+    const auto failures = Wait(device->Client()->WaitUntilFinished());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Row, gone);
+    EXPECT_EQ(Read<DbSuggestedConnectionsMaster>(sent.row->RowID())->Suggestee1Status(), S::AcceptedWaiting);
+  }
 }
 
 // A project invitation: the invitee's membership rows become Active with its joining date; the

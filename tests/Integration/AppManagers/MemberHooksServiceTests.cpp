@@ -228,5 +228,37 @@ TEST_F(MemberHooksService, TestAccountsAnswerRequestsThenSuggestionsByTheSphereA
   EXPECT_TRUE(Run(Extensions::GetReqIn(*Run(members->GetRole(bot.role->MemberRoleID())))).empty());
 }
 
+// A test account answers each pending connection once: the suggestions it accepted (as
+// suggestee 1 and as suggestee 2) wait for the other suggestee, and going to the connection
+// home again draws nothing for them and leaves them waiting.
+TEST_F(MemberHooksService, ATestAccountAnswersEachSuggestionOnce) {
+  SetSuffix("@bots.example");
+  const auto ana = NewMember("ana@example.org");
+  const auto bot = NewMember("bot@bots.example");
+  const auto by = NewMember("by@example.org");
+  const auto other = NewMember("other@example.org");
+  const auto asFirst = Suggestion(by, bot, other);
+  const auto asSecond = Suggestion(by, other, bot);
+  // Accepts at the first draws; every later draw would decline.
+  auto draws = std::make_shared<int>(0);
+  members->SetChanceSource([draws] { return ++*draws <= 2 ? 0.5 : 0.0; });
+  SignIn(ana.role);
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE(visit);
+    Open(ScreenName::SetProfileInfo);
+    (void)Run(members->GetRole(bot.role->MemberRoleID()));
+    Open(ScreenName::LCHome);
+    EXPECT_EQ(*draws, 2);
+    const auto first = Read<DbSuggestedConnectionsMaster>(asFirst->RowID());
+    EXPECT_EQ(first->Status(), S::Sent);
+    EXPECT_EQ(first->Suggestee1Status(), S::AcceptedWaiting);
+    EXPECT_EQ(first->Suggestee2Status(), S::Sent);
+    const auto second = Read<DbSuggestedConnectionsMaster>(asSecond->RowID());
+    EXPECT_EQ(second->Status(), S::Sent);
+    EXPECT_EQ(second->Suggestee1Status(), S::Sent);
+    EXPECT_EQ(second->Suggestee2Status(), S::AcceptedWaiting);
+  }
+}
+
 }  // namespace
 }  // namespace Kelvora::App::Testing

@@ -541,6 +541,95 @@ TEST_F(Membership, AnInvitationMovesOneMembershipThroughItsLifeOnTheSameRows) {
   expect("declined", S::Declined, {8, 9}, false);
 }
 
+// A member who has joined the project and is invited into it again stays as it was: the same
+// rows Active, its invitation and joining dates, its roles (with those the invitation adds) and
+// its task. Answering that invitation, by declining or by accepting it, changes none of it.
+TEST_F(Membership, InvitingAJoinedMemberAgainLeavesItsMembershipInForce) {
+  struct Case {
+    const char* name;
+    bool bySuggestion;
+    std::vector<std::int64_t> asked;
+    bool accepted;  // else declined by the member
+    std::vector<std::int64_t> rolesAfter;
+  };
+  const std::vector<Case> cases = {
+      {"a request asking for another role, declined", false, {8, 7}, false, {7, 8}},
+      {"a suggestion asking for a held role, declined", true, {7}, false, {7}},
+      {"a request asking for another role, accepted", false, {8}, true, {7, 8}},
+      {"a suggestion asking for nothing new, accepted", true, {7}, true, {7}},
+  };
+  const auto invitedAt = Platform::DateTime(2026, 3, 4, 5, 6, 7, Platform::DateTimeKind::Local);
+  const auto joinedAt = Platform::DateTime(2026, 3, 5, 6, 7, 8, Platform::DateTimeKind::Local);
+  const auto invitedAgainAt = Platform::DateTime(2026, 6, 7, 8, 9, 10, Platform::DateTimeKind::Local);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto owner = NewMember();
+    const auto joined = NewMember("jo@example.org");
+    const auto suggester = NewMember();
+    const auto project = NewProject(owner);
+    AddMembership(project, owner, S::Active);
+    auto member = DbRow::Create<DbProjectMembers>(S::Active);
+    member->SetMemberRoleID(joined);
+    member->SetDateInvited(invitedAt);
+    member->SetDateJoined(joinedAt);
+    member->RoleIDList()->SetItems({7});
+    Wait(project.row->ProjectMembersList()->Add(member));
+    auto memberProject = DbRow::Create<DbMemberProjects>(S::Active);
+    memberProject->SetProjectID(project.ID());
+    memberProject->SetProjectMembersRowID(member->RowID());
+    Wait(WriterRole(joined)->MemberProjectsList()->Add(memberProject));
+    const auto memberTask = AddResponsible(project, project.tasks[0], joined);
+    SettleWriter();
+
+    {
+      const auto device = Open(true);
+      device->projects->SetClock([invitedAgainAt] { return invitedAgainAt; });
+      std::shared_ptr<Client::IDbPendConnection> invitation;
+      if (c.bySuggestion) {
+        invitation = Invitation(suggester, owner, project);
+      } else {
+        invitation = Invitation(owner, project);
+      }
+      Wait(device->projects->InviteMember(Load(*device, project), joined, invitation, c.asked));
+      Settle(*device);
+    }
+    // Each receiver answers on a device of its own; a suggestion connects once both accepted.
+    const auto answer = [&](std::int64_t actor) {
+      const auto device = Open(true);
+      const auto role = device->Role(actor);
+      std::shared_ptr<Client::IDbPendConnection> pending;
+      if (c.bySuggestion) {
+        const auto suggestions = Wait(Extensions::GetSugIn(*role));
+        ASSERT_EQ(suggestions.size(), 1U);
+        pending = suggestions[0];
+        if (c.accepted) (void)Wait(Extensions::Accept(suggestions[0], actor));
+      } else {
+        const auto requests = Wait(Extensions::GetReqIn(*role));
+        ASSERT_EQ(requests.size(), 1U);
+        pending = requests[0];
+        if (c.accepted) (void)Wait(Extensions::Accept(requests[0]));
+      }
+      if (!c.accepted) Wait(Extensions::Cancel(pending, actor));
+      Settle(*device);
+    };
+    answer(joined);
+    if (c.bySuggestion && c.accepted) answer(owner);
+
+    const auto rows = MembershipOf(project, joined);
+    ASSERT_EQ(rows.members.size(), 1U);
+    ASSERT_EQ(rows.memberProjects.size(), 1U);
+    EXPECT_EQ(rows.members[0]->RowID(), member->RowID());
+    EXPECT_EQ(rows.members[0]->Status(), S::Active);
+    EXPECT_EQ(rows.members[0]->DateInvited(), invitedAt);
+    EXPECT_EQ(rows.members[0]->DateJoined(), joinedAt);
+    EXPECT_EQ(rows.members[0]->RoleIDList()->Snapshot(), c.rolesAfter);
+    EXPECT_EQ(rows.memberProjects[0]->Status(), S::Active);
+    EXPECT_EQ(rows.memberProjects[0]->ProjectMembersRowID(), member->RowID());
+    EXPECT_EQ(Read<DbMemberTasks>(memberTask)->Status(), S::Active);
+    EXPECT_THAT(Responsible(project.tasks[0]), ElementsAre(joined));
+  }
+}
+
 // Who is e-mailed about an invitation: a member gets one connection e-mail, copied to the
 // project owner for a suggestion (to nobody when the owner has no address) and to nobody for a
 // request; a device contact gets only its invitation to join, and the membership rows are made

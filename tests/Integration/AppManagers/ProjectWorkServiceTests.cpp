@@ -350,7 +350,7 @@ struct PostCase {
   std::vector<std::int32_t> completedAfter;
   std::vector<std::int32_t> doneAfter;
   S taskStatus;
-  bool delivered = false;
+  std::optional<DateTime> delivered = std::nullopt;  // the task's delivery date, and the deliverable's with it
 };
 
 TEST_F(ProjectWork, PostingRollsTheActivityIntoTaskAndDeliverable) {
@@ -446,7 +446,7 @@ TEST_F(ProjectWork, PostingRollsTheActivityIntoTaskAndDeliverable) {
        {0},
        {0, 1},
        S::Completed,
-       true},
+       At(10, 20, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -485,12 +485,44 @@ TEST_F(ProjectWork, PostingRollsTheActivityIntoTaskAndDeliverable) {
     }
     EXPECT_EQ(done, c.doneAfter);
     EXPECT_EQ(task->Status(), c.taskStatus);
-    EXPECT_EQ(task->DateDelivered().has_value(), c.delivered);
+    EXPECT_EQ(task->DateDelivered(), c.delivered);
+    if (c.delivered) {
+      EXPECT_EQ(deliverable->DateDelivered(), c.delivered);
+    }
     const auto memberTask = Read<DbMemberTasks>(work.memberTask->RowID());
     EXPECT_FALSE(memberTask->CurrentActivityID());
     EXPECT_THAT(Items(memberTask->ActivityIDList()), ElementsAre(activity->RowID()));
     EXPECT_EQ(manager->CurrentActivityTask(), work.memberTask);
   }
+}
+
+// An activity that ends before it starts would take time off the task and the deliverable:
+// posting it is refused before anything changes, and it keeps running.
+TEST_F(ProjectWork, PostingAnActivityThatEndsBeforeItStartsIsRefused) {
+  const auto work = Create("Backwards", FullDefaults());
+  auto activity = Start(work, At(10, 0, 0));
+  activity->SetEndTime(At(9, 59, 0));
+  activity->SetLoggedCosts(2.5F);
+  activity->ActionItemsCompletedList()->Add(0);
+  Settle();
+  try {
+    Wait(manager->PostActivity(activity));
+    ADD_FAILURE() << "no failure";
+  } catch (const Platform::ArgumentException& e) {
+    EXPECT_EQ(e.Message(), "The activity ends at 12/26/2026 9:59:00 AM, before it starts at 12/26/2026 10:00:00 AM.");
+    EXPECT_EQ(e.ParamName(), "activity");
+  }
+  Settle();
+  EXPECT_EQ(Read<DbProjectActivity>(activity->RowID())->Status(), S::InProgress);
+  for (const TimeSpan logged : {Read<DbProjectTasks>(work.task->RowID())->LoggedTime(),
+                                Read<DbProjectDeliverables>(work.deliverable->RowID())->LoggedTime()}) {
+    EXPECT_EQ(logged, TimeSpan());
+  }
+  const auto task = Read<DbProjectTasks>(work.task->RowID());
+  EXPECT_FLOAT_EQ(task->LoggedCosts(), 0.0F);
+  EXPECT_FALSE(task->ActualStartDate());
+  EXPECT_FALSE(task->ActionItemsList()->Get(0).Done());
+  EXPECT_EQ(Read<DbMemberTasks>(work.memberTask->RowID())->CurrentActivityID(), activity->RowID());
 }
 
 TEST_F(ProjectWork, CancellingForgetsTheActivityAndTheTaskFallsBackOnlyWhenNothingRuns) {

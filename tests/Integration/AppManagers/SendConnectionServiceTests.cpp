@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "Kelvora.Client/Tables/DbMemSuggestedConnectionOut.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberPhones.h"
+#include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Platform/Core/DateTime.h"
@@ -43,6 +45,7 @@ using Client::Tables::DbMemRequestedConnectionIn;
 using Client::Tables::DbMemRequestedConnectionOut;
 using Client::Tables::DbMemSuggestedConnectionIn;
 using Client::Tables::DbMemSuggestedConnectionOut;
+using Client::Tables::DbPermissionsMaster;
 using Client::Tables::DbRequestedConnectionsMaster;
 using Client::Tables::DbSuggestedConnectionsMaster;
 using Client::Tables::PasswordVerifier;
@@ -387,6 +390,67 @@ TEST_F(SendConnectionService, SuggesteeWhoAlreadyRequestedTheOtherAcceptsAtOnce)
 
 // A receiver that cannot be invited is refused before anything is made; a failure after the
 // insert leaves the row and its index rows.
+// A send to a contact that fails after the contact's account was written, at its role's
+// permission set or at the role itself: the retry completes that account (with the set written
+// the first time) and sends the request; no second account, no set without its role.
+TEST_F(SendConnectionService, ARetryAfterAFailedMemberInsertCompletesTheFirstMember) {
+  struct Case {
+    const char* name;
+    const char* heldInsert;  // the insert that goes through; the next one is refused
+  };
+  const Case cases[] = {
+      {"the permission set refused", "database/md"},
+      {"the role refused", "database/pm"},
+  };
+  const auto sam = NewMember("sam@example.org");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto address = "kim" + std::to_string(n++) + "@example.org";
+    const auto contact = Contact("Kim", "Lee", {address});
+    const auto tempID = contact->TempMemberRoleID();
+    const auto request = Request(sam.role->MemberRoleID(), tempID);
+    const auto accountsBefore = Wait(writer.SearchRows<DbMemberData>()).size();
+    const auto setIDs = [this] {
+      std::vector<std::int64_t> ids;
+      for (const auto& set : Wait(writer.SearchRows<DbPermissionsMaster>())) ids.push_back(set->RowID());
+      std::sort(ids.begin(), ids.end());
+      return ids;
+    };
+    const auto setsBefore = setIDs();
+    const auto mailsBefore = LoggedEmails().size();
+
+    const std::string held = c.heldInsert;
+    transport->Hold([held](const HttpRequest& r) { return r.Method == "POST" && r.Path == held; });
+    auto sending = members->Send(request);
+    ASSERT_TRUE(transport->WaitHeld(1));
+    transport->FailNext(503);
+    transport->Release();
+    EXPECT_NE(FailureOf(std::move(sending)), "");
+    EXPECT_EQ(request->RequesteeMRID(), tempID);
+    EXPECT_EQ(members->GetContactFromTempID(tempID), contact);
+
+    EXPECT_EQ(Run(members->Send(request)), ReceiverTypes::FirstInvited);
+    Finish();
+    const auto newID = request->RequesteeMRID();
+    ASSERT_GT(newID, 0);
+    EXPECT_EQ(members->GetContactFromTempID(tempID), nullptr);
+    const auto accounts = Wait(writer.SearchRows<DbMemberData>());
+    EXPECT_EQ(accounts.size(), accountsBefore + 1) << "one account for the contact";
+    std::vector<std::int64_t> newSets;
+    std::ranges::set_difference(setIDs(), setsBefore, std::back_inserter(newSets));
+    Client::KelvoraClient reader(BaseUrl());
+    const auto role = Wait(reader.GetRow<DbMemberRoleMaster>(newID));
+    EXPECT_EQ(newSets, std::vector<std::int64_t>{role->PermissionsID()}) << "one permission set, its role's";
+    EXPECT_EQ(role->Email(), address);
+    EXPECT_EQ(Wait(reader.GetRow<DbMemberData>(DbMemberRoleMaster::GetMember(newID), false))->Status(), S::Pending);
+    EXPECT_EQ(Wait(reader.GetRow<DbRequestedConnectionsMaster>(request->RowID()))->RequesteeMRID(), newID);
+    const auto mails = LoggedEmails();
+    ASSERT_EQ(mails.size(), mailsBefore + 1);
+    EXPECT_EQ(mails.back()["toAddresses"], Json::array({address}));
+  }
+}
+
 TEST_F(SendConnectionService, RefusedContactsMakeNothingAndLaterFailuresKeepTheRow) {
   const auto sam = NewMember("sam@example.org");
   const auto fine = Contact("Ola", "Ek", {"ola@example.org"});

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "ClientTestRows.h"
@@ -319,6 +320,74 @@ TEST_F(KelvoraClientRows, AFailedPatchIsLoggedRaisedAndReportedOnce) {
   ASSERT_FALSE(messages.empty());
   for (const auto& m : messages) EXPECT_EQ(m.find("secret"), std::string::npos) << "literals never reach the log";
   EXPECT_TRUE(Wait(client_.WaitUntilFinished()).empty()) << "a failure is reported once";
+}
+
+// A watch hands its waiter the failures of the updates it took in (those of its rows, or of
+// every row, queued while it was open), whoever else waits meanwhile; everything else stays for
+// the plain wait, and nothing is handed out twice.
+TEST_F(KelvoraClientRows, AWatchTakesTheFailuresOfItsOwnUpdatesAndLeavesTheRest) {
+  const auto literals = [](const std::vector<UpdateFailure>& failures) {
+    std::vector<std::string> texts;
+    for (const auto& f : failures) texts.push_back(f.Literal);
+    return texts;
+  };
+  using Texts = std::vector<std::string>;
+  auto mine = LiveRow(1);
+  auto other = LiveRow(2);
+
+  {
+    SCOPED_TRACE("a watch over one row, a plain wait in between");
+    auto watch = client_.WatchUpdates({mine});
+    mine->SetCount(1);
+    other->SetCount(2);
+    ASSERT_TRUE(fake_->WaitForRequests(2));
+    auto own = watch.WaitUntilFinished();
+    EXPECT_FALSE(own.IsCompleted()) << "its own update is not answered yet";
+    fake_->Answer(0, 404);
+    fake_->Answer(1, 500);
+    EXPECT_EQ(literals(Wait(client_.WaitUntilFinished())), Texts{"2"}) << "the plain wait leaves the watch's";
+    EXPECT_EQ(literals(Wait(std::move(own))), Texts{"1"});
+    EXPECT_TRUE(Wait(watch.WaitUntilFinished()).empty()) << "handed out once";
+
+    // The watch waits for its own updates only.
+    mine->SetCount(3);
+    other->SetCount(4);
+    ASSERT_TRUE(fake_->WaitForRequests(4));
+    fake_->Answer(2, 200);
+    EXPECT_TRUE(Wait(watch.WaitUntilFinished()).empty());
+    EXPECT_EQ(client_.CurrentTasks(), 1);
+    fake_->Answer(3, 404);
+    EXPECT_EQ(literals(Wait(client_.WaitUntilFinished())), Texts{"4"});
+  }
+  {
+    SCOPED_TRACE("a watch over every row takes in only what is queued while it is open");
+    mine->SetCount(5);
+    std::optional<KelvoraClient::UpdateWatch> watch(client_.WatchUpdates());
+    other->SetCount(6);
+    ASSERT_TRUE(fake_->WaitForRequests(6));
+    fake_->Answer(4, 404);
+    fake_->Answer(5, 404);
+    EXPECT_EQ(literals(Wait(watch->WaitUntilFinished())), Texts{"6"});
+    EXPECT_EQ(literals(Wait(client_.WaitUntilFinished())), Texts{"5"});
+    other->SetCount(7);
+    ASSERT_TRUE(fake_->WaitForRequests(7));
+    fake_->Answer(6, 404);
+    EXPECT_TRUE(Wait(client_.WaitUntilFinished()).empty()) << "the open watch holds it";
+    watch.reset();
+    EXPECT_EQ(literals(Wait(client_.WaitUntilFinished())), Texts{"7"}) << "closed without handing it out";
+  }
+  {
+    SCOPED_TRACE("two watches that took in one failure");
+    auto outer = client_.WatchUpdates();
+    std::optional<KelvoraClient::UpdateWatch> inner(client_.WatchUpdates({other}));
+    other->SetCount(8);
+    ASSERT_TRUE(fake_->WaitForRequests(8));
+    fake_->Answer(7, 404);
+    EXPECT_EQ(literals(Wait(inner->WaitUntilFinished())), Texts{"8"});
+    inner.reset();
+    EXPECT_TRUE(Wait(outer.WaitUntilFinished()).empty());
+    EXPECT_TRUE(Wait(client_.WaitUntilFinished()).empty());
+  }
 }
 
 TEST_F(KelvoraClientRows, WaitUntilFinishedWithNothingInFlightLogsNothing) {
