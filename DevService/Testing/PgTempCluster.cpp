@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,11 +23,51 @@
 
 extern char** environ;
 
+#ifndef KELVORA_PG_TEMPLATE_DIR
+#define KELVORA_PG_TEMPLATE_DIR "/tmp/kelvora-pg-template"
+#endif
+
 namespace DevService::Testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kBinDir = "/usr/lib/postgresql/15/bin";
 constexpr const char* kPort = "5432";  // only names the socket file inside the folder
+
+// initdb's options. The template data folder records them, and is made again when they change.
+const std::vector<std::string> kInitdbOptions = {"-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=C",
+                                                 "--no-sync", "--no-instructions"};
+
+// The watchdog, started by a shell that exits at once, so that it is no child of the test
+// program: CTest's kill at a time-out takes the program and its children, not this. It waits
+// for the end of the program (the pipe on fd 3 closes), and unless the destructor already
+// removed the folder stops the server, removes the folder and kills any process that still has
+// its working folder in it (a server the program was starting when it ended, which a stop
+// cannot find without its pid file). Arguments: the folder, then the pg_ctl command.
+constexpr const char* kWatchdog =
+    "d=$1; shift\n"
+    "{\n"
+    "  cat <&3 >/dev/null 2>&1\n"
+    "  [ -e \"$d\" ] || exit 0\n"
+    "  if [ -f \"$d/data/postmaster.pid\" ]; then \"$@\" -D \"$d/data\" -m immediate -w stop; fi\n"
+    "  rm -rf \"$d\"\n"
+    "  find /proc -mindepth 2 -maxdepth 2 -name cwd -lname \"$d/*\" 2>/dev/null |\n"
+    "    while IFS=/ read -r _ _ pid _; do kill -9 \"$pid\"; done\n"
+    "  rm -rf \"$d\"\n"
+    "} >/dev/null 2>&1 &\n";
+
+std::atomic<int> running{0};
+
+std::mutex& SharedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unique_ptr<PgTempCluster>& SharedCluster() {
+  static std::unique_ptr<PgTempCluster> cluster;
+  return cluster;
+}
 
 std::string Tail(const std::string& path) {
   std::ifstream in(path);
@@ -31,6 +75,19 @@ std::string Tail(const std::string& path) {
   text << in.rdbuf();
   std::string all = text.str();
   return all.size() > 2000 ? all.substr(all.size() - 2000) : all;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // Runs a program with the given arguments (no shell), its output appended to logPath.
@@ -53,11 +110,78 @@ int Run(const std::vector<std::string>& argv, const std::string& logPath) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// An flock on a file of its own, held for the object's life.
+class FileLock final {
+ public:
+  FileLock(const std::string& path, int operation) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ < 0) throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
+    while (flock(fd_, operation) != 0) {
+      if (errno != EINTR) {
+        close(fd_);
+        throw std::runtime_error("Cannot lock " + path + ": " + std::strerror(errno));
+      }
+    }
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+// Copies a stopped data folder with its modes; as root the copy goes to the postgres user.
+void CopyTree(const fs::path& from, const fs::path& to, bool chownTo, uid_t uid, gid_t gid) {
+  auto own = [&](const fs::path& path) {
+    if (chownTo && lchown(path.c_str(), uid, gid) != 0) {
+      throw std::runtime_error("Cannot hand " + path.string() + " to the postgres user.");
+    }
+  };
+  fs::create_directory(to, from);
+  own(to);
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path target = to / it->path().lexically_relative(from);
+    const fs::file_status status = it->symlink_status();
+    if (fs::is_directory(status)) {
+      fs::create_directory(target, it->path());
+    } else if (fs::is_symlink(status)) {
+      fs::copy_symlink(it->path(), target);
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(it->path(), target);
+    } else {
+      continue;  // a stopped data folder holds no sockets or pipes
+    }
+    own(target);
+  }
+}
+
+std::string TemplateMarker() {
+  std::string marker = kBinDir;
+  for (const std::string& option : kInitdbOptions) marker += " " + option;
+  return marker + "\n";
+}
+
 }  // namespace
 
+PgTempCluster& PgTempCluster::Shared() {
+  std::lock_guard lock(SharedMutex());
+  auto& cluster = SharedCluster();
+  if (!cluster) cluster.reset(new PgTempCluster());
+  return *cluster;
+}
+
+void PgTempCluster::StopShared() {
+  std::lock_guard lock(SharedMutex());
+  SharedCluster().reset();
+}
+
+int PgTempCluster::Running() { return running.load(); }
+
+PgTempCluster::PgTempCluster(Own) : PgTempCluster() {}
+
 PgTempCluster::PgTempCluster() {
-  char pattern[] = "/tmp/kelvora-pg.XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("Cannot make a temporary folder for PostgreSQL.");
+  std::string pattern = "/tmp/kelvora-pg." + std::to_string(getpid()) + ".XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("Cannot make a temporary folder for PostgreSQL.");
   folder_ = pattern;
   asPostgresUser_ = geteuid() == 0;
   if (asPostgresUser_) {
@@ -66,45 +190,20 @@ PgTempCluster::PgTempCluster() {
       std::filesystem::remove_all(folder_);
       throw std::runtime_error("Cannot hand the temporary folder to the postgres user.");
     }
+    postgresUid_ = pw->pw_uid;
+    postgresGid_ = pw->pw_gid;
   }
-
-  // The watchdog waits for the end of this process (its pipe closes) and then stops the
-  // server and removes the folder, unless the destructor already did.
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) == 0) {
-    std::vector<std::string> argv = {"/bin/sh", "-c",
-                                     "cat >/dev/null 2>&1; d=$1; shift; "
-                                     "if [ -d \"$d/data\" ]; then \"$@\" >/dev/null 2>&1; fi; rm -rf \"$d\"",
-                                     "watchdog", folder_};
-    if (asPostgresUser_) argv.insert(argv.end(), {"runuser", "-u", "postgres", "--"});
-    argv.insert(argv.end(), {std::string(kBinDir) + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "stop"});
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);  // outlives a kill of the test's process group
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawn(&watchdog_, "/bin/sh", &actions, &attr, args.data(), environ) != 0) watchdog_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(fds[0]);
-    watchdogPipe_ = fds[1];
-  }
+  StartWatchdog();
 
   try {
-    RunTool("initdb", {"-D", folder_ + "/data", "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=C",
-                       "--no-sync", "--no-instructions"});
+    MakeData();
     RunTool("pg_ctl", {"-D", folder_ + "/data", "-l", folder_ + "/server.log", "-w", "-t", "60", "-o",
                        "-c listen_addresses='' -k " + folder_ + " -p " + kPort +
                            " -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
                            " -c shared_buffers=16MB -c max_connections=64 -c unix_socket_permissions=0700",
                        "start"});
     started_ = true;
+    ++running;
   } catch (...) {
     Stop();
     throw;
@@ -112,6 +211,78 @@ PgTempCluster::PgTempCluster() {
 }
 
 PgTempCluster::~PgTempCluster() { Stop(); }
+
+void PgTempCluster::StartWatchdog() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  std::vector<std::string> argv = {"/bin/sh", "-c", kWatchdog, "watchdog", folder_};
+  if (asPostgresUser_) argv.insert(argv.end(), {"runuser", "-u", "postgres", "--"});
+  argv.push_back(std::string(kBinDir) + "/pg_ctl");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);  // no interrupt of the test's terminal reaches it
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t launcher = -1;
+  if (posix_spawn(&launcher, "/bin/sh", &actions, &attr, args.data(), environ) == 0) WaitFor(launcher);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(fds[0]);
+  watchdogPipe_ = fds[1];
+}
+
+void PgTempCluster::MakeData() {
+  const fs::path templateDir = KELVORA_PG_TEMPLATE_DIR;
+  const fs::path data = folder_ + "/data";
+  const std::string lockPath = templateDir.string() + ".lock";
+  const std::string marker = TemplateMarker();
+  auto copyTemplate = [&] {
+    try {
+      CopyTree(templateDir / "data", data, asPostgresUser_, postgresUid_, postgresGid_);
+      return true;
+    } catch (const std::exception&) {
+      std::error_code ignored;
+      fs::remove_all(data, ignored);  // an unreadable template: initdb of its own below
+      return false;
+    }
+  };
+  std::error_code error;
+  fs::create_directories(templateDir.parent_path(), error);
+  if (error) {
+    RunTool("initdb", [&] {
+      std::vector<std::string> args = {"-D", data.string()};
+      args.insert(args.end(), kInitdbOptions.begin(), kInitdbOptions.end());
+      return args;
+    }());
+    return;
+  }
+  {
+    FileLock shared(lockPath, LOCK_SH);
+    if (ReadText(templateDir / "ready") == marker && copyTemplate()) return;
+  }
+  FileLock exclusive(lockPath, LOCK_EX);
+  if (ReadText(templateDir / "ready") == marker && copyTemplate()) return;
+  std::vector<std::string> args = {"-D", data.string()};
+  args.insert(args.end(), kInitdbOptions.begin(), kInitdbOptions.end());
+  RunTool("initdb", args);
+  // Kept for the next clusters; a template that cannot be written only costs them an initdb.
+  try {
+    fs::remove_all(templateDir);
+    fs::create_directory(templateDir);
+    CopyTree(data, templateDir / "data", false, 0, 0);
+    std::ofstream(templateDir / "ready.new") << marker;
+    fs::rename(templateDir / "ready.new", templateDir / "ready");
+  } catch (const std::exception&) {
+    fs::remove_all(templateDir, error);
+  }
+}
 
 void PgTempCluster::RunTool(std::string_view tool, const std::vector<std::string>& args) const {
   std::vector<std::string> argv;
@@ -127,10 +298,12 @@ void PgTempCluster::RunTool(std::string_view tool, const std::vector<std::string
 void PgTempCluster::Stop() {
   if (started_) {
     started_ = false;
+    --running;
     try {
-      RunTool("pg_ctl", {"-D", folder_ + "/data", "-m", "fast", "-w", "stop"});
+      // The data is thrown away: no shutdown checkpoint.
+      RunTool("pg_ctl", {"-D", folder_ + "/data", "-m", "immediate", "-w", "stop"});
     } catch (const std::exception&) {
-      // The watchdog's immediate stop below is the fallback.
+      // The watchdog's stop below is the fallback.
     }
   }
   std::error_code ignored;
@@ -140,12 +313,6 @@ void PgTempCluster::Stop() {
   if (watchdogPipe_ >= 0) {
     close(watchdogPipe_);
     watchdogPipe_ = -1;
-  }
-  if (watchdog_ > 0) {
-    int status = 0;
-    while (waitpid(watchdog_, &status, 0) < 0 && errno == EINTR) {
-    }
-    watchdog_ = -1;
   }
 }
 
