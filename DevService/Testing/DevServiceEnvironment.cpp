@@ -16,11 +16,16 @@ std::mutex registerMutex;
 DevServiceEnvironment* instance = nullptr;
 }  // namespace
 
-// Resets the service before each test; a reset that fails is the test's failure.
+// Resets the service before each test but the first after SetUp, which finds it as fresh as a
+// reset leaves it; a reset that fails is the test's failure.
 class DevServiceEnvironment::ResetBeforeEachTest final : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo&) override {
     if (!instance || !instance->server_) return;
+    if (!instance->used_) {
+      instance->used_ = true;
+      return;
+    }
     try {
       instance->Reset();
     } catch (const std::exception& e) {
@@ -67,6 +72,7 @@ void DevServiceEnvironment::SetUp() {
     server_ = std::make_unique<DevServer>(std::move(schema), std::move(options));
     server_->LoadSchema();
     server_->Start();
+    used_ = false;
   } catch (const std::exception& e) {
     TearDown();
     FAIL() << "The test service did not start: " << e.what();

@@ -18,10 +18,10 @@
 // environment, so no test runs against a half-made service. A test that needs a cluster of its
 // own (to stop, restart or break it) asks for one: PgTempCluster{PgTempCluster::Own{}}.
 //
-// Isolation: before each test the environment empties every table, restarts the keys, reloads
-// the lookup rows and forgets the e-mails (Reset()), so no test sees a row an earlier test of
-// the program wrote. CTest runs each test in a process of its own anyway, whose cluster is a
-// fresh copy of the build folder's template data folder.
+// Isolation: before each test after the first the environment empties every table, restarts
+// the keys, reloads the lookup rows and forgets the e-mails (Reset()), so no test sees a row an
+// earlier test of the program wrote. CTest runs each test in a process of its own anyway, whose
+// cluster is a fresh copy of the build folder's template data folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ class DevServiceEnvironment final : public ::testing::Environment {
   [[nodiscard]] std::string BaseUrl() const;
   [[nodiscard]] int Port() const;
   // Empties every table, restarts the keys, reloads the lookup rows and forgets the e-mails
-  // (done before each test; a test may call it again).
+  // (done before each test but the first, which finds the service so; a test may call it again).
   void Reset();
   [[nodiscard]] std::vector<std::string> Emails() const;
   [[nodiscard]] DevServer& Server() const { return *server_; }
@@ -69,6 +69,7 @@ class DevServiceEnvironment final : public ::testing::Environment {
   PgTempCluster* cluster_ = nullptr;
   std::unique_ptr<DevServer> server_;
   std::string connInfo_;
+  bool used_ = false;  // a test has run since SetUp
 };
 
 }  // namespace DevService::Testing
