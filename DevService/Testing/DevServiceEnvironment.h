@@ -20,8 +20,12 @@
 //
 // Isolation: before each test after the first the environment empties every table, restarts
 // the keys, reloads the lookup rows and forgets the e-mails (Reset()), so no test sees a row an
-// earlier test of the program wrote. CTest runs each test in a process of its own anyway, whose
-// cluster is a fresh copy of the build folder's template data folder.
+// earlier test of the program wrote. Chosen by measurement over a fresh database per test from
+// a template database (CREATE DATABASE ... TEMPLATE, and a new service on it): a reset and the
+// test's first request took 58 ms, the fresh database, service and first request 203 ms
+// (bench/DevServiceStartBench on a busy 15-core machine). CTest runs each test in a process of
+// its own anyway, whose cluster is a fresh copy of the build folder's template data folder (a
+// cluster's start and stop took 0.7 s, the service's set-up on it 0.4 s more).
 #pragma once
 
 #include <gtest/gtest.h>
