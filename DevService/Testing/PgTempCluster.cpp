@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -40,21 +42,28 @@ const std::vector<std::string> kInitdbOptions = {"-A", "trust", "-U", "postgres"
                                                  "--no-sync", "--no-instructions"};
 
 // The watchdog, started by a shell that exits at once, so that it is no child of the test
-// program: CTest's kill at a time-out takes the program and its children, not this. It waits
-// for the end of the program (the pipe on fd 3 closes), and unless the destructor already
-// removed the folder stops the server, removes the folder and kills any process that still has
-// its working folder in it (a server the program was starting when it ended, which a stop
-// cannot find without its pid file). Arguments: the folder, then the pg_ctl command.
+// program: CTest's kill at a time-out takes the program and its children, not this. It reads
+// the names of the program's cluster folders from fd 3, each before the folder is made, until
+// the program ends (fd 3 closes). Then it stops the server of each folder the destructor did not
+// remove, and removes the folder. A server the program was still starting has no pid file for
+// the stop to find, and may still be making files while the folder goes: every process working
+// in the folder is killed and the folder removed again until neither is left. Arguments: the
+// pg_ctl command.
 constexpr const char* kWatchdog =
-    "d=$1; shift\n"
     "{\n"
-    "  cat <&3 >/dev/null 2>&1\n"
-    "  [ -e \"$d\" ] || exit 0\n"
-    "  if [ -f \"$d/data/postmaster.pid\" ]; then \"$@\" -D \"$d/data\" -m immediate -w stop; fi\n"
-    "  rm -rf \"$d\"\n"
-    "  find /proc -mindepth 2 -maxdepth 2 -name cwd -lname \"$d/*\" 2>/dev/null |\n"
-    "    while IFS=/ read -r _ _ pid _; do kill -9 \"$pid\"; done\n"
-    "  rm -rf \"$d\"\n"
+    "  folders=\n"
+    "  while IFS= read -r folder <&3; do folders=\"$folders $folder\"; done\n"
+    "  for d in $folders; do\n"
+    "    [ -e \"$d\" ] || continue\n"
+    "    if [ -f \"$d/data/postmaster.pid\" ]; then \"$@\" -D \"$d/data\" -m immediate -w stop; fi\n"
+    "    for round in 1 2 3 4 5 6 7 8 9 10; do\n"
+    "      left=$(find /proc -mindepth 2 -maxdepth 2 -name cwd -lname \"$d/*\" 2>/dev/null | cut -d/ -f3)\n"
+    "      [ -n \"$left\" ] && kill -9 $left\n"
+    "      rm -rf \"$d\"\n"
+    "      [ -z \"$left\" ] && [ ! -e \"$d\" ] && break\n"
+    "      sleep 0.2\n"
+    "    done\n"
+    "  done\n"
     "} >/dev/null 2>&1 &\n";
 
 std::atomic<int> running{0};
@@ -180,22 +189,17 @@ int PgTempCluster::Running() { return running.load(); }
 PgTempCluster::PgTempCluster(Own) : PgTempCluster() {}
 
 PgTempCluster::PgTempCluster() {
-  std::string pattern = "/tmp/kelvora-pg." + std::to_string(getpid()) + ".XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("Cannot make a temporary folder for PostgreSQL.");
-  folder_ = pattern;
   asPostgresUser_ = geteuid() == 0;
   if (asPostgresUser_) {
     struct passwd* pw = getpwnam("postgres");
-    if (!pw || chown(folder_.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
-      std::filesystem::remove_all(folder_);
-      throw std::runtime_error("Cannot hand the temporary folder to the postgres user.");
-    }
+    if (!pw) throw std::runtime_error("There is no postgres user to run PostgreSQL as.");
     postgresUid_ = pw->pw_uid;
     postgresGid_ = pw->pw_gid;
   }
   StartWatchdog();
 
   try {
+    MakeFolder();
     MakeData();
     RunTool("pg_ctl", {"-D", folder_ + "/data", "-l", folder_ + "/server.log", "-w", "-t", "60", "-o",
                        "-c listen_addresses='' -k " + folder_ + " -p " + kPort +
@@ -213,9 +217,10 @@ PgTempCluster::PgTempCluster() {
 PgTempCluster::~PgTempCluster() { Stop(); }
 
 void PgTempCluster::StartWatchdog() {
+  // A socket rather than a pipe: a send to a watchdog that is gone fails instead of raising SIGPIPE.
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  std::vector<std::string> argv = {"/bin/sh", "-c", kWatchdog, "watchdog", folder_};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+  std::vector<std::string> argv = {"/bin/sh", "-c", kWatchdog, "watchdog"};
   if (asPostgresUser_) argv.insert(argv.end(), {"runuser", "-u", "postgres", "--"});
   argv.push_back(std::string(kBinDir) + "/pg_ctl");
   posix_spawn_file_actions_t actions;
@@ -231,11 +236,43 @@ void PgTempCluster::StartWatchdog() {
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t launcher = -1;
-  if (posix_spawn(&launcher, "/bin/sh", &actions, &attr, args.data(), environ) == 0) WaitFor(launcher);
+  const bool spawned = posix_spawn(&launcher, "/bin/sh", &actions, &attr, args.data(), environ) == 0;
+  if (spawned) WaitFor(launcher);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(fds[0]);
-  watchdogPipe_ = fds[1];
+  if (spawned) {
+    watchdog_ = fds[1];
+  } else {
+    close(fds[1]);
+  }
+}
+
+void PgTempCluster::MakeFolder() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string folder = "/tmp/kelvora-pg." + std::to_string(getpid()) + ".";
+    for (int i = 0; i < 6; ++i) folder += kLetters[random() % (sizeof kLetters - 1)];
+    // The watchdog learns of the folder before it exists, so no end of the program leaves one
+    // it does not know.
+    if (watchdog_ >= 0) {
+      const std::string line = folder + "\n";
+      if (send(watchdog_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+        close(watchdog_);
+        watchdog_ = -1;
+      }
+    }
+    if (mkdir(folder.c_str(), 0700) == 0) {
+      folder_ = folder;
+      if (asPostgresUser_ && chown(folder_.c_str(), postgresUid_, postgresGid_) != 0) {
+        throw std::runtime_error("Cannot hand the temporary folder to the postgres user.");
+      }
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  throw std::runtime_error("Cannot make a temporary folder for PostgreSQL.");
 }
 
 void PgTempCluster::MakeData() {
@@ -310,9 +347,9 @@ void PgTempCluster::Stop() {
   if (!folder_.empty() && !std::filesystem::exists(folder_ + "/data/postmaster.pid", ignored)) {
     std::filesystem::remove_all(folder_, ignored);
   }
-  if (watchdogPipe_ >= 0) {
-    close(watchdogPipe_);
-    watchdogPipe_ = -1;
+  if (watchdog_ >= 0) {
+    close(watchdog_);
+    watchdog_ = -1;
   }
 }
 

@@ -65,6 +65,7 @@ class PgTempCluster final {
  private:
   PgTempCluster();
   void StartWatchdog();
+  void MakeFolder();
   void MakeData();
   void RunTool(std::string_view tool, const std::vector<std::string>& args) const;
   void Stop();
@@ -74,7 +75,7 @@ class PgTempCluster final {
   uid_t postgresUid_ = 0;
   gid_t postgresGid_ = 0;
   bool started_ = false;
-  int watchdogPipe_ = -1;
+  int watchdog_ = -1;  // the socket whose end tells the watchdog that the program ended
 };
 
 }  // namespace DevService::Testing
