@@ -137,7 +137,7 @@ struct Setup {
     FillTable(connection, *server->GetSchema().FindTable(DbFeatureMaster::Abbr));
   }
 
-  DevService::Testing::PgTempCluster cluster;
+  DevService::Testing::PgTempCluster& cluster = DevService::Testing::PgTempCluster::Shared();
   std::string connInfo;
   std::unique_ptr<DevService::DevServer> server;
   std::string baseUrl;

@@ -46,7 +46,7 @@ struct Setup {
     connection.ExecScript("VACUUM ANALYZE fm");
   }
 
-  DevService::Testing::PgTempCluster cluster;
+  DevService::Testing::PgTempCluster& cluster = DevService::Testing::PgTempCluster::Shared();
   std::string connInfo;
   std::unique_ptr<DevService::DevServer> server;
 };

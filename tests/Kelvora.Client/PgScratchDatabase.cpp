@@ -6,8 +6,15 @@
 
 namespace Kelvora::Client::Testing {
 
-PgScratchDatabase::PgScratchDatabase() {
-  connection_ = PQconnectdb(cluster_.ConnInfo().c_str());
+namespace {
+int scratchDatabases = 0;
+}  // namespace
+
+PgScratchDatabase::PgScratchDatabase()
+    : cluster_(DevService::Testing::PgTempCluster::Shared()),
+      database_("scratch_" + std::to_string(++scratchDatabases)) {
+  cluster_.ExecAsSuperuser("CREATE DATABASE " + database_);
+  connection_ = PQconnectdb(cluster_.ConnInfo(database_).c_str());
   if (PQstatus(connection_) != CONNECTION_OK) {
     std::string error = PQerrorMessage(connection_);
     PQfinish(connection_);
@@ -15,7 +22,14 @@ PgScratchDatabase::PgScratchDatabase() {
   }
 }
 
-PgScratchDatabase::~PgScratchDatabase() { PQfinish(connection_); }
+PgScratchDatabase::~PgScratchDatabase() {
+  PQfinish(connection_);
+  try {
+    cluster_.ExecAsSuperuser("DROP DATABASE " + database_ + " WITH (FORCE)");
+  } catch (const std::exception&) {
+    // The cluster and all its databases go at the end of the program.
+  }
+}
 
 void PgScratchDatabase::Execute(const std::string& sql) {
   PGresult* result = PQexec(connection_, sql.c_str());

@@ -1,8 +1,8 @@
-// PgScratchDatabase: a superuser connection to a throwaway PostgreSQL cluster of its own, for
-// tests that run SQL directly (no test service). The cluster comes from the test service's
-// fixture and is stopped and deleted with this object.
+// PgScratchDatabase: a superuser connection to a fresh database of its own on the test
+// program's one throwaway PostgreSQL cluster (PgTempCluster::Shared()), for tests that run SQL
+// directly (no test service). The database is dropped with this object.
 //
-//   PgScratchDatabase pg;                              // starts the cluster (about a second)
+//   PgScratchDatabase pg;                              // starts the cluster on first use
 //   pg.Execute("CREATE TABLE t (x text)");
 //   std::optional<std::string> v = pg.QueryValue("SELECT 'a'");   // first column of the first row
 //
@@ -35,7 +35,8 @@ class PgScratchDatabase final {
   [[nodiscard]] std::vector<std::optional<std::string>> QueryColumn(const std::string& sql);
 
  private:
-  DevService::Testing::PgTempCluster cluster_;
+  DevService::Testing::PgTempCluster& cluster_;
+  std::string database_;
   pg_conn* connection_ = nullptr;
 };
 
