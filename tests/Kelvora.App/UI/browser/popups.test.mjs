@@ -4,27 +4,14 @@
 // through the playwright-core that scripts/setup installs for the page's own browser tests.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
+import { chromiumPath, startScene } from "../../../Platform/Web/browser/harness.mjs";
 
 const require = createRequire(new URL("../../../Platform/Web/browser/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
 
 const scenePath = process.env.POPUP_PAGE_SCENE;
-const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
-let scene, browser, page, rects;
-const lines = [];
-const waiters = [];
-
-// Resolves with the first line starting with prefix printed after the first `mark` lines.
-function lineAfter(mark, prefix, timeoutMs = 15000) {
-  const seen = lines.slice(mark).find(l => l.startsWith(prefix));
-  if (seen) return Promise.resolve(seen);
-  return new Promise((resolve, reject) => {
-    waiters.push({ mark, prefix, resolve });
-    setTimeout(() => reject(new Error(`the scene never printed "${prefix}"`)), timeoutMs).unref();
-  });
-}
+let scene, browser, page, rects, lines, lineAfter;
 
 const center = r => ({ x: r[0] + r[2] / 2, y: r[1] + r[3] / 2 });
 // Whether the page shows the text (in one element; its line breaks count as spaces), and
@@ -36,19 +23,8 @@ const until = async (condition, arg) => page.waitForFunction(condition, arg, { t
 
 before(async () => {
   assert.ok(scenePath, "POPUP_PAGE_SCENE names the scene program");
-  scene = spawn(scenePath, [], { stdio: ["pipe", "pipe", "inherit"] });
-  let buffered = "";
-  scene.stdout.on("data", chunk => {
-    buffered += chunk;
-    let end;
-    while ((end = buffered.indexOf("\n")) >= 0) {
-      const text = buffered.slice(0, end);
-      buffered = buffered.slice(end + 1);
-      lines.push(text);
-      for (const w of [...waiters])
-        if (text.startsWith(w.prefix) && lines.length > w.mark) { waiters.splice(waiters.indexOf(w), 1); w.resolve(text); }
-    }
-  });
+  scene = startScene(scenePath);
+  ({ lines, lineAfter } = scene);
   rects = JSON.parse((await lineAfter(0, "RECTS ")).slice(6));
   const address = (await lineAfter(0, "ADDRESS ")).slice(8);
   browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
@@ -59,7 +35,7 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
-  if (scene) { scene.stdin.end(); await new Promise(resolve => scene.on("exit", resolve)); }
+  if (scene) await scene.stop();
 });
 
 test("a click on the popup over the screen's button reaches the popup, not the screen", async () => {

@@ -3,36 +3,12 @@
 // Debian's Chromium (CHROMIUM, /usr/bin/chromium by default) through playwright-core.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
+import { chromiumPath, startScene } from "./harness.mjs";
 
 const scenePath = process.env.WEB_TEST_SCENE;
-const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
-let scene, browser, page, address, rects;
-const lines = [];
-const waiters = [];
-
-// Resolves with the first line of the scene's output that starts with prefix (seen or to come).
-function line(prefix, timeoutMs = 15000) {
-  const seen = lines.find(l => l.startsWith(prefix));
-  if (seen) return Promise.resolve(seen);
-  return new Promise((resolve, reject) => {
-    const waiter = { prefix, resolve };
-    waiters.push(waiter);
-    setTimeout(() => reject(new Error(`the scene never printed "${prefix}"`)), timeoutMs).unref();
-  });
-}
-
-// Resolves with the first line starting with prefix printed after the first `mark` lines.
-function lineAfter(mark, prefix, timeoutMs = 15000) {
-  const seen = lines.slice(mark).find(l => l.startsWith(prefix));
-  if (seen) return Promise.resolve(seen);
-  return new Promise((resolve, reject) => {
-    waiters.push({ prefix, resolve });
-    setTimeout(() => reject(new Error(`the scene never printed "${prefix}" again`)), timeoutMs).unref();
-  });
-}
+let scene, browser, page, address, rects, lines, line, lineAfter;
 
 // The RGBA pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced).
 function decodePng(buffer) {
@@ -81,18 +57,8 @@ const until = async condition => page.waitForFunction(condition, null, { timeout
 
 before(async () => {
   assert.ok(scenePath, "WEB_TEST_SCENE names the scene program");
-  scene = spawn(scenePath, [], { stdio: ["pipe", "pipe", "inherit"] });
-  let buffered = "";
-  scene.stdout.on("data", chunk => {
-    buffered += chunk;
-    let end;
-    while ((end = buffered.indexOf("\n")) >= 0) {
-      const text = buffered.slice(0, end);
-      buffered = buffered.slice(end + 1);
-      lines.push(text);
-      for (const w of [...waiters]) if (text.startsWith(w.prefix)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(text); }
-    }
-  });
+  scene = startScene(scenePath);
+  ({ lines, line, lineAfter } = scene);
   rects = JSON.parse((await line("RECTS ")).slice(6));
   address = (await line("ADDRESS ")).slice(8);
   browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
@@ -103,7 +69,7 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
-  if (scene) { scene.stdin.end(); await new Promise(resolve => scene.on("exit", resolve)); }
+  if (scene) await scene.stop();
 });
 
 test("requests without the session token or from another origin are refused", async () => {
