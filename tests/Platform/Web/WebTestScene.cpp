@@ -36,12 +36,13 @@
 #include "Platform/Services/Fakes/FakeDisplay.h"
 #include "Platform/Services/ServiceLocator.h"
 #include "Platform/Web/WebFrontEnd.h"
+#include "tests/Platform/Web/ScenePage.h"
 
 namespace {
 
 using namespace Platform;
-
-void Say(const std::string& line) { std::cout << line << std::endl; }
+using Testing::Json;
+using Testing::Say;
 
 std::shared_ptr<RectTransform> Place(const std::string& name, const std::shared_ptr<GameObject>& parent, Vector2 min,
                                      Vector2 max, Vector2 position, Vector2 size) {
@@ -60,8 +61,6 @@ std::shared_ptr<RectTransform> TopLeft(const std::string& name, const std::share
 std::shared_ptr<RectTransform> Fill(const std::string& name, const std::shared_ptr<GameObject>& parent) {
   return Place(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
 }
-
-nlohmann::json Json(const Rect& r) { return {r.X, r.Y, r.Width, r.Height}; }
 
 // Escape (the back key) shows on the status line.
 class BackKey final : public Component {
@@ -208,24 +207,7 @@ int main() {
                      .dump());
   Say("ADDRESS " + web.Address());
 
-  std::atomic<bool> done{false};
-  std::thread watch([&] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    done = true;
-  });
-  using Clock = std::chrono::steady_clock;
-  auto next = Clock::now();
-  while (!done) {
-    web.BeforeFrame();
-    engine.Tick(frame);
-    web.AfterFrame();
-    next += std::chrono::microseconds(16667);
-    std::this_thread::sleep_until(next);
-  }
-  watch.join();
-  web.Stop();
+  Testing::ServeUntilInputCloses(web, engine, frame);
   Engine::Reset();
   return 0;
 }

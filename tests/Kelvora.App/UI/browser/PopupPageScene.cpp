@@ -31,15 +31,14 @@
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Services/Fakes/FakeServices.h"
 #include "Platform/Web/WebFrontEnd.h"
+#include "tests/Platform/Web/ScenePage.h"
 
 namespace {
 
 using namespace Kelvora::App;
+using Platform::Testing::Json;
+using Platform::Testing::Say;
 using UI::AnchoredChild;
-
-void Say(const std::string& line) { std::cout << line << std::endl; }
-
-nlohmann::json Json(const Platform::Rect& r) { return {r.X, r.Y, r.Width, r.Height}; }
 
 // Says which taps reached the popup's root: those on the popup that no control of it took.
 class TapProbe final : public Platform::Component, public Platform::IPointerClickHandler {
@@ -90,24 +89,7 @@ int main() {
                      .dump());
   Say("ADDRESS " + web.Address());
 
-  std::atomic<bool> done{false};
-  std::thread watch([&] {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    done = true;
-  });
-  using Clock = std::chrono::steady_clock;
-  auto next = Clock::now();
-  while (!done) {
-    web.BeforeFrame();
-    engine.Tick(frame);
-    web.AfterFrame();
-    next += std::chrono::microseconds(16667);
-    std::this_thread::sleep_until(next);
-  }
-  watch.join();
-  web.Stop();
+  Platform::Testing::ServeUntilInputCloses(web, engine, frame);
   tapped.Reset();
   AppManager::Reset();
   Platform::Engine::Reset();
