@@ -8,7 +8,7 @@
 
 #include "Kelvora.App/Data/RowCacheManager.h"
 #include "Kelvora.App/Data/ScreenReturnData.h"
-#include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/AppManagerUpdater.h"
 #include "Kelvora.App/Shell/Settings.h"
