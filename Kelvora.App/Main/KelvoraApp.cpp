@@ -31,6 +31,7 @@
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/ScreenName.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/FieldTemplates.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Async/ThreadPool.h"
@@ -197,6 +198,7 @@ int Run(const Options& options) {
     throw StartFailure{"--deployment: cannot read " + options.deployment->string(), 2};
 
   UI::Popups::RegisterPopupTemplates();
+  UI::RegisterFieldTemplates();
   Main::RegisterStartScenes();
   AppManager::SetManagerFactory(std::make_shared<Main::ManagerFactory>());
 

@@ -10,6 +10,14 @@
 // not hold throws from LoadField at once; then nothing is kept and the next call tries again.
 // The screen is the one shown when the row is first asked for.
 //
+// Every time the component is enabled it decides its object's visibility from the row: a
+// non-empty membership list shows the object exactly for a signed-in member of a listed type;
+// otherwise an organisation-only flag shows it exactly for organisations (true) or persons
+// (false), and is left alone while nobody is signed in; otherwise nothing changes. Without a
+// database manager (start-up stopped) nothing is decided.
+// ShowHelp opens the row's help text in the description popup, editable in administrator mode.
+// Both run unawaited: a failure reaches the app's unhandled-failure sink and changes nothing.
+//
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
@@ -32,16 +40,23 @@ class FieldScript : public Platform::Component {
   FieldScript(const FieldScript& other) : Platform::Component(other) {}
 
   [[nodiscard]] FieldTask GetField();
+  // Opens the help popup of the row (asynchronous; a missing help row opens nothing).
+  void ShowHelp();
 
   [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
     return Platform::CopyOf<FieldScript>(*this);
   }
 
  protected:
+  void OnEnable() override;
+
   // The screen-field lookup of the database manager: the current screen, the spaced name.
   [[nodiscard]] virtual FieldTask LoadField();
 
  private:
+  Platform::Task<> UpdateVisibility();
+  Platform::Task<> ShowHelpAsync();
+
   std::optional<FieldTask> fieldTask_;
 };
 

@@ -33,7 +33,7 @@ std::vector<std::string> Templates::Names(std::string_view folder) {
   return names;
 }
 
-std::shared_ptr<GameObject> Templates::Instantiate(std::string_view path) {
+std::shared_ptr<GameObject> Templates::Instantiate(std::string_view path, const std::shared_ptr<GameObject>& parent) {
   auto& world = World::Current();
   world.CheckMainThread("Templates::Instantiate");
   auto it =
@@ -45,6 +45,7 @@ std::shared_ptr<GameObject> Templates::Instantiate(std::string_view path) {
   try {
     root = builder();
     if (!root) throw InvalidOperationException(Format("The template {0} built no object.", path));
+    if (parent) root->SetParent(parent);
   } catch (...) {
     world.AbandonBuild(marker);
     throw;

@@ -25,6 +25,25 @@ namespace Platform {
 
 namespace {
 
+// A nested canvas that draws at its own sorting order rather than with its parent canvas.
+bool IsSortedLayer(const GameObject& object) {
+  auto canvas = object.GetComponent<Canvas>();
+  return canvas && canvas->Enabled() && !canvas->IsRootCanvas() && canvas->OverrideSorting();
+}
+
+// The opacity the canvas groups above object give it.
+float InheritedAlpha(const GameObject& object) {
+  std::vector<std::shared_ptr<CanvasGroup>> groups;
+  for (auto parent = object.Parent(); parent; parent = parent->Parent())
+    if (auto group = parent->GetComponent<CanvasGroup>(); group && group->Enabled()) {
+      groups.push_back(group);
+      if (group->IgnoreParentGroups()) break;
+    }
+  float alpha = 1.0f;
+  for (const auto& group : groups) alpha *= group->Alpha();
+  return alpha;
+}
+
 float Clean(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 double Round(float v) { return std::isfinite(v) ? std::round(static_cast<double>(v) * 100) / 100 : 0.0; }
@@ -176,26 +195,32 @@ nlohmann::json SceneSnapshot::Take() {
   struct Root {
     std::shared_ptr<GameObject> object;
     int order;
+    float alpha;
   };
   std::vector<Root> roots;
-  // Root canvases, in scene order.
+  // Root canvases and nested canvases that override sorting, in scene order: each is drawn as
+  // its own layer at its own order, a nested one with the opacity of the groups above it.
   auto sceneRoots = SceneManager::RootsInSearchOrder();
   std::vector<std::shared_ptr<GameObject>> pending(sceneRoots.rbegin(), sceneRoots.rend());
   while (!pending.empty()) {
     auto object = pending.back();
     pending.pop_back();
     if (!object->ActiveSelf()) continue;
-    if (auto canvas = object->GetComponent<Canvas>(); canvas && canvas->Enabled() && canvas->IsRootCanvas()) {
-      roots.push_back({object, canvas->SortingOrder()});
-      continue;
+    if (auto canvas = object->GetComponent<Canvas>(); canvas && canvas->Enabled()) {
+      if (canvas->IsRootCanvas())
+        roots.push_back({object, canvas->SortingOrder(), 1.0f});
+      else if (canvas->OverrideSorting())
+        roots.push_back({object, canvas->SortingOrder(), InheritedAlpha(*object)});
     }
     for (auto it = object->Children().rbegin(); it != object->Children().rend(); ++it) pending.push_back(*it);
   }
   std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
 
   int z = 0;
+  const GameObject* layer = nullptr;
   auto visit = [&](auto& self, const std::shared_ptr<GameObject>& object, float alpha) -> void {
     if (!object->ActiveSelf()) return;
+    if (object.get() != layer && IsSortedLayer(*object)) return;  // drawn as its own layer
     if (auto group = object->GetComponent<CanvasGroup>(); group && group->Enabled())
       alpha = group->IgnoreParentGroups() ? group->Alpha() : alpha * group->Alpha();
     auto rect = object->GetComponent<RectTransform>();
@@ -218,16 +243,19 @@ nlohmann::json SceneSnapshot::Take() {
       };
       float scale = screen.Width > 0 && rect->CanvasRect().Width > 0 ? screen.Width / rect->CanvasRect().Width : 1;
       auto field = object->GetComponent<InputField>();
-      // The field draws its own value, so the text showing it is left out.
-      auto owner = field;
-      if (!owner && object->Parent()) owner = object->Parent()->GetComponent<InputField>();
+      // An editable field draws its own value, so the text showing it (at or below the field,
+      // often inside a text viewport) is left out; a read-only field is drawn by that text,
+      // wrapped or cut as the text says.
+      if (field && field->ReadOnly()) field = nullptr;
+      auto owner = object->GetComponentInParent<InputField>();
+      if (owner && owner->ReadOnly()) owner = nullptr;
       for (const auto& component : object->Components()) {
         if (!component->Enabled()) continue;
         if (auto text = std::dynamic_pointer_cast<Text>(component)) {
           if (owner && owner->TextComponent() == text) continue;
           auto e = base("text");
           std::string lines;
-          for (const auto& line : text->Measure(rect->Width()).Lines) lines += (lines.empty() ? "" : "\n") + line.Text;
+          for (const auto& line : text->VisibleLines()) lines += (lines.empty() ? "" : "\n") + line.Text;
           e["t"] = lines;
           e["fs"] = Round(text->FontSize() * scale);
           e["lh"] = Round(TextLayout::LineHeight(text->FontSize()) * text->LineSpacing() * scale);
@@ -269,6 +297,7 @@ nlohmann::json SceneSnapshot::Take() {
           e["v"] = field->Text();
           e["f"] = field->IsFocused();
           e["pw"] = field->GetInputType() == InputType::Password;
+          e["ml"] = field->GetLineType() != LineType::SingleLine;
           const auto& shown = field->TextComponent();
           e["fs"] = Round((shown ? shown->FontSize() : 36) * scale);
           e["kb"] = field->Keyboard() != nullptr && field->Keyboard()->Active();
@@ -278,7 +307,10 @@ nlohmann::json SceneSnapshot::Take() {
     }
     for (const auto& child : object->Children()) self(self, child, alpha);
   };
-  for (const auto& root : roots) visit(visit, root.object, 1.0f);
+  for (const auto& root : roots) {
+    layer = root.object.get();
+    visit(visit, root.object, root.alpha);
+  }
   return elements;
 }
 

@@ -271,7 +271,9 @@ void WebFrontEnd::BeforeFrame() {
         EventSystem::Scroll(*target, data);
       }
     } else if (type == "key") {
-      if (message.value("key", "") == "Escape") Input::InjectKeyDown(KeyCode::Escape);
+      const auto key = message.value("key", "");
+      if (key == "Escape") Input::InjectKeyDown(KeyCode::Escape);
+      if (key == "Tab") Input::InjectKeyDown(KeyCode::Tab);
     } else if (type == "text" || type == "submit") {
       auto selected = EventSystem::CurrentSelectedGameObject();
       auto field = selected ? selected->GetComponent<InputField>() : nullptr;

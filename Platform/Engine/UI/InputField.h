@@ -31,6 +31,7 @@
 #include "Platform/Engine/NotCopied.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/OnScreenKeyboard.h"
+#include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/Selectable.h"
 #include "Platform/Engine/UI/Text.h"
 
@@ -88,6 +89,10 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   void SetTextComponent(std::shared_ptr<Platform::Text> text);
   [[nodiscard]] const std::shared_ptr<Graphic>& Placeholder() const noexcept { return placeholder_; }
   void SetPlaceholder(std::shared_ptr<Graphic> placeholder);
+  // The rectangle the text and the placeholder are laid out in (a child of the field, often
+  // inset): controls added beside the text narrow it, and fitters measure the field by it.
+  [[nodiscard]] const std::shared_ptr<RectTransform>& TextViewport() const noexcept { return textViewport_; }
+  void SetTextViewport(std::shared_ptr<RectTransform> viewport) { textViewport_ = std::move(viewport); }
 
   // --- focus and editing ---
   [[nodiscard]] bool IsFocused() const noexcept { return edit_->focused; }
@@ -134,7 +139,7 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   void OnDisable() override;
   void RemapReferences(const ReferenceMap& map) override {
     Selectable::RemapReferences(map);
-    map.Remap(textComponent_, placeholder_, valueChanged_, endEdit_, submit_, focusGained_, focusLost_, textSelection_,
+    map.Remap(textComponent_, placeholder_, textViewport_, valueChanged_, endEdit_, submit_, focusGained_, focusLost_, textSelection_,
               endTextSelection_);
   }
 
@@ -161,6 +166,7 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   int focus_ = 0;
   std::shared_ptr<Platform::Text> textComponent_;
   std::shared_ptr<Graphic> placeholder_;
+  std::shared_ptr<RectTransform> textViewport_;
   // The edit in progress: a copy of the field is not focused and has no keyboard of its own.
   struct EditState {
     bool focused = false;

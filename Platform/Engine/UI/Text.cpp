@@ -34,6 +34,28 @@ const TextMeasurement& Text::Measure(float width) const {
   return entry.result;
 }
 
+std::vector<TextLine> Text::VisibleLines() const {
+  auto rect = GetComponent<RectTransform>();
+  const auto& measured = Measure(rect ? rect->Width() : std::numeric_limits<float>::infinity());
+  if (overflow_ != TextOverflow::Truncate || !rect) return measured.Lines;
+  std::vector<TextLine> lines;
+  float height = 0;
+  // A small tolerance, so a rectangle sized to its text keeps its last line.
+  const float room = rect->Height() + 0.5f;
+  for (const auto& line : measured.Lines) {
+    height += line.Height;
+    if (height > room) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Text::IsTruncated() const {
+  if (overflow_ != TextOverflow::Truncate || !GetComponent<RectTransform>()) return false;
+  auto rect = GetComponent<RectTransform>();
+  return VisibleLines().size() < Measure(rect->Width()).Lines.size();
+}
+
 float Text::PreferredWidth() const { return Measure(std::numeric_limits<float>::infinity()).Width; }
 
 float Text::PreferredHeight() const {

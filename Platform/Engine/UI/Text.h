@@ -11,6 +11,8 @@
 // without its tags. Preferred sizes are measured with TextLayout: the width of the longest line
 // unwrapped, and the height of the text wrapped at its rectangle's width (unwrapped without a
 // rectangle). Changing the text or a setting marks the layout.
+// With the overflow mode Truncate, the lines that do not fit the rectangle's height are not
+// shown (VisibleLines); IsTruncated tells whether any were cut.
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/UI/ControlEvent.h"
 #include "Platform/Engine/UI/Graphic.h"
@@ -26,6 +29,10 @@
 #include "Platform/Engine/UI/TextLayout.h"
 
 namespace Platform {
+
+// What a text does with lines below its rectangle: draw them anyway, or leave them out.
+enum class TextOverflow { Overflow, Truncate };
+PLATFORM_ENUM_NAMES(TextOverflow, Overflow, Truncate)
 
 class Text : public Graphic {
  public:
@@ -43,6 +50,14 @@ class Text : public Graphic {
   // A multiple of the font's line height.
   [[nodiscard]] float LineSpacing() const noexcept { return lineSpacing_; }
   void SetLineSpacing(float spacing) { SetLayoutValue(*this, lineSpacing_, spacing); }
+
+  [[nodiscard]] TextOverflow Overflow() const noexcept { return overflow_; }
+  void SetOverflow(TextOverflow mode) { SetLayoutValue(*this, overflow_, mode); }
+  // The lines drawn: measured at the rectangle's width, and with Truncate only the whole lines
+  // that fit its height (all of them without a rectangle).
+  [[nodiscard]] std::vector<TextLine> VisibleLines() const;
+  // Truncate is on and some line did not fit the rectangle.
+  [[nodiscard]] bool IsTruncated() const;
 
   [[nodiscard]] float PreferredHeight() const;
   // A fixed preferred height; nullopt returns to the measured one.
@@ -75,6 +90,7 @@ class Text : public Graphic {
   bool richText_ = true;
   float fontSize_ = 36;
   float lineSpacing_ = 1;
+  TextOverflow overflow_ = TextOverflow::Overflow;
   std::optional<float> preferredHeight_;
   int changeCount_ = 0;
   // The last measurements: the unwrapped one first, then the last wrapped one.

@@ -17,6 +17,8 @@ html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
 .option { padding: 0 8px; white-space: pre; }
 .option.chosen { background: #ddd; }
 input.el { border: none; outline: none; padding: 0 4px; background: transparent; font-family: inherit; }
+textarea.el { border: none; outline: none; padding: 0 4px; background: transparent; font-family: inherit;
+              resize: none; overflow: hidden; white-space: pre-wrap; }
 </style></head>
 <body><div id="screen"></div>
 <script>
@@ -134,12 +136,17 @@ function remove(id) {
 function apply(id, changes) {
   let e = shown.get(id);
   if (!e) {
-    const node = document.createElement(changes.k === "input" ? "input" : "div");
+    // A multi-line field is drawn as a multi-line element, so its lines wrap and Enter types one.
+    const node = document.createElement(changes.k === "input" ? (changes.ml ? "textarea" : "input") : "div");
     node.className = "el";
     node.dataset.id = id;
     if (changes.k === "input") {
       node.addEventListener("input", () => send({ type: "text", value: node.value, seq: ++sentText }));
-      node.addEventListener("keydown", ev => { if (ev.key === "Enter") send({ type: "submit" }); });
+      node.addEventListener("keydown", ev => {
+        if (ev.key === "Enter" && !changes.ml) send({ type: "submit" });
+        // Tab is the engine's: the field decides where focus goes.
+        if (ev.key === "Tab") { ev.preventDefault(); send({ type: "key", key: "Tab" }); }
+      });
     }
     screenDiv.appendChild(node);
     e = { node, props: {} };
@@ -164,7 +171,7 @@ function apply(id, changes) {
     if (p.open) s.zIndex = "1000000";  // the open list draws over everything
   }
   if (p.k === "input") {
-    e.node.type = p.pw ? "password" : "text";
+    if (!p.ml) e.node.type = p.pw ? "password" : "text";
     // The field asks for the on-screen keyboard: the page's own input shows the device's.
     e.node.inputMode = p.kb ? "text" : "none";
     e.node.dataset.keyboard = p.kb ? "requested" : "";
@@ -192,7 +199,7 @@ events.onmessage = ev => {
 
 let dragFrom = null;
 screenDiv.addEventListener("mousedown", ev => {
-  if (ev.target.tagName === "INPUT") return;  // the focused field handles its own pointer
+  if (ev.target.tagName === "INPUT" || ev.target.tagName === "TEXTAREA") return;  // the focused field's own
   ev.preventDefault();
   dragFrom = pointOf(ev);
   send(Object.assign({ type: "click" }, dragFrom));
@@ -209,7 +216,13 @@ screenDiv.addEventListener("wheel", ev => {
   ev.preventDefault();
   send(Object.assign({ type: "wheel", dx: 0, dy: ev.deltaY < 0 ? 1 : -1 }, pointOf(ev)));
 }, { passive: false });
-addEventListener("keydown", ev => { if (ev.key === "Escape") send({ type: "key", key: "Escape" }); });
+addEventListener("keydown", ev => {
+  if (ev.key === "Escape") send({ type: "key", key: "Escape" });
+  if (ev.key === "Tab" && ev.target.tagName !== "INPUT" && ev.target.tagName !== "TEXTAREA") {
+    ev.preventDefault();
+    send({ type: "key", key: "Tab" });
+  }
+});
 fit();
 </script></body></html>
 )PAGE";

@@ -1,0 +1,112 @@
+// Widgets against the test service: a signed-in member, the field rows of the profile screen
+// seeded in the catalogue, visibility by membership and organisation flag, and a field's
+// limits, placeholder and alerts from its row.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Kelvora.App/Managers/Database/DatabaseManager.h"
+#include "Kelvora.App/UI/FieldTemplates.h"
+#include "Kelvora.App/UI/InputFieldMessageScript.h"
+#include "Kelvora.App/UI/KVInputField.h"
+#include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Platform/Engine/SceneManager.h"
+#include "tests/Integration/AppManagers/SignInTestSupport.h"
+
+namespace Kelvora::App::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+[[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
+
+constexpr std::int32_t kPerson = 71;
+constexpr std::int32_t kOrganisation = 72;
+
+class WidgetService : public SignInTest {
+ protected:
+  WidgetService() {
+    UI::RegisterFieldTemplates();
+    InsertMembershipType(kPerson, "Person", false);
+    InsertMembershipType(kOrganisation, "Organisation", true);
+    Sql("INSERT INTO \"fm\" (\"rowid\", \"name\", \"featurecategory\", \"type\", \"helpcode\", \"fieldidlist\", "
+        "\"lastupdated\", \"status\") VALUES (900, 'MyProfile', 5, '', 0, '{901,902,903,904,905}', "
+        "now() AT TIME ZONE 'UTC', 1)");
+    // Organisation only, person only, members of the organisation type only.
+    Field(901, "Org Name", "\"isorgonly\", \"maxcharacters\"", "true, 40");
+    Field(902, "Last Name", "\"isorgonly\", \"maxcharacters\"", "false, 40");
+    Field(903, "Org Badge", "\"membershiptypelist\", \"maxcharacters\"", "'{" + std::to_string(kOrganisation) + "}', 40");
+    Field(904, "Tag Line", "\"mincharacters\", \"maxcharacters\", \"value1\", \"jsonvalue\"",
+          "3, 12, 'Say who you are', $j${\"MinAlert\": \"At least {0} characters\"}$j$");
+    Field(905, "Notes", "\"mincharacters\", \"value1\"", "2, 'Anything else'");
+    Run(database->UpdateCaches());  // the slot's manager loads the catalogue seeded above
+    Run(members->UpdateCaches());
+  }
+
+  static void Field(std::int64_t key, const std::string& name, const std::string& columns, const std::string& values) {
+    Sql("INSERT INTO \"fm2\" (\"rowid\", \"name\", \"featuremasteridlist\", \"helpcode\", \"lastupdated\", \"status\", " +
+        columns + ") VALUES (" + std::to_string(key) + ", '" + name + "', '{900}', 0, now() AT TIME ZONE 'UTC', 1, " +
+        values + ")");
+  }
+  // A member of that type, signed in, on the profile screen.
+  void SignInAs(std::int32_t type) {
+    auto member = NewMember("m" + std::to_string(type) + "@example.org");
+    member.account->SetMembershipType(type);
+    EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
+    SignIn(member.role);
+    Open(ScreenName::MyProfile);
+  }
+  // A field on the shown screen's canvas; its visibility settled.
+  std::shared_ptr<UI::KVInputField> Place(const std::string& name, int slot = 0) {
+    const auto canvas = Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
+    const float top = 0.8f - 0.1f * static_cast<float>(slot);
+    auto field = UI::BuildInputField(name, canvas, {0, top - 0.1f}, {1, top});
+    driver.RunUntil([&] { return field->DbField() != nullptr || !field->Owner()->ActiveSelf(); }, kManyFrames);
+    driver.Step(2);
+    return field;
+  }
+};
+
+TEST_F(WidgetService, OrganisationAndPersonFieldsFollowTheSignedInMembership) {
+  struct Case {
+    std::int32_t type;
+    bool orgName, lastName, orgBadge;
+  };
+  for (const Case c : {Case{kPerson, false, true, false}, Case{kOrganisation, true, false, true}}) {
+    SignInAs(c.type);
+    EXPECT_EQ(Place("OrgName", 0)->Owner()->ActiveSelf(), c.orgName) << c.type;
+    EXPECT_EQ(Place("LastName", 1)->Owner()->ActiveSelf(), c.lastName) << c.type;
+    EXPECT_EQ(Place("OrgBadge", 2)->Owner()->ActiveSelf(), c.orgBadge) << c.type;
+    members->SignOut();
+  }
+}
+
+TEST_F(WidgetService, LimitsPlaceholderAndAlertsComeFromTheFieldRow) {
+  SignInAs(kPerson);
+  const auto tagLine = Place("TagLine");
+  EXPECT_EQ(tagLine->CharacterLimit(), 12);
+  EXPECT_EQ(tagLine->MinCharacters(), 3);
+  EXPECT_EQ(std::dynamic_pointer_cast<UI::KVText>(tagLine->Placeholder())->GetText(), "Say who you are");
+  driver.TypeText(tagLine->Owner()->Path(), "ab");
+  EXPECT_FALSE(tagLine->IsValid());
+  EXPECT_EQ(tagLine->message->text->GetText(), "At least 3 characters");
+
+  // Without a maximum: no limit, one warning naming the field, and its minimum still applies.
+  log.Clear();
+  const auto notes = Place("Notes", 1);
+  EXPECT_EQ(notes->CharacterLimit(), 0);
+  EXPECT_EQ(notes->MinCharacters(), 2);
+  EXPECT_EQ(std::dynamic_pointer_cast<UI::KVText>(notes->Placeholder())->GetText(), "Anything else");
+  std::vector<std::string> unlimited;
+  for (const auto& warning : log.Warnings())
+    if (warning.find("maximum length") != std::string::npos) unlimited.push_back(warning);
+  EXPECT_THAT(unlimited, ::testing::ElementsAre(HasSubstr("Notes")));
+}
+
+}  // namespace
+}  // namespace Kelvora::App::Testing
