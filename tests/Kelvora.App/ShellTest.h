@@ -254,6 +254,15 @@ struct FakeDatabaseManager final : IDatabaseManager {
     return RowTask<Client::Tables::DbPermissionsMaster>::FromResult(set->DeepCopy());
   }
 
+  // The field row named name on screen ("CloseApplication", "App", ...), answered at once; its
+  // rowID, name and a maximum of 40 unless columns say otherwise.
+  void PutField(const std::string& screen, const std::string& name, nlohmann::json columns = nlohmann::json::object()) {
+    if (!columns.contains("rowID")) columns["rowID"] = 100 + static_cast<int>(fields.size());
+    if (!columns.contains("name")) columns["name"] = name;
+    if (!columns.contains("maxCharacters")) columns["maxCharacters"] = 40;
+    fields[screen + "/" + name] = RowTask<Client::Tables::DbFieldMaster>::FromResult(FieldRow(columns));
+  }
+
   std::shared_ptr<Client::KelvoraClient> client;
   std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields;
   std::map<std::string, RowTask<Client::Tables::DbFeatureMaster>> features;
@@ -708,14 +717,9 @@ struct FakeProjectManager final : IProjectManager, CallLog {
   }
 };
 
-class ShellTest : public AppTest {
- protected:
-  ShellTest() {
-    AppManager::Reset();
-    AppManager::SetScreens(screens);
-    UI::Popups::RegisterPopupTemplates();
-    popupManager = std::make_shared<AppManager::PopupManager>();
-    AppManager::SetPopups(popupManager);
+// The shell's fakes of the six manager slots; Install puts them in the slots.
+struct FakeManagers {
+  void Install() const {
     AppManager::SetEmails(emails);
     AppManager::SetDatabase(database);
     AppManager::SetMembers(members);
@@ -723,16 +727,29 @@ class ShellTest : public AppTest {
     AppManager::SetSpheres(spheres);
     AppManager::SetProjects(projects);
   }
-  ~ShellTest() override { AppManager::Reset(); }
 
-  std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
-  std::shared_ptr<AppManager::PopupManager> popupManager;
   std::shared_ptr<FakeEmailManager> emails = std::make_shared<FakeEmailManager>();
   std::shared_ptr<FakeDatabaseManager> database = std::make_shared<FakeDatabaseManager>();
   std::shared_ptr<FakeMemberManager> members = std::make_shared<FakeMemberManager>();
   std::shared_ptr<FakePhotoManager> photos = std::make_shared<FakePhotoManager>();
   std::shared_ptr<FakeSphereManager> spheres = std::make_shared<FakeSphereManager>();
   std::shared_ptr<FakeProjectManager> projects = std::make_shared<FakeProjectManager>();
+};
+
+class ShellTest : public AppTest, protected FakeManagers {
+ protected:
+  ShellTest() {
+    AppManager::Reset();
+    AppManager::SetScreens(screens);
+    UI::Popups::RegisterPopupTemplates();
+    popupManager = std::make_shared<AppManager::PopupManager>();
+    AppManager::SetPopups(popupManager);
+    Install();
+  }
+  ~ShellTest() override { AppManager::Reset(); }
+
+  std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
+  std::shared_ptr<AppManager::PopupManager> popupManager;
 };
 
 }  // namespace Kelvora::App::Testing
