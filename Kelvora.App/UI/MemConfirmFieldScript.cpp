@@ -39,7 +39,7 @@ void MemConfirmFieldScript::AddValidityTests() {
 }
 
 Platform::Task<> MemConfirmFieldScript::StoreAfterValidEdit() {
-  if (!baseField || !baseField->Exists()) co_return;
+  if (!baseField || !baseField->Owner()) co_return;
   if (const auto password = baseField->GetComponent<MemPasswordFieldScript>()) co_await password->Store();
 }
 

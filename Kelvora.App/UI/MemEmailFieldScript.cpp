@@ -7,6 +7,7 @@
 #include "Kelvora.App/Managers/IEmailManager.h"
 #include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.Client/Tables/DbMemberEmails.h"
 
 namespace Kelvora::App::UI {
 namespace {

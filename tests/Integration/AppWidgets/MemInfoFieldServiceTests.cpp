@@ -98,8 +98,10 @@ class MemFieldService : public SignInTest {
     return UI::AddMemInfoField<T>(field, options, display, store, configure);
   }
   void Edit(MemInfoFieldScript& field, const std::string& text) {
+    const auto path = field.Field()->Owner()->Path();
     field.SetText(text);
-    driver.EndEdit(field.Field()->Owner()->Path());
+    driver.TypeText(path, "");  // focused
+    driver.EndEdit(path);
     Settle(field);
   }
   void Settle(const MemInfoFieldScript& field) {

@@ -18,6 +18,7 @@
 #include "Kelvora.App/UI/MemPhoneFieldScript.h"
 #include "Kelvora.App/UI/MemZipCodeFieldScript.h"
 #include "Kelvora.Client/Tables/DbMemberAddresses.h"
+#include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberPhones.h"
 #include "Kelvora.Client/Tables/DbMemberURLs.h"
 #include "Kelvora.Client/Tables/DbZipCodes.h"
@@ -82,8 +83,10 @@ class MemField : public WidgetTest {
 
   // Ends an edit that leaves text in the field, and waits until its stores are done.
   void Edit(MemInfoFieldScript& field, const std::string& text) {
+    const auto path = field.Field()->Owner()->Path();
     field.SetText(text);
-    driver.EndEdit(field.Field()->Owner()->Path());
+    driver.TypeText(path, "");  // focused
+    driver.EndEdit(path);
     Settle(field);
   }
   void Settle(const MemInfoFieldScript& field) {
@@ -92,7 +95,7 @@ class MemField : public WidgetTest {
         if (!task.IsCompleted()) return false;
       return true;
     });
-    driver.Step(2);
+    EXPECT_THAT(Await(client->WaitUntilFinished()), IsEmpty());
   }
   template <typename T>
   T Await(Platform::Task<T> task) {
@@ -109,8 +112,8 @@ class MemField : public WidgetTest {
     return bodies;
   }
   template <typename T>
-  static std::vector<std::shared_ptr<T>> Active(const std::shared_ptr<Client::DbList<T>>& list) {
-    return Platform::SyncWait(list->TypedGetActive());
+  std::vector<std::shared_ptr<T>> Active(const std::shared_ptr<Client::DbList<T>>& list) {
+    return Await(list->TypedGetActive());
   }
 
   std::shared_ptr<Client::Testing::FakeTransport> manual = std::make_shared<Client::Testing::FakeTransport>();
@@ -154,8 +157,10 @@ TEST_F(MemField, StoreToAllRolesWritesEveryRoleGivesEachItsOwnLinkAndRestoresRol
   for (const auto& role : roles) EXPECT_EQ(role->TagLine(), "Builder") << role->MemberRoleID();
   EXPECT_EQ(tagLine->Role(), roles[1]);
 
-  // The links have to be loaded first: every search waits until the test answers it.
-  service->OnSearch([](const Client::Testing::SeenRequest&) { return std::optional<Client::HttpResponse>(); });
+  // The links have to be counted on the server first: each count waits until the test answers it.
+  service->OnCount([](const Client::Testing::SeenRequest& seen) {
+    return seen.table == "mul" ? std::nullopt : std::optional(Client::HttpResponse{200, "0"});
+  });
   const auto link = Mem<MemInfoFieldScript>("Url", 1, {.storeToAllRoles = true}, &MemInfoFieldScript::DisplayUrl,
                                             &MemInfoFieldScript::StoreUrl);
   link->SetMember(account, roles[0]);
@@ -163,7 +168,7 @@ TEST_F(MemField, StoreToAllRolesWritesEveryRoleGivesEachItsOwnLinkAndRestoresRol
   auto store = link->Store();
   driver.RunUntil([&] { return manual->Count() == 3; });
   EXPECT_EQ(link->Role(), roles[0]);
-  manual->AnswerAll(200, "[]");
+  manual->AnswerAll(200, "0");
   Await(store);
   const auto inserted = Inserts("mul");
   ASSERT_EQ(inserted.size(), 3U);
@@ -219,7 +224,8 @@ TEST_F(MemField, QuickStoresOfOneRolesListEndWithOneRowHoldingTheLastTexts) {
   ASSERT_EQ(addresses.size(), 1U);
   EXPECT_EQ(addresses[0]->Address1(), "1 Main St");
   EXPECT_EQ(addresses[0]->Address2(), "Suite 4");
-  EXPECT_THAT(service->PatchesOf("url"), ElementsAre(HasSubstr("b.example")));
+  EXPECT_THAT(Await(client->WaitUntilFinished()), IsEmpty());
+  EXPECT_THAT(service->PatchesOf("uRL"), ElementsAre(HasSubstr("b.example")));
   EXPECT_THAT(service->PatchesOf("address2"), ElementsAre(HasSubstr("Suite 4")));
 }
 
@@ -236,8 +242,9 @@ TEST_F(MemField, AddressLinesFollowTheLineAboveAndAnEmptyLineInsertsNothing) {
 
   driver.TypeText(line1->Field()->Owner()->Path(), "1 Main St");
   EXPECT_TRUE(shown(line2));
-  EXPECT_TRUE(shown(line3)) << "never hidden while line 2 did not change";
+  EXPECT_FALSE(shown(line3)) << "line 2 is still empty";
   driver.TypeText(line2->Field()->Owner()->Path(), "Suite 4");
+  EXPECT_TRUE(shown(line3));
   driver.TypeText(line3->Field()->Owner()->Path(), "Back door");
   line1->SetText("");
   EXPECT_FALSE(shown(line2));
@@ -326,7 +333,9 @@ TEST_F(MemField, AnEmailIsTheRolesOwnOrFreeAndAValidAddress) {
     Edit(*field, c.text);
     EXPECT_EQ(field->Field()->IsValid(), c.valid) << c.text;
     driver.Click(field->Field()->Owner()->Path());
-    if (*c.alert) EXPECT_EQ(Shown(*field->Field()), c.alert) << c.text;
+    if (*c.alert) {
+      EXPECT_EQ(Shown(*field->Field()), c.alert) << c.text;
+    }
   }
   EXPECT_EQ(role->Email(), "new@example.org");
   const auto rows = Active(role->MemberEmailsList());
@@ -376,9 +385,9 @@ TEST_F(MemField, PhoneNumbersAreReadWithOrWithoutPrefix) {
   struct Case {
     const char* text;
     bool valid;
-    const char* prefix;
-    const char* area;
-    const char* number;
+    const char* prefix = "";
+    const char* area = "";
+    const char* number = "";
   };
   const auto role = NewRole(0, /*live=*/false);
   using Phone = UI::MemPhoneFieldScript;
