@@ -61,8 +61,9 @@ class MemFieldService : public SignInTest {
         ids + "}', now() AT TIME ZONE 'UTC', 1)");
     Sql("INSERT INTO \"sm3\" (\"rowid\", \"statecode\", \"name\", \"country\", \"lastupdated\", \"status\") VALUES "
         "(14, 'IL', 'Illinois', 1, now() AT TIME ZONE 'UTC', 1)");
-    Sql("INSERT INTO \"cm4\" (\"rowid\", \"name\", \"lastupdated\", \"status\") VALUES "
-        "(1, 'United States', now() AT TIME ZONE 'UTC', 1)");
+    Sql("INSERT INTO \"cm4\" (\"rowid\", \"iso2abbrev\", \"iso3abbrev\", \"name\", \"currency\", "
+        "\"phoneprefixcode\", \"languagelist\", \"lastupdated\", \"status\") VALUES "
+        "(1, 'US', 'USA', 'United States', 1, '1', '{en}', now() AT TIME ZONE 'UTC', 1)");
     // A zone without abbreviation: its ISO name is shown.
     Sql("INSERT INTO \"tzm\" (\"rowid\", \"isoname\", \"abbreviation\", \"dstactive\", \"utcoffset\", \"dstoffset\", "
         "\"lastupdated\", \"status\") VALUES (6, 'America/Chicago', '', false, interval '-6 hours', "
@@ -97,11 +98,15 @@ class MemFieldService : public SignInTest {
     const auto field = UI::BuildInputField(name, canvas, {0, top - 0.06f}, {1, top});
     return UI::AddMemInfoField<T>(field, options, display, store, configure);
   }
-  void Edit(MemInfoFieldScript& field, const std::string& text) {
+  // Ends an edit with text; with `stores`, waits until the store it starts (after its tests,
+  // which may ask the service) is done.
+  void Edit(MemInfoFieldScript& field, const std::string& text, bool stores = true) {
     const auto path = field.Field()->Owner()->Path();
+    const auto last = field.StoreTasks().back().SharedState();
     field.SetText(text);
     driver.TypeText(path, "");  // focused
     driver.EndEdit(path);
+    if (stores) driver.RunUntil([&] { return field.StoreTasks().back().SharedState() != last; }, kManyFrames);
     Settle(field);
   }
   void Settle(const MemInfoFieldScript& field) {
@@ -114,11 +119,12 @@ class MemFieldService : public SignInTest {
         kManyFrames);
     driver.Step(2);
   }
-  // Real time until the pinned wall clock is half a second past hour:minute:second.
+  // Real time until the pinned wall clock is nearly a second past hour:minute:second (the ticker
+  // counts from the fraction of the second it was started in).
   void RunTo(int hour, int minute, int second) {
     const auto target = Platform::DateTime(2026, 12, 26, hour, minute, second, Platform::DateTimeKind::Utc);
     const double seconds =
-        static_cast<double>((target - Platform::Time::UtcNow()).Ticks()) / Platform::TimeSpan::TicksPerSecond + 0.5;
+        static_cast<double>((target - Platform::Time::UtcNow()).Ticks()) / Platform::TimeSpan::TicksPerSecond + 0.95;
     if (seconds > 0) driver.AdvanceRealTime(seconds);
   }
   // An address of the role written by the other client.
@@ -152,11 +158,11 @@ TEST_F(MemFieldService, StateCountryAndTimeZoneComeFromTheirRowsAndTheTimeMovesE
   Platform::Time::SetWallClock(Platform::DateTime(2026, 12, 26, 12, 34, 25, Platform::DateTimeKind::Utc));
   Run(zone->Display());
   EXPECT_EQ(zone->tzName, "America/Chicago");
-  EXPECT_EQ(zone->Text(), "America/Chicago (06:34)");
+  EXPECT_EQ(zone->Text(), "America/Chicago (6:34 AM)");
   RunTo(12, 35, 1);
-  EXPECT_EQ(zone->Text(), "America/Chicago (06:35)");
+  EXPECT_EQ(zone->Text(), "America/Chicago (6:35 AM)");
   RunTo(12, 36, 1);
-  EXPECT_EQ(zone->Text(), "America/Chicago (06:36)");
+  EXPECT_EQ(zone->Text(), "America/Chicago (6:36 AM)");
 }
 
 TEST_F(MemFieldService, WithoutAnAddressNothingIsShownAndAKeyWithoutRowFailsTheDisplay) {
@@ -221,18 +227,29 @@ TEST_F(MemFieldService, AMemberWithThreeRolesEditedInAFormIsReadBackByAnotherCli
   EXPECT_EQ(first->Text(), "Role");
   EXPECT_EQ(email->Text(), "ana@example.org");
 
-  Edit(*first, "Ana");
-  Edit(*last, "Lopez");
+  // Names are written at once; into every role once the member's roles have been read.
+  const auto held = Run(members->GetRoles(members->CurrentData()));
+  ASSERT_EQ(held.size(), 3U);
+  Edit(*first, "Ana", false);
+  driver.RunUntil(
+      [&] {
+        for (const auto& role : held)
+          if (role->FirstName() != "Ana") return false;
+        return true;
+      },
+      kManyFrames);
+  EXPECT_EQ(first->Role(), members->Current());
+  Edit(*last, "Lopez", false);
   Edit(*url, "https://ana.example");
   Edit(*line1, "1 Lake Shore Dr");
   Edit(*line2, "Apt 9");
   Edit(*zip, "60611");
   Edit(*phone, "(312) 555-0142");
-  Edit(*email, "bob@example.org");
-  EXPECT_FALSE(email->Field()->IsValid()) << "another member's address";
+  Edit(*email, "bob@example.org", false);
+  driver.RunUntil([&] { return !email->Field()->IsValid(); }, kManyFrames);  // another member's address
   Edit(*email, "ana.new@example.org");
-  Edit(*password, "n3w-secret");
-  Edit(*repeat, "n3w-secret");
+  Edit(*password, "n3w-secret", false);  // not confirmed yet
+  Edit(*repeat, "n3w-secret", false);
   Settle(*password);
   EXPECT_TRUE(Client::ServiceTesting::Wait(AppManager::Database()->Client()->WaitUntilFinished()).empty());
 
