@@ -63,10 +63,18 @@ void MemAddressFieldScript::Start() {
 }
 
 void MemAddressFieldScript::FollowText(const std::string& text) {
-  if (!childField || !childField->Exists()) return;
+  if (!childField || !childField->Exists() || following_) return;
+  following_ = true;  // a chain that leads back to this line ends here
+  FollowTextOnce(text);
+  following_ = false;
+}
+
+void MemAddressFieldScript::FollowTextOnce(const std::string& text) {
   const auto child = childField->Owner();
   if (text.empty()) {
     childField->SetText("");
+    // An empty child raises no change of its own: its lines below are hidden from here.
+    if (const auto next = std::dynamic_pointer_cast<MemAddressFieldScript>(childField)) next->FollowText("");
     child->SetActive(false);
   } else {
     child->SetActive(true);

@@ -56,8 +56,10 @@ class MemAddressFieldScript : public MemInfoFieldScript {
   void DisplayLine(int line);
   void StoreLine(int line);
   void FollowText(const std::string& text);
+  void FollowTextOnce(const std::string& text);
 
   Platform::NotCopied<Platform::Subscription> changedToken_;
+  bool following_ = false;
 };
 
 }  // namespace Kelvora::App::UI
