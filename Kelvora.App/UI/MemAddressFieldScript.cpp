@@ -81,7 +81,8 @@ void MemAddressFieldScript::FollowTextOnce(const std::string& text) {
   }
 }
 
-Platform::Task<> MemAddressFieldScript::StoreAddress(std::function<void(Client::Tables::DbMemberAddresses&)> setProperty) {
+Platform::Task<> MemAddressFieldScript::StoreAddress(
+    std::function<void(Client::Tables::DbMemberAddresses&)> setProperty) {
   const auto role = RequireRole();
   const bool empty = Text().empty();
   return Serialised(role->MemberAddressesList(), [role, empty, setProperty = std::move(setProperty)] {
@@ -90,7 +91,8 @@ Platform::Task<> MemAddressFieldScript::StoreAddress(std::function<void(Client::
 }
 
 void MemAddressFieldScript::DisplayLine(int line) {
-  SetDisplayTask(DisplayLineOf(std::static_pointer_cast<MemAddressFieldScript>(shared_from_this()), RequireRole(), line));
+  SetDisplayTask(
+      DisplayLineOf(std::static_pointer_cast<MemAddressFieldScript>(shared_from_this()), RequireRole(), line));
 }
 
 void MemAddressFieldScript::StoreLine(int line) {

@@ -24,9 +24,8 @@ Platform::Task<bool> IsFree(Platform::ObjectHandle<MemEmailFieldScript> field, s
 }  // namespace
 
 void MemEmailFieldScript::AddValidityTests() {
-  Field()->AddAlertedValidityTest(
-      [](const std::string& text) { return AppManager::Emails()->IsValidAddress(text); },
-      KVInputField::DbKey::InvalidAlert);
+  Field()->AddAlertedValidityTest([](const std::string& text) { return AppManager::Emails()->IsValidAddress(text); },
+                                  KVInputField::DbKey::InvalidAlert);
   const Platform::ObjectHandle<MemEmailFieldScript> self(
       std::static_pointer_cast<MemEmailFieldScript>(shared_from_this()));
   Field()->AddAlertedManualValidityTest(
@@ -38,7 +37,8 @@ void MemEmailFieldScript::DisplayEmail() { ShowNow(RequireRole()->Email()); }
 
 void MemEmailFieldScript::StoreEmail() {
   const auto role = RequireRole();
-  AddStoreTask(Serialised(role->MemberEmailsList(), [role, text = Text()] { return Extensions::SetEmail(role, text); }));
+  AddStoreTask(
+      Serialised(role->MemberEmailsList(), [role, text = Text()] { return Extensions::SetEmail(role, text); }));
 }
 
 }  // namespace Kelvora::App::UI

@@ -4,7 +4,8 @@
 // while the repeat holds the same text and is valid, so an unconfirmed password is never stored:
 // of the two valid ends of edit, the one that makes them match stores it.
 //
-//   auto password = AddMemInfoField<MemPasswordFieldScript>(field, {}, nullptr, &MemPasswordFieldScript::StorePassword);
+//   auto password = AddMemInfoField<MemPasswordFieldScript>(field, {}, nullptr,
+//                                                           &MemPasswordFieldScript::StorePassword);
 //
 // Thread rule: main thread only. Ownership: a component of the field's object; the repeat field
 // is held weakly.

@@ -15,7 +15,8 @@ namespace {
 using Client::Tables::DbMemberPhones;
 using Client::Tables::DbMemberRoleMaster;
 
-Platform::Task<> DisplayNumber(Platform::ObjectHandle<MemPhoneFieldScript> field, std::shared_ptr<DbMemberRoleMaster> role) {
+Platform::Task<> DisplayNumber(Platform::ObjectHandle<MemPhoneFieldScript> field,
+                               std::shared_ptr<DbMemberRoleMaster> role) {
   const auto phone = co_await MemInfoFieldScript::FirstActive(role->MemberPhonesList());
   const auto shown = field.Get();
   if (!shown) co_return;

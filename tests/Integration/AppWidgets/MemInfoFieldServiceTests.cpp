@@ -35,8 +35,8 @@ namespace {
 using Client::DbStatusMasterKeys;
 using Client::Tables::DbMemberAddresses;
 using Client::Tables::DbMemberRoleMaster;
-using UI::MemInfoFieldScript;
 using ::testing::HasSubstr;
+using UI::MemInfoFieldScript;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
@@ -144,7 +144,8 @@ TEST_F(MemFieldService, StateCountryAndTimeZoneComeFromTheirRowsAndTheTimeMovesE
   const auto ana = NewMember("ana@example.org");
   AddAddress(ana.role, 14, 6);
   SignInTo(ana.role);
-  const auto state = Mem<MemInfoFieldScript>("State", 0, {.autoDisplay = true}, &MemInfoFieldScript::DisplayState, nullptr);
+  const auto state =
+      Mem<MemInfoFieldScript>("State", 0, {.autoDisplay = true}, &MemInfoFieldScript::DisplayState, nullptr);
   const auto country =
       Mem<MemInfoFieldScript>("Country", 1, {.autoDisplay = true}, &MemInfoFieldScript::DisplayCountry, nullptr);
   Run(state->DisplayTask());
@@ -152,8 +153,8 @@ TEST_F(MemFieldService, StateCountryAndTimeZoneComeFromTheirRowsAndTheTimeMovesE
   EXPECT_EQ(state->Text(), "Illinois");
   EXPECT_EQ(country->Text(), "United States");
 
-  const auto zone = Mem<UI::MemTimeZoneFieldScript>("TimeZone", 2, {}, &UI::MemTimeZoneFieldScript::DisplayTimeZone,
-                                                    nullptr);
+  const auto zone =
+      Mem<UI::MemTimeZoneFieldScript>("TimeZone", 2, {}, &UI::MemTimeZoneFieldScript::DisplayTimeZone, nullptr);
   zone->SetMember(members->CurrentData(), members->Current());
   Platform::Time::SetWallClock(Platform::DateTime(2026, 12, 26, 12, 34, 25, Platform::DateTimeKind::Utc));
   Run(zone->Display());
@@ -168,8 +169,8 @@ TEST_F(MemFieldService, StateCountryAndTimeZoneComeFromTheirRowsAndTheTimeMovesE
 TEST_F(MemFieldService, WithoutAnAddressNothingIsShownAndAKeyWithoutRowFailsTheDisplay) {
   const auto ana = NewMember("ana@example.org");
   SignInTo(ana.role);
-  const auto zone = Mem<UI::MemTimeZoneFieldScript>("TimeZone", 0, {}, &UI::MemTimeZoneFieldScript::DisplayTimeZone,
-                                                    nullptr);
+  const auto zone =
+      Mem<UI::MemTimeZoneFieldScript>("TimeZone", 0, {}, &UI::MemTimeZoneFieldScript::DisplayTimeZone, nullptr);
   zone->SetMember(members->CurrentData(), members->Current());
   zone->SetText("old");
   Run(zone->Display());
@@ -198,30 +199,31 @@ TEST_F(MemFieldService, AMemberWithThreeRolesEditedInAFormIsReadBackByAnotherCli
   SignInTo(ana.role);
   using Address = UI::MemAddressFieldScript;
   using Zip = UI::MemZipCodeFieldScript;
-  const auto first = Mem<MemInfoFieldScript>("FirstName", 0, {.autoDisplay = true, .storeToAllRoles = true},
-                                             &MemInfoFieldScript::DisplayFirstName, &MemInfoFieldScript::StoreFirstName);
+  const auto first =
+      Mem<MemInfoFieldScript>("FirstName", 0, {.autoDisplay = true, .storeToAllRoles = true},
+                              &MemInfoFieldScript::DisplayFirstName, &MemInfoFieldScript::StoreFirstName);
   const auto last = Mem<MemInfoFieldScript>("LastName", 1, {.autoDisplay = true}, &MemInfoFieldScript::DisplayLastName,
                                             &MemInfoFieldScript::StoreLastName);
   const auto url = Mem<MemInfoFieldScript>("Url", 2, {.autoDisplay = true}, &MemInfoFieldScript::DisplayUrl,
                                            &MemInfoFieldScript::StoreUrl);
-  const auto line2 = Mem<Address>("Address2", 4, {.autoDisplay = true}, &Address::DisplayAddress2, &Address::StoreAddress2);
+  const auto line2 =
+      Mem<Address>("Address2", 4, {.autoDisplay = true}, &Address::DisplayAddress2, &Address::StoreAddress2);
   const auto line1 = Mem<Address>("Address1", 3, {.autoDisplay = true}, &Address::DisplayAddress1,
                                   &Address::StoreAddress1, [&](Address& f) { f.childField = line2; });
-  const auto zip = Mem<Zip>("ZipCode", 5, {.required = true, .autoDisplay = true}, &Zip::DisplayZipCode,
-                            &Zip::StoreZipCode);
-  const auto phone = Mem<UI::MemPhoneFieldScript>("Phone", 6, {.required = true, .autoDisplay = true},
-                                                  &UI::MemPhoneFieldScript::DisplayPhone,
-                                                  &UI::MemPhoneFieldScript::StorePhone);
-  const auto email = Mem<UI::MemEmailFieldScript>("Email", 7, {.required = true, .autoDisplay = true},
-                                                  &UI::MemEmailFieldScript::DisplayEmail,
-                                                  &UI::MemEmailFieldScript::StoreEmail);
+  const auto zip =
+      Mem<Zip>("ZipCode", 5, {.required = true, .autoDisplay = true}, &Zip::DisplayZipCode, &Zip::StoreZipCode);
+  const auto phone =
+      Mem<UI::MemPhoneFieldScript>("Phone", 6, {.required = true, .autoDisplay = true},
+                                   &UI::MemPhoneFieldScript::DisplayPhone, &UI::MemPhoneFieldScript::StorePhone);
+  const auto email =
+      Mem<UI::MemEmailFieldScript>("Email", 7, {.required = true, .autoDisplay = true},
+                                   &UI::MemEmailFieldScript::DisplayEmail, &UI::MemEmailFieldScript::StoreEmail);
   // The repeat binds itself to the password field before that one starts, as in one template.
   const auto password = Build<UI::MemPasswordFieldScript>("Password", 8, {.autoDisplay = true}, nullptr,
                                                           &UI::MemPasswordFieldScript::StorePassword);
-  const auto repeat = Build<UI::MemConfirmFieldScript>("Repeat", 9, {.required = true, .autoDisplay = true}, nullptr,
-                                                        nullptr, [&](UI::MemConfirmFieldScript& f) {
-                                                          f.baseField = password->Field();
-                                                        });
+  const auto repeat =
+      Build<UI::MemConfirmFieldScript>("Repeat", 9, {.required = true, .autoDisplay = true}, nullptr, nullptr,
+                                       [&](UI::MemConfirmFieldScript& f) { f.baseField = password->Field(); });
   driver.RunUntil([&] { return repeat->Field()->DbField() != nullptr; }, kManyFrames);
   driver.Step(2);
   EXPECT_EQ(first->Text(), "Role");

@@ -54,8 +54,8 @@ class MemField : public WidgetTest {
 
   // A role of the member, live on the client (its writes and inserts are sent) unless told.
   std::shared_ptr<DbMemberRoleMaster> NewRole(std::int32_t index, bool live = true) {
-    auto role = DbMemberRoleMaster::Create(*client, DbMemberRoleMaster::CreateID(kMember, index),
-                                           DbStatusMasterKeys::Active);
+    auto role =
+        DbMemberRoleMaster::Create(*client, DbMemberRoleMaster::CreateID(kMember, index), DbStatusMasterKeys::Active);
     if (live) client->Register(role);
     members->roles[role->MemberRoleID()] = role;
     return role;
@@ -186,13 +186,14 @@ TEST_F(MemField, StoreToAllRolesWritesEveryRoleGivesEachItsOwnLinkAndRestoresRol
 TEST_F(MemField, QuickStoresOfOneRolesListEndWithOneRowHoldingTheLastTexts) {
   const auto role = NewRole(0);
   service->OnInsert([](const Client::Testing::SeenRequest&) { return std::optional<Client::HttpResponse>(); });
-  const auto link = Mem<MemInfoFieldScript>("Url", 0, {}, &MemInfoFieldScript::DisplayUrl, &MemInfoFieldScript::StoreUrl);
+  const auto link =
+      Mem<MemInfoFieldScript>("Url", 0, {}, &MemInfoFieldScript::DisplayUrl, &MemInfoFieldScript::StoreUrl);
   const auto line1 = Mem<UI::MemAddressFieldScript>("Address1", 1, {}, &UI::MemAddressFieldScript::DisplayAddress1,
                                                     &UI::MemAddressFieldScript::StoreAddress1);
   const auto line2 = Mem<UI::MemAddressFieldScript>("Address2", 2, {}, &UI::MemAddressFieldScript::DisplayAddress2,
                                                     &UI::MemAddressFieldScript::StoreAddress2);
-  for (const auto& field : {link, std::static_pointer_cast<MemInfoFieldScript>(line1),
-                            std::static_pointer_cast<MemInfoFieldScript>(line2)})
+  for (const auto& field :
+       {link, std::static_pointer_cast<MemInfoFieldScript>(line1), std::static_pointer_cast<MemInfoFieldScript>(line2)})
     field->SetMember(account, role);
 
   link->SetText("https://a.example");
@@ -350,8 +351,7 @@ TEST_F(MemField, APasswordIsStoredOnlyOnceItsRepeatMatches) {
   using Password = UI::MemPasswordFieldScript;
   using Confirm = UI::MemConfirmFieldScript;
   // Built together and started together, as one template's fields are.
-  const auto password =
-      Build<Password>("Password", 0, {}, nullptr, &Password::StorePassword, {{"minCharacters", 6}});
+  const auto password = Build<Password>("Password", 0, {}, nullptr, &Password::StorePassword, {{"minCharacters", 6}});
   const auto repeat = Build<Confirm>("Repeat", 1, {.required = true}, nullptr, nullptr, {},
                                      [&](Confirm& f) { f.baseField = password->Field(); });
   driver.RunUntil([&] { return repeat->Field()->DbField() != nullptr; });
@@ -393,9 +393,10 @@ TEST_F(MemField, PhoneNumbersAreReadWithOrWithoutPrefix) {
   using Phone = UI::MemPhoneFieldScript;
   const auto field = Mem<Phone>("Phone", 0, {.required = true}, &Phone::DisplayPhone, &Phone::StorePhone);
   field->SetMember(account, role);
-  for (const auto& c : {Case{"(312) 555-0142", true, "1", "312", "5550142"}, Case{"312.555.0143", true, "1", "312", "5550143"},
-                        Case{"4 312 555 0144", true, "4", "312", "5550144"}, Case{"+1-312-555-0145", true, "1", "312", "5550145"},
-                        Case{"312 555 014", false}, Case{"123 4567 89012", false}, Case{"312 CALL NOW", false}}) {
+  for (const auto& c :
+       {Case{"(312) 555-0142", true, "1", "312", "5550142"}, Case{"312.555.0143", true, "1", "312", "5550143"},
+        Case{"4 312 555 0144", true, "4", "312", "5550144"}, Case{"+1-312-555-0145", true, "1", "312", "5550145"},
+        Case{"312 555 014", false}, Case{"123 4567 89012", false}, Case{"312 CALL NOW", false}}) {
     Edit(*field, c.text);
     EXPECT_EQ(field->Field()->IsValid(), c.valid) << c.text;
     if (!c.valid) continue;
@@ -429,8 +430,8 @@ TEST_F(MemField, WithoutAMemberTheOperationsFailAndShowNothing) {
   EXPECT_THROW(Await(membership->Display()), Platform::InvalidOperationException);
 
   // Shown by itself with nobody signed in: the member manager's failure, an empty field.
-  const auto shown = Mem<MemInfoFieldScript>("LastName", 2, {.autoDisplay = true},
-                                             &MemInfoFieldScript::DisplayLastName, nullptr);
+  const auto shown =
+      Mem<MemInfoFieldScript>("LastName", 2, {.autoDisplay = true}, &MemInfoFieldScript::DisplayLastName, nullptr);
   EXPECT_EQ(shown->Text(), "");
   EXPECT_THAT(Failures(), ElementsAre(HasSubstr("Attempted to access signed-in member when no member is signed in.")));
 }

@@ -22,11 +22,11 @@ const WidgetSceneRegistrar memFields("memfields", [](WidgetScene& scene) {
   const auto line1 = UI::BuildInputField("Address1", scene.canvas, {0.05F, 0.88F}, {0.95F, 0.96F});
   const auto line2 = UI::BuildInputField("Address2", scene.canvas, {0.05F, 0.78F}, {0.95F, 0.86F});
   const auto line3 = UI::BuildInputField("Address3", scene.canvas, {0.05F, 0.68F}, {0.95F, 0.76F});
-  const auto third = UI::AddMemInfoField<MemAddressFieldScript>(line3, {}, &MemAddressFieldScript::DisplayAddress3,
-                                                                nullptr);
-  const auto second = UI::AddMemInfoField<MemAddressFieldScript>(
-      line2, {}, &MemAddressFieldScript::DisplayAddress2, nullptr,
-      [&](MemAddressFieldScript& field) { field.childField = third; });
+  const auto third =
+      UI::AddMemInfoField<MemAddressFieldScript>(line3, {}, &MemAddressFieldScript::DisplayAddress3, nullptr);
+  const auto second =
+      UI::AddMemInfoField<MemAddressFieldScript>(line2, {}, &MemAddressFieldScript::DisplayAddress2, nullptr,
+                                                 [&](MemAddressFieldScript& field) { field.childField = third; });
   (void)UI::AddMemInfoField<MemAddressFieldScript>(line1, {}, &MemAddressFieldScript::DisplayAddress1, nullptr,
                                                    [&](MemAddressFieldScript& field) { field.childField = second; });
 
