@@ -148,6 +148,32 @@ TEST_F(MemField, AValidEndOfEditWritesOnceAnInvalidOneNothingAndAHiddenFieldKeep
   EXPECT_THAT(Failures(), IsEmpty());
 }
 
+// A field built as a template (under an inactive parent, never woken) and copied keeps its
+// settings and its bound operations, re-pointed at the copy.
+TEST_F(MemField, ACopiedTemplateRunsItsOwnOperations) {
+  const auto role = NewRole(0);
+  role->SetFirstName("Ann");
+  Row("First Name");
+  const auto templates = Platform::GameObject::Create("Templates");
+  templates->SetActive(false);
+  const auto field = UI::BuildInputField("FirstName", templates, {0, 0.9f}, {1, 1});
+  const auto original = UI::AddMemInfoField<MemInfoFieldScript>(
+      field, {.required = true}, &MemInfoFieldScript::DisplayFirstName, &MemInfoFieldScript::StoreFirstName);
+  const auto copy = Platform::GameObject::Instantiate(*field->Owner(), canvas)->GetComponent<MemInfoFieldScript>();
+  ASSERT_NE(copy, nullptr);
+  driver.Step(2);
+  EXPECT_TRUE(copy->required);
+  EXPECT_NE(copy->Field(), field);
+  copy->SetMember(account, role);
+  Await(copy->Display());
+  EXPECT_EQ(copy->Text(), "Ann");
+  EXPECT_EQ(field->Text(), "");
+  copy->SetText("Anna");
+  Await(copy->Store());
+  EXPECT_EQ(role->FirstName(), "Anna");
+  EXPECT_EQ(original->Role(), nullptr);
+}
+
 TEST_F(MemField, StoreToAllRolesWritesEveryRoleGivesEachItsOwnLinkAndRestoresRole) {
   const std::vector roles{NewRole(0), NewRole(1), NewRole(2)};
   const auto tagLine = Mem<MemInfoFieldScript>("TagLine", 0, {.storeToAllRoles = true},
