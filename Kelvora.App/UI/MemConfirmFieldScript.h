@@ -34,6 +34,8 @@ class MemConfirmFieldScript final : public MemInfoFieldScript {
   void Start() override;
   void AddValidityTests() override;
   Platform::Task<> StoreAfterValidEdit() override;
+  // The repeated field shows this object: letting go of it ends the reference cycle.
+  void OnDestroy() override { baseField.reset(); }
   void RemapReferences(const Platform::ReferenceMap& map) override {
     MemInfoFieldScript::RemapReferences(map);
     map.Remap(baseField);
