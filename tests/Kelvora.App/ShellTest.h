@@ -255,7 +255,8 @@ struct FakeDatabaseManager final : IDatabaseManager {
   }
 
   std::shared_ptr<Client::KelvoraClient> client;
-  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields;
+  // The app-wide rows of the content popups' fields are there from the start.
+  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields = ContentPopupFields();
   std::map<std::string, RowTask<Client::Tables::DbFeatureMaster>> features;
   std::vector<std::shared_ptr<Client::Tables::DbESRBMaster>> ratings;
   std::vector<std::shared_ptr<Client::Tables::DbRelationReputationCategories>> categories;
@@ -264,6 +265,15 @@ struct FakeDatabaseManager final : IDatabaseManager {
   std::map<std::int64_t, std::shared_ptr<Client::Tables::DbPermissionsMaster>> permissions;
   std::vector<std::string> lookups;
   int startsCompleted = 0;
+
+  static std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> ContentPopupFields() {
+    std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> rows;
+    int rowID = 80;
+    for (const char* name : {"Short Desc", "Long Desc", "Document Name", "Document Link"})
+      rows["App/" + std::string(name)] = RowTask<Client::Tables::DbFieldMaster>::FromResult(
+          FieldRow({{"rowID", ++rowID}, {"name", name}, {"maxCharacters", 400}}));
+    return rows;
+  }
 
  private:
   template <typename T>
