@@ -81,7 +81,7 @@ class DateTimeFieldBaseScript : public Platform::Component {
 
   // From now on the validity follows the value: valid exactly while there is one.
   void InvalidateOnEmpty() {
-    std::weak_ptr<Platform::Component> self = shared_from_this();
+    std::weak_ptr<Platform::Component> self = std::static_pointer_cast<Platform::Component>(shared_from_this());
     tokens_->push_back(onValueChanged_.Subscribe([this, self](const std::optional<TValue>&) {
       if (self.lock()) SetIsValid(val_.has_value());
     }));

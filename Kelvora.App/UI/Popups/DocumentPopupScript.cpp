@@ -72,8 +72,8 @@ void DocumentPopupScript::Initialize(const std::string& title, std::shared_ptr<C
   wire(linkField, [](Client::Tables::DbProjectDocs& docRow, const std::string& text) { docRow.SetURL(text); });
   if (linkField) linkField->AddAlertedValidityTest(&IsWellFormedLink, KVInputField::DbKey::InvalidAlert);
   if (doc_) {
-    if (nameField) nameField->SetText(doc_->Name());
-    if (linkField) linkField->SetText(doc_->URL());
+    if (nameField) nameField->SetText(doc_->Name().value_or(""));
+    if (linkField) linkField->SetText(doc_->URL().value_or(""));
   }
   UpdateValidity(true);
 }

@@ -80,7 +80,7 @@ class DateFields : public WidgetTest {
   void Pick(T& field, std::size_t picksExpected) {
     driver.Click(field.PickButton()->Owner()->Path());
     driver.RunUntil([&] { return picks.size() >= picksExpected; });
-    driver.Step(3);
+    driver.RunUntilIdle();
   }
 
   Platform::Testing::ZonePin pin_{"UTC0"};

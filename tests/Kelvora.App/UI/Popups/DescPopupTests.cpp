@@ -154,7 +154,9 @@ TEST_F(DescPopup, AValidEndOfEditWritesTheRowAndAnInvalidOneNothing) {
   driver.TypeText("DescPopup/ShortDesc", "abc");
   driver.EndEdit("DescPopup/ShortDesc");
   EXPECT_TRUE(row->writes.empty()) << "three characters fail the minimum of four";
-  driver.TypeText("DescPopup/ShortDesc", "d");
+  row->SetShortDesc("");
+  row->writes.clear();
+  driver.TypeText("DescPopup/ShortDesc", "abcd");
   driver.EndEdit("DescPopup/ShortDesc");
   driver.TypeText("DescPopup/LongDesc", "All about it");
   driver.EndEdit("DescPopup/LongDesc");
