@@ -66,11 +66,14 @@ Platform::Task<> MenuPopupScript::ShowAbout(std::shared_ptr<FieldScript> buttonF
   const auto row = co_await buttonField->GetField();
   if (!row) throw Platform::InvalidOperationException("The about button has no field row.");
   const std::string version = Platform::ServiceLocator::GetAppEnvironment()->Version();
-  const auto text = co_await Utilities::ReplaceTags(
-      row->Value2().value_or(""), [version](const TagMatch& tag, const std::vector<std::string>&) {
-        return Platform::Task<Data::TryResult<std::string>>::FromResult(
-            tag.Name == "Version" ? Data::TryResult<std::string>(version) : Data::TryResult<std::string>(false));
-      });
+  // A named function and text, not temporaries of the await expression.
+  const Utilities::ReplaceFunc replace = [version](const TagMatch& tag, const std::vector<std::string>&) {
+    return Platform::Task<Data::TryResult<std::string>>::FromResult(
+        tag.Name == "Version" ? Data::TryResult<std::string>(version) : Data::TryResult<std::string>(false));
+  };
+  std::string about = row->Value2().value_or("");
+  auto replacing = Utilities::ReplaceTags(std::move(about), replace);
+  const auto text = co_await std::move(replacing);
   AppManager::Popups()->Show<MessagePopupScript>()->Initialize(row->Value1().value_or(""), text);
 }
 

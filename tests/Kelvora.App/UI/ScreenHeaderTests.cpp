@@ -246,7 +246,7 @@ TEST_F(ScreenHeader, TheInfoButtonOpensTheHelpOfTheScreensFeature) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->ID(), 7);
   EXPECT_EQ(help->ShortDesc(), "About the main screen");
-  EXPECT_THAT(factory->database->lookups, ElementsAre("Main/Header", "Main"));
+  EXPECT_THAT(factory->database->lookups, ElementsAre("Main/Header", "Main", "App/Short Desc", "App/Long Desc"));
 }
 
 TEST_F(ScreenHeader, WithStartUpStoppedTheInfoButtonReadsNoDataManager) {

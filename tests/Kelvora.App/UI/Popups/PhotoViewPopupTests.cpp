@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Kelvora.App/Managers/IPhotoManager.h"
 #include "Kelvora.App/UI/Popups/PhotoViewPopupScript.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
-#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Media/Sprite.h"
 #include "Platform/Media/Texture.h"
 #include "Platform/Web/SceneSnapshot.h"
@@ -27,30 +25,6 @@ using UI::Popups::PhotoViewPopupScript;
 using SpritePtr = std::shared_ptr<Platform::Sprite>;
 
 SpritePtr Picture() { return Platform::Sprite::Create(std::make_shared<Platform::Texture>(2, 2)); }
-
-// Answers each photo by path only when the test says so, in any order.
-struct SlowPhotoManager final : IPhotoManager {
-  Platform::Task<SpritePtr> GetPhoto(std::string photoPath) override {
-    auto& pending = loads[photoPath];
-    pending = std::make_shared<Platform::TaskCompletionSource<SpritePtr>>();
-    asked.push_back(photoPath);
-    return pending->GetTask();
-  }
-  Platform::Task<> GetPhoto(const std::string&, std::shared_ptr<Platform::Image>) override {
-    return Platform::Task<>::CompletedTask();
-  }
-  Platform::Task<std::string> SavePhoto(std::shared_ptr<DbMemberPhotos>, SpritePtr, Data::PhotoType) override {
-    return Platform::Task<std::string>::FromResult("");
-  }
-  Platform::Task<SpritePtr> PickPhoto(bool) override { return Platform::Task<SpritePtr>::FromResult(nullptr); }
-  Platform::Task<> LoadSpriteAsset(std::string) override { return Platform::Task<>::CompletedTask(); }
-  [[nodiscard]] std::shared_ptr<Client::DbList<DbMemberPhotos>> SystemImages() const override { return nullptr; }
-
-  void Answer(const std::string& path, SpritePtr sprite) { loads.at(path)->SetResult(std::move(sprite)); }
-
-  std::map<std::string, std::shared_ptr<Platform::TaskCompletionSource<SpritePtr>>> loads;
-  std::vector<std::string> asked;
-};
 
 class PhotoView : public WidgetTest {
  protected:
@@ -117,26 +91,26 @@ TEST_F(PhotoView, AnOwnerWithoutAProfilePhotoShowsTheTemplatesPicture) {
 // Paging on before a load finishes: the late load is dropped, so the image ends on the photo
 // of the index shown, whatever order the loads finish in; after closing, nothing is set.
 TEST_F(PhotoView, QuickPagingShowsTheCurrentPhotoWhateverOrderTheLoadsFinishIn) {
-  const auto slow = std::make_shared<SlowPhotoManager>();
-  AppManager::SetPhotos(slow);
+  photos->holdLoads = true;
   const auto viewer = Open(Photos({501, 501, 501}), 0);
   driver.Click("PhotoViewPopup/Next");
   driver.Click("PhotoViewPopup/Next");
-  ASSERT_EQ(slow->asked, (std::vector<std::string>{"501/1.jpg", "501/2.jpg", "501/3.jpg"}));
+  ASSERT_EQ(photos->Calls(), (std::vector<std::string>{"GetPhoto:501/1.jpg", "GetPhoto:501/2.jpg", "GetPhoto:501/3.jpg"}));
 
   const auto first = Picture(), second = Picture(), third = Picture();
-  slow->Answer("501/3.jpg", third);
+  photos->held["501/3.jpg"].SetResult(third);
   driver.Step();
-  slow->Answer("501/1.jpg", first);
-  slow->Answer("501/2.jpg", second);
+  photos->held["501/1.jpg"].SetResult(first);
+  photos->held["501/2.jpg"].SetResult(second);
   driver.Step(2);
   EXPECT_EQ(viewer->image->GetSprite(), third);
 
+  photos->held.erase("501/2.jpg");
   driver.Click("PhotoViewPopup/Previous");
   const auto image = viewer->image;
   viewer->Close();
   driver.Step();
-  slow->Answer("501/2.jpg", second);
+  photos->held["501/2.jpg"].SetResult(second);
   driver.Step(2);
   EXPECT_EQ(image->GetSprite(), third) << "a load finishing after the close is dropped";
   EXPECT_TRUE(Failures().empty());
