@@ -49,10 +49,10 @@ class WidgetService : public SignInTest {
     Field(904, "Tag Line", "\"mincharacters\", \"maxcharacters\", \"value1\", \"jsonvalue\"",
           "3, 12, 'Say who you are', $j${\"MinAlert\": \"At least {0} characters\"}$j$");
     Field(905, "Notes", "\"mincharacters\", \"value1\"", "2, 'Anything else'");
-    // The app feature and the description popup's app-wide fields.
+    // The app feature with the description popup's app-wide fields and the menu's about entry.
     Sql("INSERT INTO \"fm\" (\"rowid\", \"name\", \"featurecategory\", \"type\", \"helpcode\", \"fieldidlist\", "
-        "\"lastupdated\", \"status\") VALUES (1, 'App', 5, '', 0, '{906,907}', now() AT TIME ZONE 'UTC', 1)");
-    for (const auto& [key, name] : {std::pair{906, "Short Desc"}, std::pair{907, "Long Desc"}})
+        "\"lastupdated\", \"status\") VALUES (1, 'App', 5, '', 0, '{906,907,908}', now() AT TIME ZONE 'UTC', 1)");
+    for (const auto& [key, name] : {std::pair{906, "Short Desc"}, std::pair{907, "Long Desc"}, std::pair{908, "About"}})
       Sql("INSERT INTO \"fm2\" (\"rowid\", \"name\", \"featuremasteridlist\", \"helpcode\", \"lastupdated\", "
           "\"status\", \"maxcharacters\") VALUES (" + std::to_string(key) + ", '" + name +
           "', '{1}', 0, now() AT TIME ZONE 'UTC', 1, 400)");
@@ -164,6 +164,7 @@ TEST_F(WidgetService, SigningOutFromTheMenuLandsOnMainSignedOut) {
   EXPECT_FALSE(members->SignedIn());
   EXPECT_FALSE(Data::Credentials::LoadSaved(saved));
   EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::MenuPopupScript>(), nullptr);
+  EXPECT_TRUE(driver.LogMessages(Platform::LogKind::Exception).empty());
 }
 
 }  // namespace
