@@ -45,16 +45,16 @@ test("a date-and-time field shows the full date with the short time", async () =
 test("a read-only description popup takes no typing", async () => {
   const w = await openScene("desc-readonly");
   try {
-    const value = () => w.page.evaluate(r => {
-      const e = [...document.querySelectorAll("input.el")].find(i => Math.abs(parseFloat(i.style.top) - r[1]) < 1);
-      return e ? e.value : null;
-    }, w.rects.short);
-    await w.until(r => [...document.querySelectorAll("input.el")].some(
-        i => Math.abs(parseFloat(i.style.top) - r[1]) < 1 && i.value === "Fixed text"), w.rects.short);
+    // The field's text, whether the page draws it as an input or as text.
+    const shownText = () => w.page.evaluate(() => [...document.querySelectorAll(".el")]
+        .map(e => (e.tagName === "INPUT" || e.tagName === "TEXTAREA") ? e.value : e.textContent)
+        .filter(t => t.startsWith("Fixed text")));
+    await w.until(() => [...document.querySelectorAll(".el")].some(
+        e => (e.value || e.textContent) === "Fixed text"));
     await w.click(w.rects.short);
     await w.page.keyboard.type("xyz");
     await w.page.waitForTimeout(300);
-    assert.equal(await value(), "Fixed text");
+    assert.deepEqual(await shownText(), ["Fixed text"]);
   } finally {
     await w.close();
   }
