@@ -50,6 +50,7 @@
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbZipCodes.h"
 #include "Platform/Async/Task.h"
+#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -264,7 +265,8 @@ struct FakeDatabaseManager final : IDatabaseManager {
   }
 
   std::shared_ptr<Client::KelvoraClient> client;
-  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields;
+  // The app-wide rows of the content popups' fields are there from the start.
+  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields = ContentPopupFields();
   std::map<std::string, RowTask<Client::Tables::DbFeatureMaster>> features;
   std::vector<std::shared_ptr<Client::Tables::DbESRBMaster>> ratings;
   std::vector<std::shared_ptr<Client::Tables::DbRelationReputationCategories>> categories;
@@ -273,6 +275,15 @@ struct FakeDatabaseManager final : IDatabaseManager {
   std::map<std::int64_t, std::shared_ptr<Client::Tables::DbPermissionsMaster>> permissions;
   std::vector<std::string> lookups;
   int startsCompleted = 0;
+
+  static std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> ContentPopupFields() {
+    std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> rows;
+    int rowID = 80;
+    for (const char* name : {"Short Desc", "Long Desc", "Document Name", "Document Link", "About"})
+      rows["App/" + std::string(name)] = RowTask<Client::Tables::DbFieldMaster>::FromResult(
+          FieldRow({{"rowID", ++rowID}, {"name", name}, {"maxCharacters", 400}}));
+    return rows;
+  }
 
  private:
   template <typename T>
@@ -540,12 +551,13 @@ struct FakeMemberManager final : IMemberManager, CallLog {
   }
 };
 
-// Records each photo asked for (its path and image) and answers at once: a sprite the test put
-// under the path (else none), the row's storage path for a save, `picked` for a pick.
+// Records each photo asked for (its path and image) and answers at once (unless holdLoads): a
+// sprite the test put under the path (else none), the row's storage path for a save, `picked` for a pick.
 struct FakePhotoManager final : IPhotoManager, CallLog {
   Platform::Task<SpritePtr> GetPhoto(std::string photoPath) override {
     if (photoPath.empty()) throw Platform::ArgumentNullException("photoPath");
     Record("GetPhoto:" + photoPath);
+    if (holdLoads) return held[photoPath].GetTask();  // answered by the test, in any order
     const auto found = sprites.find(photoPath);
     return Platform::Task<SpritePtr>::FromResult(found == sprites.end() ? nullptr : found->second);
   }
@@ -580,6 +592,9 @@ struct FakePhotoManager final : IPhotoManager, CallLog {
   std::vector<std::pair<std::shared_ptr<Client::Tables::DbMemberPhotos>, Data::PhotoType>> saved;
   SpritePtr picked;
   std::shared_ptr<Client::DbList<Client::Tables::DbMemberPhotos>> systemImages;
+  // With holdLoads, GetPhoto(path) waits for the test to complete held[path].
+  bool holdLoads = false;
+  std::map<std::string, Platform::TaskCompletionSource<SpritePtr>> held;
 };
 // Answers the rows it holds by id (any other id fails as the graph does), their colour as
 // white and no parents or children; the primary spheres and the graph are the test's.
