@@ -11,7 +11,8 @@
 // files (the fonts-dejavu-core package) a text is estimated at 0.55 em per character and a
 // warning is logged once.
 // Rich-text tags, when on: <b>, <i>, <size=N> and <size=N%> (closed by </b>, </i>, </size>)
-// change the style; every other tag is removed as Text::StripTags removes it.
+// change the style; an inline picture (<sprite=...>) is one square box of the current size, shown
+// in the lines as SpriteCharacter; every other tag is removed as Text::StripTags removes it.
 //
 // Thread rule: any thread (one lock guards the fonts). Ownership: the fonts are loaded once
 // per process and kept.
@@ -48,6 +49,9 @@ struct TextMeasurement {
 class TextLayout final {
  public:
   TextLayout() = delete;
+
+  // What stands for an inline picture in the measured lines: U+FFFC, the object replacement.
+  static constexpr std::string_view SpriteCharacter = "\xEF\xBF\xBC";
 
   // Lays text out in lines no wider than maxWidth (unbounded by default; a line always holds
   // at least one character, so a zero or negative width puts one on each line; NaN does not
