@@ -140,10 +140,23 @@ void RichTextControlsScript::AdjustTags(std::u16string& str, std::u16string_view
 void RichTextControlsScript::OnToggleChanged(bool isOn, std::u16string_view startTag, std::u16string_view endTag) {
   if (!fireEvents || !field) return;
   std::u16string str = Platform::ToUtf16(field->Text());
+  const Selection recorded{selectionStringAnchor, selectionStringFocus};
   if (isOn)
     AdjustTags(str, startTag, endTag);
   else
     AdjustTags(str, endTag, startTag);
+  if (TooLong(str)) {
+    // The field would cut the end of the text to make room for the tags: nothing changes.
+    selectionStringAnchor = recorded.Anchor;
+    selectionStringFocus = recorded.Focus;
+    const auto& toggle = startTag == RichTextTags::Bold ? boldToggle : italicsToggle;
+    fireEvents = false;
+    if (toggle) toggle->SetIsOn(!isOn);
+    fireEvents = true;
+    SelectField();
+    field->SetSelectionWithoutNotify(recorded.Anchor, recorded.Focus);
+    return;
+  }
   const Selection adjusted{selectionStringAnchor, selectionStringFocus};
   field->SetText(Platform::FromUtf16(str));
   // Selecting the field may select its text anew; the adjusted selection is put back after.
@@ -165,6 +178,13 @@ void RichTextControlsScript::ShowStyleToggles() {
   const bool rich = field && field->RichText();
   if (boldToggle) boldToggle->Owner()->SetActive(rich);
   if (italicsToggle) italicsToggle->Owner()->SetActive(rich);
+}
+
+bool RichTextControlsScript::TooLong(std::u16string_view text) const {
+  const int limit = field->CharacterLimit();
+  if (limit <= 0 || static_cast<int>(text.size()) <= limit) return false;
+  field->OnHitCharacterLimit().Raise();
+  return true;
 }
 
 void RichTextControlsScript::SelectField() {
@@ -193,8 +213,10 @@ Platform::Task<> RichTextControlsScript::OnAddImageClicked() {
     if (!self || !self->field) co_return;
     const auto tag = RichTextTags::ImageTagText(Settings::DefaultPhotoSizePct, Platform::ToUtf16(path));
     const Selection recorded{self->selectionStringAnchor, self->selectionStringFocus};
-    self->field->SetText(
-        Platform::FromUtf16(RichTextTags::InsertImage(Platform::ToUtf16(self->field->Text()), recorded, tag)));
+    auto next = RichTextTags::InsertImage(Platform::ToUtf16(self->field->Text()), recorded, tag);
+    // A text the field would cut to its limit keeps what it has; the picture stays stored.
+    if (!self->TooLong(next))
+      self->field->SetText(Platform::FromUtf16(next));
   }
   const auto self = handle.Get();
   if (!self || !self->field) co_return;

@@ -13,7 +13,8 @@
 // when a control is pressed. The controls act only in rich-text mode. Adding an image writes a
 // photo row of the system-images member, so the button is shown and acts only in
 // administrator mode. Image tags whose path is not a safe relative storage key are left in the
-// text unloaded, with a warning.
+// text unloaded, with a warning. An edit that would take the text past the field's character
+// limit is not made (the field would cut the text's end); the field shows its limit alert.
 //
 // Thread rule: main thread only; the start-up and add-image sequences resume there.
 // Ownership: a component of the strip inside the field's object; the controls are references
@@ -94,6 +95,8 @@ class RichTextControlsScript final : public Platform::Component {
   void OnPlainTextChanged(bool isOn);
   void ShowStyleToggles();
   void SelectField();
+  // Whether the field's limit would cut the text (then the field says its limit was reached).
+  [[nodiscard]] bool TooLong(std::u16string_view text) const;
   Platform::Routine RestoreSelectAll();
 
   Platform::NotCopied<std::vector<Platform::Subscription>> tokens_;

@@ -326,6 +326,7 @@ nlohmann::json SceneSnapshot::Take() {
           auto e = base("input");
           e["v"] = field->Text();
           e["f"] = field->IsFocused();
+          e["sel"] = {field->SelectionAnchor(), field->SelectionFocus()};
           e["pw"] = field->GetInputType() == InputType::Password;
           e["ml"] = field->GetLineType() != LineType::SingleLine;
           const auto& shown = field->TextComponent();

@@ -209,6 +209,16 @@ function apply(id, changes) {
     s.fontSize = p.fs + "px";
     if (appliedText >= sentText && e.node.value !== p.v) e.node.value = p.v;
     if (p.f && document.activeElement !== e.node) e.node.focus();
+    // The engine's selection (it may move it, as the rich-text controls do), not sent back.
+    if (p.f && appliedText >= sentText && Array.isArray(p.sel)) {
+      const [anchor, focus] = p.sel.map(Number);
+      if (e.node.dataset.anchor !== String(anchor) || e.node.dataset.focus !== String(focus) ||
+          e.node.selectionStart !== Math.min(anchor, focus) || e.node.selectionEnd !== Math.max(anchor, focus)) {
+        e.node.dataset.anchor = String(anchor); e.node.dataset.focus = String(focus);
+        e.node.setSelectionRange(Math.min(anchor, focus), Math.max(anchor, focus),
+                                 focus < anchor ? "backward" : "forward");
+      }
+    }
     if (!p.f && document.activeElement === e.node) e.node.blur();
     // A rich-text field that is not being edited shows its styled runs over the hidden value.
     const styled = !p.f && Array.isArray(p.r);

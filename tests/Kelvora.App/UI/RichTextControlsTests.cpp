@@ -30,9 +30,9 @@ const std::string kImage = "<size=600%><sprite=\"1/a.jpg\" index=0></size>";
 class RichTextControls : public WidgetTest {
  protected:
   // A rich-text field with the strip, holding text from the start; started.
-  void Make(const std::string& text = "", bool admin = true) {
+  void Make(const std::string& text = "", bool admin = true, int limit = 1000) {
     members->adminMode = admin;
-    Row("Notes", {{"maxCharacters", 1000}});
+    Row("Notes", {{"maxCharacters", limit}});
     field = Field("Notes", 1,
                   {.lineType = Platform::LineType::MultiLineNewline, .addRichTextControls = true, .richText = true});
     field->SetText(text);
@@ -75,6 +75,19 @@ TEST_F(RichTextControls, BoldOnASelectedWordWrapsItAndKeepsItSelected) {
   EXPECT_EQ(field->Text(), "make this bold");
   EXPECT_EQ(Selected(), std::make_pair(4, 4));
   EXPECT_THAT(Failures(), IsEmpty());
+}
+
+// Tags that would take the text past the field's limit are not added: the field would cut the
+// end of the text to fit them.
+TEST_F(RichTextControls, TagsThatWouldPassTheLimitAreNotAdded) {
+  Make("abcdefghij", true, 12);
+  field->Select();
+  field->SetSelection(0, 3);
+  driver.SetToggle(Path(strip->boldToggle), true);
+  EXPECT_EQ(field->Text(), "abcdefghij");
+  EXPECT_FALSE(strip->boldToggle->IsOn());
+  EXPECT_EQ(Selected(), std::make_pair(0, 3));
+  EXPECT_EQ(Shown(*field), "Character limit reached (12)");
 }
 
 TEST_F(RichTextControls, AfterAKeyReleaseTheTogglesShowTheStyleAtTheCaret) {
