@@ -52,7 +52,16 @@ class RichTextService : public WidgetTest {
     role->SetPermissionsID(5);
     Pump(client->Insert(role));
     members->roles[role->MemberRoleID()] = role;
+    // The shell's slots again, with the real photo manager in place of the fake.
+    AppManager::Reset();
+    AppManager::SetScreens(screens);
+    AppManager::SetPopups(popupManager);
+    AppManager::SetEmails(emails);
+    AppManager::SetDatabase(database);
+    AppManager::SetMembers(members);
     AppManager::SetPhotos(manager);
+    AppManager::SetSpheres(spheres);
+    AppManager::SetProjects(projects);
     Pump(manager->Load());
   }
   static std::string BaseUrl() { return DevService::Testing::DevServiceEnvironment::Instance().BaseUrl(); }
