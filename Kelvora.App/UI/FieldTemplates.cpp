@@ -6,6 +6,7 @@
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/InputFieldMessageScript.h"
 #include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.App/UI/RichTextControlsScript.h"
 #include "Platform/Engine/Templates.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Canvas.h"
@@ -71,6 +72,41 @@ std::shared_ptr<Platform::GameObject> BuildVisibilityToggle() {
   return toggle;
 }
 
+// The rich-text tool strip, above the field's top right corner: bold, italic and plain-text
+// toggles and the add-image button, each tagged "KeepInputAlive" so a tap keeps the edit.
+std::shared_ptr<Platform::GameObject> BuildRichTextControls() {
+  constexpr float kControl = 48;
+  auto strip = Platform::GameObject::Create(std::string(Settings::RichTextControlsTemplate));
+  auto rect = strip->AddComponent<Platform::RectTransform>();
+  rect->SetAnchorMin({1, 1});
+  rect->SetAnchorMax({1, 1});
+  rect->SetPivot({1, 0});
+  rect->SetSizeDelta({4 * kControl, kControl});
+  int slot = 0;
+  auto control = [&](const std::string& name) {
+    const float left = static_cast<float>(slot++) / 4;
+    auto object = AnchoredChild(name, strip, {left, 0}, {left + 0.25f, 1});
+    object->SetTag(std::string(Settings::KeepInputAliveTag));
+    object->AddComponent<Platform::Image>()->SetColor({0.85f, 0.85f, 0.85f, 1});
+    return object;
+  };
+  auto toggle = [&](const std::string& name) {
+    auto object = control(name);
+    auto check = AnchoredChild("On", object, {0.2f, 0.2f}, {0.8f, 0.8f})->AddComponent<Platform::Image>();
+    check->SetColor(Settings::DefaultColor);
+    auto result = object->AddComponent<Platform::Toggle>();
+    result->SetCheckGraphic(check);
+    result->SetIsOnWithoutNotify(false);
+    return result;
+  };
+  auto script = strip->AddComponent<RichTextControlsScript>();
+  script->boldToggle = toggle("Bold");
+  script->italicsToggle = toggle("Italics");
+  script->rtfToggle = toggle("PlainText");
+  script->addImageButton = control("AddImage")->AddComponent<Platform::Button>();
+  return strip;
+}
+
 void RegisterOnce(std::string_view path, Platform::Templates::Builder builder) {
   if (!Platform::Templates::Contains(path)) Platform::Templates::Register(std::string(path), std::move(builder));
 }
@@ -81,6 +117,7 @@ void RegisterFieldTemplates() {
   RegisterOnce(Settings::InputFieldMessageTemplate, BuildMessage);
   RegisterOnce(Settings::FieldEditButtonTemplate, BuildEditButton);
   RegisterOnce(Settings::VisibilityToggleTemplate, BuildVisibilityToggle);
+  RegisterOnce(Settings::RichTextControlsTemplate, BuildRichTextControls);
 }
 
 std::shared_ptr<KVInputField> BuildInputField(const std::string& name, const std::shared_ptr<Platform::GameObject>& parent,
@@ -117,6 +154,8 @@ std::shared_ptr<KVInputField> BuildInputField(const std::string& name, const std
     object->AddComponent<AppFieldScript>();
   else
     object->AddComponent<FieldScript>();
+  if (options.addRichTextControls && !options.readOnly)
+    Platform::Templates::Instantiate(Settings::RichTextControlsTemplate, object);
   object->SetActive(true);
   return field;
 }

@@ -1,6 +1,7 @@
 // FieldTemplates: the shared templates of the validated text field ("InputFieldMessage", the
 // alert bubble; "FieldEditButton"; "VisibilityToggle", the password toggle, tagged
-// "KeepInputAlive" so a tap on it keeps the edit going) and the builder of one field's tree.
+// "KeepInputAlive" so a tap on it keeps the edit going; "RichTextControls", the rich-text tool
+// strip) and the builder of one field's tree.
 //
 //   RegisterFieldTemplates();                                   // once per engine world
 //   auto field = BuildInputField("FirstName", form, {0, 0.8f}, {1, 0.9f});
@@ -9,6 +10,7 @@
 // BuildInputField makes the object named after its field row with a background image (the
 // target graphic), a FieldScript, a text viewport inset in it holding the text and a KVText
 // placeholder, and the KVInputField over them; the options are applied before the field wakes.
+// An editable field with addRichTextControls carries a copy of the tool strip.
 //
 // Thread rule: main thread only. Ownership: the tree belongs to parent (or the active scene).
 #pragma once
@@ -35,7 +37,7 @@ struct InputFieldOptions {
   float fontSize = 28;
 };
 
-// Registers the three templates with Platform::Templates (those already registered are kept).
+// Registers the four templates with Platform::Templates (those already registered are kept).
 void RegisterFieldTemplates();
 
 std::shared_ptr<KVInputField> BuildInputField(const std::string& name, const std::shared_ptr<Platform::GameObject>& parent,

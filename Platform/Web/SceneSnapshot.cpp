@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/SpriteAsset.h"
 #include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/CanvasGroup.h"
 #include "Platform/Engine/UI/Dropdown.h"
@@ -82,15 +84,21 @@ std::optional<std::string> HexColour(std::string_view value) {
 
 // The styles of a rich text over the engine's own lines: the source is read tag by tag as the
 // text layout reads it (<b>, <i>, <size=N>, <size=N%>, and here <color=#hex> too; every other
-// tag is dropped; a literal span's bytes are characters as typed), and its characters are laid onto the lines in order. Characters a line
-// break took (the spaces at a wrap) are skipped. Null when nothing is styled.
-nlohmann::json StyledLines(const Text& text, const std::string& lines, float scale) {
+// tag is dropped; a literal span's bytes are characters as typed), and its characters are laid
+// onto the lines in order. Characters a line break took (the spaces at a wrap) are skipped. An
+// inline picture ("<sprite=...>") is the layout's SpriteCharacter on the lines and a run of its
+// own whose sixth entry names the picture's texture (picture(name); "" while none is
+// registered). Null when nothing is styled.
+nlohmann::json StyledLines(const Text& text, const std::string& lines, float scale,
+                           const std::function<std::string(const std::string&)>& picture) {
   struct Piece {
     char c;
     bool bold, italic;
     float size;
     std::string colour;  // empty: the text's own
+    int sprite = -1;     // the picture this byte belongs to
   };
+  std::vector<std::string> pictures;  // the texture keys of the pictures, in order
   std::vector<Piece> pieces;
   std::vector<float> sizes{text.FontSize()};
   std::vector<std::string> colours;
@@ -138,12 +146,27 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
           colours.push_back(colour ? *colour : (colours.empty() ? std::string() : colours.back()));
         } else if (inside == "/color") {
           if (!colours.empty()) colours.pop_back();
+        } else if (inside.starts_with("sprite")) {
+          std::string_view name = inside.substr(6);
+          if (name.starts_with('=')) name.remove_prefix(1);
+          if (!name.empty() && (name.front() == '"' || name.front() == '\'')) {
+            const char quote = name.front();
+            name.remove_prefix(1);
+            name = name.substr(0, name.find(quote));
+          } else {
+            name = name.substr(0, name.find(' '));
+          }
+          pictures.push_back(picture(std::string(name)));
+          for (char c : TextLayout::SpriteCharacter)
+            pieces.push_back({c, bold > 0, italic > 0, sizes.back(),
+                              colours.empty() ? std::string() : colours.back(), static_cast<int>(pictures.size()) - 1});
         }
         i = end;
         continue;
       }
     }
-    pieces.push_back({source[i], bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back()});
+    pieces.push_back(
+        {source[i], bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back(), -1});
   }
   if (!styled) return nullptr;
   nlohmann::json out = nlohmann::json::array();
@@ -158,14 +181,17 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
       if (at >= pieces.size()) return nullptr;  // the lines do not come from this text
       const Piece& p = pieces[at++];
       nlohmann::json colour = p.colour.empty() ? nlohmann::json() : nlohmann::json(p.colour);
-      if (!runs.empty()) {
+      const bool continues = at >= 2 && pieces[at - 2].sprite == p.sprite;
+      if (!runs.empty() && (p.sprite < 0 || continues)) {
         auto& last = runs.back();
-        if (last[1] == p.bold && last[2] == p.italic && last[3] == Round(p.size * scale) && last[4] == colour) {
+        if (last[1] == p.bold && last[2] == p.italic && last[3] == Round(p.size * scale) && last[4] == colour &&
+            last[5].is_null() == (p.sprite < 0)) {
           last[0] = last[0].get<std::string>() + p.c;
           continue;
         }
       }
-      runs.push_back({std::string(1, p.c), p.bold, p.italic, Round(p.size * scale), colour});
+      nlohmann::json shown = p.sprite < 0 ? nlohmann::json() : nlohmann::json(pictures[static_cast<std::size_t>(p.sprite)]);
+      runs.push_back({std::string(1, p.c), p.bold, p.italic, Round(p.size * scale), colour, std::move(shown)});
     }
     out.push_back(std::move(runs));
     start = stop + 1;
@@ -225,6 +251,11 @@ nlohmann::json SceneSnapshot::Take() {
   }
   std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
 
+  // The texture of the inline picture registered under a name, "" for none.
+  auto picture = [this](const std::string& name) -> std::string {
+    const auto asset = TextSprites::Find(TextSprites::HashCode(name));
+    return asset && asset->SpriteSheet ? TextureKey(asset->SpriteSheet) : std::string();
+  };
   int z = 0;
   const GameObject* layer = nullptr;
   auto visit = [&](auto& self, const std::shared_ptr<GameObject>& object, float alpha) -> void {
@@ -270,7 +301,7 @@ nlohmann::json SceneSnapshot::Take() {
           e["lh"] = Round(TextLayout::LineHeight(text->FontSize()) * text->LineSpacing() * scale);
           e["c"] = Css(text->GetColor());
           if (text->RichText() && text->GetText().find('<') != std::string::npos)
-            if (auto runs = StyledLines(*text, e["t"], scale); !runs.is_null()) e["r"] = std::move(runs);
+            if (auto runs = StyledLines(*text, e["t"], scale, picture); !runs.is_null()) e["r"] = std::move(runs);
           elements[IdOf(component, 'e')] = std::move(e);
         } else if (auto image = std::dynamic_pointer_cast<Image>(component)) {
           auto e = base("box");
@@ -305,10 +336,19 @@ nlohmann::json SceneSnapshot::Take() {
           auto e = base("input");
           e["v"] = field->Text();
           e["f"] = field->IsFocused();
+          e["sel"] = {field->SelectionAnchor(), field->SelectionFocus()};
           e["pw"] = field->GetInputType() == InputType::Password;
           e["ml"] = field->GetLineType() != LineType::SingleLine;
           const auto& shown = field->TextComponent();
           e["fs"] = Round((shown ? shown->FontSize() : 36) * scale);
+          // A rich-text field that is not being edited shows its styled runs, not its tags.
+          e["r"] = nullptr;
+          if (shown && field->RichText() && !field->IsFocused() && field->GetInputType() != InputType::Password &&
+              shown->GetText().find('<') != std::string::npos) {
+            std::string lines;
+            for (const auto& line : shown->VisibleLines()) lines += (lines.empty() ? "" : "\n") + line.Text;
+            e["r"] = StyledLines(*shown, lines, scale, picture);
+          }
           e["kb"] = field->Keyboard() != nullptr && field->Keyboard()->Active();
           elements[IdOf(component, 'e')] = std::move(e);
         }

@@ -12,9 +12,12 @@
 // "tex" as "id.version" and, for a sprite, the part of it shown "uv" [left, top, right, bottom]
 // as fractions from the top left), "text" (the engine's own lines "t" joined by "\n", font size
 // "fs", line height "lh", colour "c"; a rich text with styles also has "r": per line, runs
-// [text, bold, italic, size, colour or null]), "input" (value "v", focused "f", password "pw",
-// "kb" while it asks for the on-screen keyboard), "dropdown" (option texts "o", chosen "v",
-// "open" while its list shows). Every element has x, y, w, h (screen pixels), z (drawing
+// [text, bold, italic, size, colour or null, picture or null]; an inline picture is a run of
+// its own whose text is TextLayout::SpriteCharacter and whose picture is its texture's
+// "id.version", "" while none is registered), "input" (value "v", focused "f", password "pw",
+// "kb" while it asks for the on-screen keyboard, selection "sel" [anchor, focus], and runs "r"
+// as a text's while a rich-text field is not being edited, else null), "dropdown" (option
+// texts "o", chosen "v", "open" while its list shows). Every element has x, y, w, h (screen pixels), z (drawing
 // order), a (alpha), and clip [x, y, w, h] or null.
 // Thread rule: Take and Find on the main thread; Diff anywhere. Ownership: keeps the ids it
 // gave out and, until the next Take, the textures the last one showed.

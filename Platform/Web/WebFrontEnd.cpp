@@ -274,6 +274,20 @@ void WebFrontEnd::BeforeFrame() {
       const auto key = message.value("key", "");
       if (key == "Escape") Input::InjectKeyDown(KeyCode::Escape);
       if (key == "Tab") Input::InjectKeyDown(KeyCode::Tab);
+    } else if (type == "select") {
+      // The page's selection in the focused field, after the texts sent before it.
+      auto selected = EventSystem::CurrentSelectedGameObject();
+      auto field = selected ? selected->GetComponent<InputField>() : nullptr;
+      auto anchor = message.find("anchor");
+      auto focus = message.find("focus");
+      if (!field || !field->IsFocused() || anchor == message.end() || focus == message.end() ||
+          !anchor->is_number_integer() || !focus->is_number_integer())
+        continue;
+      auto clamp = [](const nlohmann::json& v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v.get<std::int64_t>(), 0, std::numeric_limits<int>::max()));
+      };
+      if (clamp(*anchor) != field->SelectionAnchor() || clamp(*focus) != field->SelectionFocus())
+        field->SetSelection(clamp(*anchor), clamp(*focus));
     } else if (type == "text" || type == "submit") {
       auto selected = EventSystem::CurrentSelectedGameObject();
       auto field = selected ? selected->GetComponent<InputField>() : nullptr;

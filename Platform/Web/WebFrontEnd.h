@@ -16,6 +16,8 @@
 // Input comes back by POST: a click at a point reaches what Layout::HitTest finds there, a
 // wheel scrolls what is under the pointer, Escape is the back key, and text goes to the focused
 // input field through its own typing rules (character limit, content type); Enter ends the edit.
+// The focused field's selection comes back too, as anchor and focus. A rich-text field that is
+// not being edited is shown through its styled runs (inline pictures as boxes of their texture).
 // Safety: the server binds 127.0.0.1 only; every request must carry the session token and come
 // from this page's own origin and host, or it is refused with 403. The page shows the service's
 // texts as text only and runs no code it is sent.

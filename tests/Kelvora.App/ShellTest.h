@@ -581,7 +581,8 @@ struct FakePhotoManager final : IPhotoManager, CallLog {
   }
   Platform::Task<> LoadSpriteAsset(std::string photoPath) override {
     Record("LoadSpriteAsset:" + photoPath);
-    return Platform::Task<>::CompletedTask();
+    const auto pending = spriteLoads.find(photoPath);
+    return pending == spriteLoads.end() ? Platform::Task<>::CompletedTask() : pending->second;
   }
   [[nodiscard]] std::shared_ptr<Client::DbList<Client::Tables::DbMemberPhotos>> SystemImages() const override {
     return systemImages;
@@ -595,6 +596,7 @@ struct FakePhotoManager final : IPhotoManager, CallLog {
   // With holdLoads, GetPhoto(path) waits for the test to complete held[path].
   bool holdLoads = false;
   std::map<std::string, Platform::TaskCompletionSource<SpritePtr>> held;
+  std::map<std::string, Platform::Task<>> spriteLoads;  // a load the test completes (else done at once)
 };
 // Answers the rows it holds by id (any other id fails as the graph does), their colour as
 // white and no parents or children; the primary spheres and the graph are the test's.

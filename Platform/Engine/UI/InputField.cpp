@@ -173,6 +173,30 @@ void InputField::SetSelection(int anchor, int focus) {
     endTextSelection_.Raise(text_, focus_, focus_);
 }
 
+void InputField::SetSelectionWithoutNotify(int anchor, int focus) {
+  int length = Units(text_);
+  anchor_ = std::clamp(anchor, 0, length);
+  focus_ = std::clamp(focus, 0, length);
+}
+
+std::vector<RenderedCharacter> InputField::Characters() const { return Platform::Text::RenderedCharacters(text_, richText_); }
+
+int InputField::StringToCharacterPosition(int stringPosition) const {
+  int count = 0;
+  for (const auto& c : Characters()) {
+    if (c.StringIndex + c.StringLength > stringPosition) break;
+    ++count;
+  }
+  return count;
+}
+
+int InputField::CharacterToStringPosition(int characterPosition) const {
+  const auto characters = Characters();
+  if (characterPosition < 0) return 0;
+  if (characterPosition >= static_cast<int>(characters.size())) return Units(text_);
+  return characters[static_cast<std::size_t>(characterPosition)].StringIndex;
+}
+
 void InputField::OnPointerClick(const PointerEventData& data) {
   if (data.Button == 0) ActivateInputField();
 }

@@ -14,7 +14,9 @@
 // ValueChangedEvent is raised on every real change of the text (typing or SetText; never by
 // SetTextWithoutNotify). Typing reaches only a focused, interactable, editable field; a
 // return in a single-line field (or a multi-line one that submits) ends the edit and raises
-// SubmitEvent. Positions of the selection index the stored text in UTF-16 units.
+// SubmitEvent. Positions of the selection index the stored text in UTF-16 units (string
+// positions); in rich-text mode the character positions count the rendered characters only
+// (tags left out, an inline picture one character), and each rendered character has its style.
 // The events are named ...Event so that derived fields may declare their own handlers
 // (OnValueChanged, OnSelect) without hiding them.
 //
@@ -25,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/CopyOf.h"
@@ -115,6 +118,18 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   // Clamped to the text; raises TextSelectionEvent for a selection, EndTextSelectionEvent for a caret.
   void SetSelection(int anchor, int focus);
   void SetCaretPosition(int position) { SetSelection(position, position); }
+  // Clamped to the text, without raising the selection events.
+  void SetSelectionWithoutNotify(int anchor, int focus);
+
+  // --- selection in rendered characters (equal to the string positions without rich text) ---
+  [[nodiscard]] int CharacterAnchor() const { return StringToCharacterPosition(anchor_); }
+  [[nodiscard]] int CharacterFocus() const { return StringToCharacterPosition(focus_); }
+  // The rendered characters of Text() with their string positions and styles.
+  [[nodiscard]] std::vector<RenderedCharacter> Characters() const;
+  // The number of rendered characters that end at or before the string position.
+  [[nodiscard]] int StringToCharacterPosition(int stringPosition) const;
+  // Where the character at the position begins in the text (the text's end past the last one).
+  [[nodiscard]] int CharacterToStringPosition(int characterPosition) const;
 
   // --- events (text) ---
   [[nodiscard]] ControlEvent<const std::string&>& ValueChangedEvent() noexcept { return valueChanged_; }

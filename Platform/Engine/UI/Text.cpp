@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "Platform/Core/Utf16.h"
 #include "Platform/Engine/UI/RectTransform.h"
 
 namespace Platform {
@@ -62,6 +63,51 @@ float Text::PreferredHeight() const {
   if (preferredHeight_) return *preferredHeight_;
   auto rect = GetComponent<RectTransform>();
   return Measure(rect ? rect->Width() : std::numeric_limits<float>::infinity()).Height;
+}
+
+namespace {
+// The length of the tag at i ("<...>" whose inside starts with a letter, "/" or "#" and holds
+// no further "<"), or 0.
+std::size_t TagLength(std::string_view text, std::size_t i) {
+  if (text[i] != '<' || i + 1 >= text.size()) return 0;
+  unsigned char first = static_cast<unsigned char>(text[i + 1]);
+  if (!std::isalpha(first) && first != '/' && first != '#') return 0;
+  auto close = text.find('>', i + 1);
+  auto nextOpen = text.find('<', i + 1);
+  if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) return 0;
+  return close + 1 - i;
+}
+}  // namespace
+
+std::vector<RenderedCharacter> Text::RenderedCharacters(std::string_view text, bool richText) {
+  std::vector<RenderedCharacter> characters;
+  int bold = 0, italic = 0;
+  int unit = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (richText) {
+      if (std::size_t length = TagLength(text, i)) {
+        std::string_view inside = text.substr(i + 1, length - 2);
+        if (inside == "b")
+          ++bold;
+        else if (inside == "/b")
+          bold = std::max(0, bold - 1);
+        else if (inside == "i")
+          ++italic;
+        else if (inside == "/i")
+          italic = std::max(0, italic - 1);
+        const int units = static_cast<int>(Utf16Length(text.substr(i, length)));
+        if (inside.starts_with("sprite")) characters.push_back({unit, units, bold > 0, italic > 0, true});
+        unit += units;
+        i += length;
+        continue;
+      }
+    }
+    const char32_t c = DecodeUtf8(text, i);
+    const int units = c > 0xFFFF ? 2 : 1;
+    characters.push_back({unit, units, bold > 0, italic > 0, false});
+    unit += units;
+  }
+  return characters;
 }
 
 std::string Text::StripTags(std::string_view text) {

@@ -13,6 +13,8 @@
 // rectangle). Changing the text or a setting marks the layout.
 // With the overflow mode Truncate, the lines that do not fit the rectangle's height are not
 // shown (VisibleLines); IsTruncated tells whether any were cut.
+// Characters() lists the rendered characters with where each stands in the source (UTF-16
+// units) and its bold and italic flags; an inline picture ("<sprite…>") is one character.
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
@@ -33,6 +35,17 @@ namespace Platform {
 // What a text does with lines below its rectangle: draw them anyway, or leave them out.
 enum class TextOverflow { Overflow, Truncate };
 PLATFORM_ENUM_NAMES(TextOverflow, Overflow, Truncate)
+
+// One rendered character of a text: its place in the source text (UTF-16 units; a character
+// outside the basic plane takes 2), and the style it is drawn in.
+struct RenderedCharacter {
+  int StringIndex = 0;
+  int StringLength = 1;
+  bool Bold = false;
+  bool Italic = false;
+  bool Sprite = false;  // an inline picture: its whole tag is the character
+  friend bool operator==(const RenderedCharacter&, const RenderedCharacter&) = default;
+};
 
 class Text : public Graphic {
  public:
@@ -84,6 +97,11 @@ class Text : public Graphic {
   // The text without rich-text tags: every "<...>" whose inside starts with a letter, "/" or "#"
   // and holds no further "<"; a literal span (TextLayout.h) gives its bytes as they stand.
   [[nodiscard]] static std::string StripTags(std::string_view text);
+  // The rendered characters of text: with richText, tags as StripTags finds them are not
+  // characters but set the styles ("<b>", "<i>" and their closings), and a "<sprite…>" tag is
+  // one picture; without, every code point is a character in the regular style.
+  [[nodiscard]] static std::vector<RenderedCharacter> RenderedCharacters(std::string_view text, bool richText);
+  [[nodiscard]] std::vector<RenderedCharacter> Characters() const { return RenderedCharacters(text_, richText_); }
 
  private:
   std::string text_;

@@ -188,6 +188,8 @@ std::vector<Run> ParseRuns(std::string_view text, const TextStyle& style) {
         sizes.push_back(SizeOf(inside.substr(5), style.FontSize, sizes.back()));
       else if (SameName(inside, "/size") && sizes.size() > 1)
         sizes.pop_back();
+      else if (inside.size() >= 6 && SameName(inside.substr(0, 6), "sprite"))
+        current().text += TextLayout::SpriteCharacter;  // an inline picture: one box
       continue;
     }
     current().text += text[i++];
@@ -209,8 +211,8 @@ bool IsSpace(std::string_view bytes) {
          bytes == "\xE2\x80\x8B" /* zero-width space */;
 }
 
-// Shapes one line-break-free piece of a run and appends its clusters.
-void ShapePiece(std::string_view piece, std::size_t offset, const Run& run, Face* face, std::string_view parsed,
+// Shapes one line-break-free piece of a run without pictures and appends its clusters.
+void ShapeText(std::string_view piece, std::size_t offset, const Run& run, Face* face, std::string_view parsed,
                 std::vector<Unit>& units, int& missing) {
   if (piece.empty()) return;
   std::map<unsigned, float> advances;  // cluster start -> advance in design units
@@ -242,6 +244,25 @@ void ShapePiece(std::string_view piece, std::size_t offset, const Run& run, Face
     unit.space = IsSpace(parsed.substr(unit.begin, unit.end - unit.begin));
     units.push_back(unit);
   }
+}
+
+// Shapes one line-break-free piece of a run: its text, and each inline picture as one square
+// box of the run's size.
+void ShapePiece(std::string_view piece, std::size_t offset, const Run& run, Face* face, std::string_view parsed,
+                std::vector<Unit>& units, int& missing) {
+  const std::string_view box = TextLayout::SpriteCharacter;
+  std::size_t start = 0;
+  for (auto at = piece.find(box); at != std::string_view::npos; at = piece.find(box, start)) {
+    ShapeText(piece.substr(start, at - start), offset + start, run, face, parsed, units, missing);
+    Unit unit;
+    unit.begin = offset + at;
+    unit.end = unit.begin + box.size();
+    unit.advance = run.size;
+    unit.size = run.size;
+    units.push_back(unit);
+    start = at + box.size();
+  }
+  ShapeText(piece.substr(start), offset + start, run, face, parsed, units, missing);
 }
 
 }  // namespace

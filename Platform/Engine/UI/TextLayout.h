@@ -11,7 +11,8 @@
 // files (the fonts-dejavu-core package) a text is estimated at 0.55 em per character and a
 // warning is logged once.
 // Rich-text tags, when on: <b>, <i>, <size=N> and <size=N%> (closed by </b>, </i>, </size>)
-// change the style; every other tag is removed as Text::StripTags removes it.
+// change the style; an inline picture (<sprite=...>) is one square box of the current size, shown
+// in the lines as SpriteCharacter; every other tag is removed as Text::StripTags removes it.
 // A literal span, "<lit=N>" and then exactly N bytes, shows those bytes as typed: tags inside it
 // are text. Its length, not a closing marker, ends it, so no text inside can end it early;
 // LiteralSpan writes one around any value (a name a member typed, say).
@@ -57,6 +58,9 @@ bool ReadLiteralSpan(std::string_view text, std::size_t& i, std::string_view& li
 class TextLayout final {
  public:
   TextLayout() = delete;
+
+  // What stands for an inline picture in the measured lines: U+FFFC, the object replacement.
+  static constexpr std::string_view SpriteCharacter = "\xEF\xBF\xBC";
 
   // Lays text out in lines no wider than maxWidth (unbounded by default; a line always holds
   // at least one character, so a zero or negative width puts one on each line; NaN does not

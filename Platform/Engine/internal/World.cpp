@@ -381,6 +381,8 @@ void World::AdvanceClocks(double realDelta) {
 void World::LatchInput() {
   keysDown = std::exchange(keysInjected, {});
   buttonsDown = std::exchange(buttonsInjected, {});
+  keysHeld = keysHeldInjected;
+  buttonsHeld = buttonsHeldInjected;
 }
 
 void World::DrainMainThreadQueue() {
@@ -485,6 +487,7 @@ std::vector<std::shared_ptr<Component>> World::Collect(bool includeInactive, boo
 bool World::IsIdle() const {
   if (!pendingDestroy.empty() || !pendingLoads.empty() || !keysInjected.empty() || !buttonsInjected.empty())
     return false;
+  if (keysHeld != keysHeldInjected || buttonsHeld != buttonsHeldInjected) return false;
   if (Log::HasQueued()) return false;
   for (const auto& weak : pendingStart) {
     auto c = weak.lock();

@@ -54,6 +54,9 @@ struct World {
   // --- input ---
   std::set<KeyCode> keysDown, keysInjected;
   std::set<int> buttonsDown, buttonsInjected;
+  // What is held: as seen this frame, and as the injections since say for the next one.
+  std::set<KeyCode> keysHeld, keysHeldInjected;
+  std::set<int> buttonsHeld, buttonsHeldInjected;
 
   // --- scenes and objects ---
   std::shared_ptr<Scene> keptScene = std::make_shared<Scene>("KeptAcrossLoads");

@@ -91,14 +91,25 @@ function drawBox(node, p) {
   s.webkitMaskImage = url; s.webkitMaskSize = size; s.webkitMaskPosition = position; s.webkitMaskRepeat = "no-repeat";
   s.opacity = String(p.a * Number(rgba[4]));
 }
-// A text: plain, or per line the styled runs of a rich text, as text nodes only.
-function drawText(node, p) {
-  if (!Array.isArray(p.r)) { node.textContent = p.t; return; }
+// Per line, the styled runs of a rich text, as text nodes only; a run whose sixth entry is a
+// string is an inline picture: one box of the run's size showing that texture ("" none yet).
+function drawRuns(node, lines) {
   node.textContent = "";
-  p.r.forEach((runs, i) => {
+  lines.forEach((runs, i) => {
     if (i > 0) node.appendChild(document.createTextNode("\n"));
     for (const run of runs) {
       const span = document.createElement("span");
+      if (typeof run[5] === "string") {
+        span.className = "picture";
+        const size = (typeof run[3] === "number" ? run[3] : 0) + "px";
+        Object.assign(span.style, { display: "inline-block", width: size, height: size, verticalAlign: "bottom",
+                                    backgroundSize: "contain", backgroundRepeat: "no-repeat",
+                                    backgroundPosition: "center" });
+        if (/^t[0-9]+\.[0-9]+$/.test(run[5]))
+          span.style.backgroundImage = 'url("texture?token=' + encodeURIComponent(token) + "&id=" + run[5] + '")';
+        node.appendChild(span);
+        continue;
+      }
       span.textContent = String(run[0]);
       if (run[1]) span.style.fontWeight = "bold";
       if (run[2]) span.style.fontStyle = "italic";
@@ -107,6 +118,11 @@ function drawText(node, p) {
       node.appendChild(span);
     }
   });
+}
+// A text: plain, or the styled runs of a rich text.
+function drawText(node, p) {
+  if (!Array.isArray(p.r)) { node.textContent = p.t; return; }
+  drawRuns(node, p.r);
 }
 // A dropdown's own option list, below it while the engine has it open.
 function drawOptions(id, node, p) {
@@ -131,6 +147,7 @@ function drawOptions(id, node, p) {
 function remove(id) {
   const e = shown.get(id);
   if (e) e.node.remove();
+  if (e && e.runs) e.runs.remove();
   shown.delete(id);
 }
 function apply(id, changes) {
@@ -142,6 +159,20 @@ function apply(id, changes) {
     node.dataset.id = id;
     if (changes.k === "input") {
       node.addEventListener("input", () => send({ type: "text", value: node.value, seq: ++sentText }));
+      // The selection goes to the engine as anchor and focus (UTF-16 units of the value).
+      const reportSelection = () => {
+        if (document.activeElement !== node || node.selectionStart === null) return;
+        const back = node.selectionDirection === "backward";
+        const anchor = back ? node.selectionEnd : node.selectionStart;
+        const focus = back ? node.selectionStart : node.selectionEnd;
+        if (node.dataset.anchor === String(anchor) && node.dataset.focus === String(focus)) return;
+        node.dataset.anchor = String(anchor); node.dataset.focus = String(focus);
+        send({ type: "select", anchor, focus, seq: sentText });
+      };
+      node.addEventListener("select", reportSelection);
+      node.addEventListener("keyup", reportSelection);
+      node.addEventListener("mouseup", reportSelection);
+      document.addEventListener("selectionchange", reportSelection);
       node.addEventListener("keydown", ev => {
         if (ev.key === "Enter" && !changes.ml) send({ type: "submit" });
         // Tab is the engine's: the field decides where focus goes.
@@ -178,7 +209,33 @@ function apply(id, changes) {
     s.fontSize = p.fs + "px";
     if (appliedText >= sentText && e.node.value !== p.v) e.node.value = p.v;
     if (p.f && document.activeElement !== e.node) e.node.focus();
+    // The engine's selection (it may move it, as the rich-text controls do), not sent back.
+    if (p.f && appliedText >= sentText && Array.isArray(p.sel)) {
+      const [anchor, focus] = p.sel.map(Number);
+      if (e.node.dataset.anchor !== String(anchor) || e.node.dataset.focus !== String(focus) ||
+          e.node.selectionStart !== Math.min(anchor, focus) || e.node.selectionEnd !== Math.max(anchor, focus)) {
+        e.node.dataset.anchor = String(anchor); e.node.dataset.focus = String(focus);
+        e.node.setSelectionRange(Math.min(anchor, focus), Math.max(anchor, focus),
+                                 focus < anchor ? "backward" : "forward");
+      }
+    }
     if (!p.f && document.activeElement === e.node) e.node.blur();
+    // A rich-text field that is not being edited shows its styled runs over the hidden value.
+    const styled = !p.f && Array.isArray(p.r);
+    if (styled && !e.runs) {
+      e.runs = document.createElement("div");
+      e.runs.className = "el runs";
+      screenDiv.appendChild(e.runs);
+    }
+    if (e.runs) {
+      const r = e.runs.style;
+      r.display = styled ? "" : "none";
+      r.left = s.left; r.top = s.top; r.width = s.width; r.height = s.height; r.zIndex = s.zIndex;
+      r.opacity = s.opacity; r.clipPath = s.clipPath; r.fontSize = s.fontSize; r.pointerEvents = "none";
+      r.padding = "0 4px";
+      if (styled) drawRuns(e.runs, p.r);
+    }
+    s.visibility = styled ? "hidden" : "";
   }
   s.pointerEvents = "none";  // the page's own pointer handlers send the pointer to the engine
   if (p.k === "input" && p.f) s.pointerEvents = "auto";

@@ -63,6 +63,30 @@ TEST_F(EngineFrame, InjectedInputIsSeenDuringExactlyOneFrame) {
   EXPECT_THAT(events.Events(), ElementsAre("1:", "2:back ", "3:", "4:back return pointer ", "5:"));
 }
 
+// A tap counts as held during its one frame; a held button until its release is latched.
+TEST_F(EngineFrame, AnyKeyCoversTapsAndHeldInput) {
+  std::vector<bool> seen;
+  struct Watcher final : Component {
+    std::vector<bool>* seen = nullptr;
+    void Update() override { seen->push_back(Input::AnyKey()); }
+  };
+  GameObject::Create("Watcher")->AddComponent<Watcher>()->seen = &seen;
+  driver.Step();
+  driver.PressMouseButton(0);
+  driver.Step();
+  Input::InjectMouseButtonHeld(0, true);
+  driver.Step(2);
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  Input::InjectMouseButtonHeld(0, false);
+  Input::InjectKeyHeld(KeyCode::Space, true);
+  driver.Step();
+  EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  Input::InjectKeyHeld(KeyCode::Space, false);
+  driver.Step();
+  EXPECT_THAT(seen, ElementsAre(false, true, false, true, true, true, false));
+}
+
 TEST_F(EngineFrame, PhasesRunInOrder) {
   auto probe = AddProbe(events, "A", nullptr, true);
   driver.Step();

@@ -95,6 +95,30 @@ TEST_F(UIInputField, ContentTypesFilterAndMask) {
   EXPECT_EQ(shown->GetText(), "secret");
 }
 
+// Rich text: the character positions skip the tags, a picture is one character, and every
+// character carries its style; without rich text both units agree.
+TEST_F(UIInputField, CharacterPositionsSkipTagsAndCarryStyles) {
+  auto field = MakeField();
+  field->SetRichText(true);
+  field->SetText("a<b>b<i>é</i></b><size=600%><sprite=\"1/x.jpg\" index=0></size>c");
+  const auto characters = field->Characters();
+  ASSERT_EQ(characters.size(), 5u);
+  EXPECT_EQ(characters[0], (RenderedCharacter{0, 1, false, false, false}));
+  EXPECT_EQ(characters[1], (RenderedCharacter{4, 1, true, false, false}));
+  EXPECT_EQ(characters[2], (RenderedCharacter{8, 1, true, true, false}));
+  EXPECT_TRUE(characters[3].Sprite);
+  EXPECT_EQ(characters[3].StringIndex, 28);
+  EXPECT_FALSE(characters[4].Bold);
+  field->SetSelectionWithoutNotify(4, 9);
+  EXPECT_EQ(field->CharacterAnchor(), 1);
+  EXPECT_EQ(field->CharacterFocus(), 3);
+  EXPECT_EQ(field->CharacterToStringPosition(2), 8);
+  EXPECT_EQ(field->CharacterToStringPosition(9), static_cast<int>(field->Text().size()) - 1);
+  field->SetRichText(false);
+  EXPECT_EQ(field->CharacterAnchor(), 4);
+  EXPECT_EQ(field->Characters().size(), field->Text().size() - 1);  // "é" is two bytes, one unit
+}
+
 TEST_F(UIInputField, SelectionIsReplacedByTyping) {
   auto field = MakeField();
   field->SetText("hello world");

@@ -125,6 +125,17 @@ TEST(TextLayout, ALiteralSpanShowsItsTagsAsTypedAndItsLengthEndsIt) {
   EXPECT_EQ(Text::StripTags("<lit=x>a<b>b"), "ab");
 }
 
+// An inline picture is one square box of its size, and makes its line as tall as that size.
+TEST(TextLayout, InlinePicturesAreOneBoxOfTheirSize) {
+  FontAdvances regular;
+  ASSERT_TRUE(regular.Loaded());
+  const auto m = TextLayout::Measure("a<size=600%><sprite=\"1/a.jpg\" index=0></size>b", Size(10));
+  EXPECT_NEAR(m.Width, regular.Width("a", 10) + 60 + regular.Width("b", 10), 0.01);
+  EXPECT_NEAR(m.Height, regular.LineHeight(60), 0.01);
+  EXPECT_THAT(LineTexts(m), ElementsAre("a" + std::string(TextLayout::SpriteCharacter) + "b"));
+  EXPECT_EQ(m.MissingGlyphs, 0);
+}
+
 TEST(TextLayout, CharactersTheFontLacksAreMeasuredAsBoxes) {
   for (std::string_view text : {"日本語のテキスト", "ok 😀 👍🏽", "\xff\xfe broken utf-8 \xc3"}) {
     SCOPED_TRACE(text);

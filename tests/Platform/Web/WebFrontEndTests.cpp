@@ -2,18 +2,22 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/SpriteAsset.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Canvas.h"
 #include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/Text.h"
+#include "Platform/Engine/UI/TextLayout.h"
 #include "Platform/Media/Texture.h"
 #include "Platform/Testing/EngineTest.h"
 #include "Platform/Web/SceneSnapshot.h"
@@ -117,6 +121,46 @@ nlohmann::json ElementWith(const nlohmann::json& snapshot, const char* key, cons
   return nullptr;
 }
 
+// A rich-text field that is not being edited is drawn through its runs: a bold word is one bold
+// run, and an inline picture one run naming its registered texture; while edited, the raw value.
+TEST_F(WebFrontEndTest, ARichTextFieldOutsideItsEditShowsItsRunsAndPictures) {
+  auto fieldObject = GameObject::Create("Notes", button->Owner()->Parent());
+  fieldObject->AddComponent<RectTransform>()->SetSizeDelta({900, 400});
+  auto field = fieldObject->AddComponent<InputField>();
+  auto shownObject = GameObject::Create("Text", fieldObject);
+  auto shownRect = shownObject->AddComponent<RectTransform>();
+  shownRect->SetAnchorMin({0, 0});
+  shownRect->SetAnchorMax({1, 1});
+  field->SetTextComponent(shownObject->AddComponent<Text>());
+  field->SetRichText(true);
+  auto sheet = std::make_shared<Texture>(2, 2);
+  auto asset = std::make_shared<SpriteAsset>();
+  asset->SetName("1/a.jpg");
+  asset->SpriteSheet = sheet;
+  TextSprites::Add(asset);
+  field->SetText("a <b>bold</b> word <size=200%><sprite=\"1/a.jpg\" index=0></size>");
+  driver.Step();
+
+  SceneSnapshot snapshot;
+  auto input = ElementWith(snapshot.Take(), "k", "input");
+  ASSERT_TRUE(input["r"].is_array());
+  ASSERT_EQ(input["r"].size(), 1u);
+  const auto& runs = input["r"][0];
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[1], (nlohmann::json{"bold", true, false, 36, nullptr, nullptr}));
+  EXPECT_EQ(runs[3][0], std::string(TextLayout::SpriteCharacter));
+  EXPECT_EQ(runs[3][3], 72);
+  ASSERT_TRUE(runs[3][5].is_string());
+  EXPECT_EQ(runs[3][5].get<std::string>().substr(0, 1), "t");
+  EXPECT_TRUE(std::any_of(snapshot.Textures().begin(), snapshot.Textures().end(),
+                          [&](const auto& shown) { return shown.second == sheet; }));
+
+  field->Select();
+  input = ElementWith(snapshot.Take(), "k", "input");
+  EXPECT_TRUE(input["r"].is_null());
+  EXPECT_EQ(input["v"], field->Text());
+}
+
 TEST_F(WebFrontEndTest, PicturesAreServedAsPngByVersionAndRichTextAndDropdownsCarryTheirParts) {
   auto texture = std::make_shared<Texture>(4, 2);
   label->Owner()->AddComponent<RawImage>()->SetTexture(texture);
@@ -149,12 +193,12 @@ TEST_F(WebFrontEndTest, PicturesAreServedAsPngByVersionAndRichTextAndDropdownsCa
   auto text = ElementWith(after, "k", "text");
   EXPECT_EQ(text["t"], "Save all now x");
   EXPECT_EQ(text["r"], (nlohmann::json::array({nlohmann::json::array({
-                           {"Save", true, false, 36, nullptr},
-                           {" ", false, false, 36, nullptr},
-                           {"all", false, false, 36, "rgba(0,170,0,1)"},
-                           {" ", false, false, 36, nullptr},
-                           {"now", false, false, 18, nullptr},
-                           {" x", false, false, 36, nullptr},
+                           {"Save", true, false, 36, nullptr, nullptr},
+                           {" ", false, false, 36, nullptr, nullptr},
+                           {"all", false, false, 36, "rgba(0,170,0,1)", nullptr},
+                           {" ", false, false, 36, nullptr, nullptr},
+                           {"now", false, false, 18, nullptr, nullptr},
+                           {" x", false, false, 36, nullptr, nullptr},
                        })})));
   auto list = ElementWith(after, "k", "dropdown");
   EXPECT_EQ(list["o"], (nlohmann::json{"One", "Two"}));
