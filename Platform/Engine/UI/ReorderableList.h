@@ -62,6 +62,7 @@ class ReorderableList : public Component {
   // list may not be dragged.
   bool BeginDrag(const GameObject& pressed);
   [[nodiscard]] bool IsDragging() const { return dragged_->Exists(); }
+  [[nodiscard]] std::shared_ptr<GameObject> DraggedElement() const { return dragged_->Get(); }
   // Moves the dragged element to index `to` (clamped).
   void DragTo(int to);
   // Ends the drag, raising the event when the element ended elsewhere than it began.
