@@ -17,16 +17,13 @@ using Client::Tables::DbRoleMaster;
 
 namespace {
 
-// The active catalogue role of id, or null (with a warning) when the catalogue has none.
+// The active catalogue role of id, or null when the catalogue has none.
 Platform::Task<std::shared_ptr<DbRoleMaster>> ListedRole(std::shared_ptr<Client::KelvoraClient> client,
-                                                         std::int64_t projectID, std::int64_t id) {
+                                                         std::int64_t id) {
   try {
     co_return co_await client->GetRow<DbRoleMaster>(id, true);
   } catch (const Platform::KeyNotFoundException&) {
   }
-  Platform::Log::Warning(Platform::Format(
-      "The role {0} of project {1} is missing or inactive in the role catalogue; it is left out of the role list.", id,
-      projectID));
   co_return nullptr;
 }
 
@@ -38,15 +35,21 @@ Platform::Task<> PermissionsRoleItemScript::Initialize(ParentPtr project, FieldP
   if (!project) throw Platform::ArgumentNullException("project");
   const auto self = std::static_pointer_cast<PermissionsRoleItemScript>(shared_from_this());
   const auto client = AppManager::Database()->Client();
-  const auto projectID = project->RowID();
+  const auto ids = project->RoleIDList()->Snapshot();
   // All loads start together; the answers come in the order of the project's list.
-  auto loaded = co_await Extensions::Select(project->RoleIDList()->Snapshot(), [&](std::int64_t id) {
-    return ListedRole(client, projectID, id);
-  });
+  auto loaded = co_await Extensions::Select(ids, [&](std::int64_t id) { return ListedRole(client, id); });
   if (!self->Exists()) co_return;
   std::vector<RolePtr> roles;
-  for (auto& role : loaded)
-    if (role) roles.push_back(std::move(role));
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (loaded[i]) {
+      roles.push_back(std::move(loaded[i]));
+    } else {
+      // One retired or deleted role does not take the whole picker with it.
+      Platform::Log::Warning(Platform::Format(
+          "The role {0} of project {1} is missing or inactive in the role catalogue; it is left out of the role list.",
+          ids[i], project->RowID()));
+    }
+  }
   co_await ProjectItemScript::Initialize(std::move(project), std::move(infoField), refreshDisplay, std::move(roles));
   if (!self->Exists() || !anyMembersRow) co_return;
   // One listener however often the list is built.

@@ -131,8 +131,9 @@ TEST_F(ProjectRows, TheViewFilterListsViewableItemsInOrderWithTheNoticeRowLast) 
     Build(list, appProject, c.sets.empty() ? std::vector<DeliverablePtr>{} : items);
     EXPECT_THAT(Shown(list), ElementsAreArray(c.shown));
     EXPECT_FALSE(list->Owner()->ActiveSelf());
-    if (list->someHiddenRow->ActiveSelf())
+    if (list->someHiddenRow->ActiveSelf()) {
       EXPECT_EQ(list->someHiddenRow->SiblingIndex(), list->rowParent->ChildCount() - 1);
+    }
     Platform::Destroy(list->rowParent);
     driver.Step();
   }

@@ -59,7 +59,7 @@ class ProjectWorldTest : public SignInTest {
   using F = Client::PermissionsFlags;
   using S = Client::DbStatusMasterKeys;
 
-  ProjectWorldTest() {
+  ProjectWorldTest() : SignInTest(true) {
     for (int screen = static_cast<int>(ScreenName::LWHome); screen <= static_cast<int>(ScreenName::LWProjectNeed);
          ++screen) {
       const auto name = static_cast<ScreenName>(screen);
@@ -104,7 +104,7 @@ class ProjectWorldTest : public SignInTest {
     }
     EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
 
-    projects = Install(std::make_shared<AppManager::ProjectManager>(database));
+    projects = std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects());
     Run(projects->UpdateCaches());
   }
 

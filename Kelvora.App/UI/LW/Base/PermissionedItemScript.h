@@ -5,11 +5,15 @@
 //   class DocRow final : public PermissionedItemScript<DbProjectTasks, DocPtr, DocRow> { ... };
 //   co_await list->Initialize(task, infoField, refresh);   // rows for the viewable documents
 //
-// Each item's rights are asked for one after the other, in item order; the kept items keep
-// their order. A failing query ends the build (nothing is built yet).
+// Each item's rights are asked for one after the other, in item order; items governed by the
+// same set and master share one evaluation. The kept items keep their order. A failing query
+// ends the build (nothing is built yet).
 // Thread rule: main thread only. Ownership: as ProjectItemScript; someHiddenRow is the scene's.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -18,6 +22,8 @@
 
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/UI/LW/Base/ProjectItemScript.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/PermissionsFlags.h"
 
 namespace Kelvora::App::UI::LW::Base {
@@ -48,11 +54,28 @@ class PermissionedItemScript : public ProjectItemScript<TParent, TItem, TScript>
   [[nodiscard]] Platform::Task<> Initialize(ParentPtr parent, FieldPtr infoField, RefreshAction refreshDisplay,
                                             std::vector<TItem> items) override {
     const auto self = this->shared_from_this();
+    const auto client = AppManager::Database()->Client();
+    // The rights of one governing set and master, once per build: items under one set cost one
+    // evaluation (and one read of the set), not one each.
+    struct Known {
+      std::int64_t pid;
+      std::shared_ptr<Client::IDbMasterParent> master;
+      Client::PermissionsFlags flags;
+    };
+    std::vector<Known> known;
     std::vector<TItem> kept;
     bool someHidden = false;
     for (auto& item : items) {
-      const auto flags = co_await Extensions::GetPermissions(item);
+      const auto [pid, master] = co_await Client::PermissionUtils::GetPermissionsInfo(*client, item);
       if (!self->Exists()) co_return;
+      auto found = std::find_if(known.begin(), known.end(),
+                                [&](const Known& k) { return k.pid == pid && k.master == master; });
+      if (found == known.end()) {
+        known.push_back({pid, master, co_await Extensions::GetPermissions(item)});
+        if (!self->Exists()) co_return;
+        found = std::prev(known.end());
+      }
+      const auto flags = found->flags;
       if (Client::HasFlag(flags, Client::PermissionsFlags::View)) {
         kept.push_back(std::move(item));
       } else {
