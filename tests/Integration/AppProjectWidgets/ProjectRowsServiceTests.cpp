@@ -212,7 +212,14 @@ TEST_F(ProjectRows, DraggingFollowsEditAndTheRowCountAndHidingThePanelRerunsNoth
     ASSERT_EQ(list->Rows().size(), c.rows);
     for (const auto& row : list->Rows()) EXPECT_EQ(row->GetGameObject()->FindChild("dragHandle")->ActiveSelf(), c.handles);
     EXPECT_EQ(host->reorderableList->IsDraggable(), c.draggable);
-    EXPECT_EQ(list->Rows().front()->GetGameObject()->Parent(), host->reorderableList->Content());
+    // The rows are the reorderable list's elements; each copy has its own handle and the shared list.
+    for (const auto& row : list->Rows()) {
+      const auto rowHost = row->GetGameObject()->GetComponent<UI::LW::ReorderableProjectItemScript>();
+      EXPECT_EQ(row->GetGameObject()->Parent(), host->reorderableList->Content());
+      EXPECT_EQ(rowHost->reorderableList, host->reorderableList);
+      EXPECT_EQ(rowHost->dragHandle->Parent(), row->GetGameObject());
+      EXPECT_EQ(std::dynamic_pointer_cast<DeliverableRows>(row)->someHiddenRow, list->someHiddenRow);
+    }
 
     std::vector<std::pair<int, int>> drops;
     auto token = host->reorderableList->OnElementDropped().Subscribe(
@@ -241,11 +248,12 @@ TEST_F(ProjectRows, DraggingFollowsEditAndTheRowCountAndHidingThePanelRerunsNoth
 class RolePicker : public ProjectRows {
  protected:
   // Builds a picker for the project as the app reads it; answers it after the build.
-  std::shared_ptr<UI::LW::PermissionsRoleItemScript> Picker(std::vector<std::int64_t> roleIDs) {
+  std::shared_ptr<UI::LW::PermissionsRoleItemScript> Picker(std::vector<std::int64_t> roleIDs,
+                                                             std::shared_ptr<UI::FieldScript> info = nullptr) {
     const auto appProject = AppProject();
     appProject->RoleIDList()->SetItems(roleIDs);
     auto picker = UI::LW::BuildPermissionsRoleList(Canvas());
-    Run(picker->Initialize(appProject, nullptr, [this] { ++refreshes; }));
+    Run(picker->Initialize(appProject, std::move(info), [this] { ++refreshes; }));
     driver.Step();
     return picker;
   }
@@ -259,9 +267,19 @@ class RolePicker : public ProjectRows {
 };
 
 TEST_F(RolePicker, RoleTogglesChooseTheirRoleAndRefreshOnceAndTheAnyMemberRowOnlyWhenOff) {
+  ScreenField(ScreenName::LWProjectPermissions, "Roles Info", "Whose permissions");
+  Run(database->UpdateCaches());
   SignInAs(owner);
-  const auto picker = Picker({lead->RowID(), helper->RowID()});
+  Run(app()->LoadScreen(ScreenName::LWProjectPermissions, {AppProject()}));
+  Settle();
+  ASSERT_EQ(LWOpened().size(), 1U);
+  EXPECT_EQ(LWOpened()[0].screen, ScreenName::LWProjectPermissions);
+  const auto info = Platform::GameObject::Create("RolesInfo", Canvas())->AddComponent<UI::FieldScript>();
+  EXPECT_EQ(Run(info->GetField())->Value1(), "Whose permissions");
+
+  const auto picker = Picker({lead->RowID(), helper->RowID()}, info);
   EXPECT_THAT(Names(picker), ElementsAre("Lead", "Helper"));
+  EXPECT_EQ(picker->field, info);
   const auto panel = picker->Owner()->Parent()->Path();
   EXPECT_FALSE(picker->Owner()->ActiveSelf());
 

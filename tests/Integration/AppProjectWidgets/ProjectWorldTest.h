@@ -10,7 +10,7 @@
 //   - the project "Harbour" with RoleIDList [Lead, Helper], its deliverables "Plan", "Build",
 //     "Ship" (positions 0..2), two tasks under each ("<deliverable> 1", "<deliverable> 2") with
 //     one action item each;
-//   - the screen's field rows by ScreenField (catalogue texts of an LW screen).
+//   - field rows of LW screens by ScreenField (catalogue texts), loaded by UpdateCaches.
 //
 //   class Rows : public ProjectWorldTest {};
 //   TEST_F(Rows, ...) {
@@ -25,6 +25,7 @@
 // Thread rule: the test's (main) thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -128,7 +129,8 @@ class ProjectWorldTest : public SignInTest {
     Client::ServiceTesting::Wait(writer.Insert(set));
     return set;
   }
-  // A field row of an LW screen's catalogue (the screen's feature row made on first use).
+  // A field row of an LW screen's catalogue (the screen's feature row made on first use); the
+  // database manager sees it after its next Run(database->UpdateCaches()).
   void ScreenField(ScreenName screen, const std::string& name, const std::string& value1 = "") {
     const auto feature = 950 + static_cast<int>(screen);
     const auto key = 9500 + static_cast<int>(screenFields_.size());
