@@ -387,7 +387,10 @@ Platform::Routine KVInputField::LockNextFrame() {
 }
 
 Platform::Routine KVInputField::SelectBelowAfterKeyboard(std::shared_ptr<Platform::OnScreenKeyboard> keyboard) {
-  co_await Platform::WaitUntil([keyboard] { return !keyboard->Active(); });
+  // The condition is named before the await: this compiler releases the copy of a coroutine
+  // parameter captured by a lambda written inside a co_await expression once too often.
+  const auto closed = [keyboard] { return !keyboard->Active(); };
+  co_await Platform::WaitUntil(closed);
   co_await Platform::NextFrame{};
   SelectBelow();
 }

@@ -16,6 +16,9 @@
 // throws: the failure is logged as an exception with the owner's path and the routine ends.
 // Since it never resumes after its owner is destroyed, a routine that is a member of its owner
 // may use `this` after every wait.
+// A condition that captures a coroutine parameter by value is named before the co_await
+// (`const auto done = [p] { ... }; co_await WaitUntil(done);`): g++ 12 releases such a capture of
+// a lambda written inside the co_await expression once too often.
 //
 // Thread rule: main thread only; the engine resumes routines on the main thread only.
 // Ownership: the engine keeps a started routine's frame; the Routine value only carries it to

@@ -84,6 +84,11 @@ TEST_F(WidgetService, OrganisationAndPersonFieldsFollowTheSignedInMembership) {
     EXPECT_EQ(Place("OrgBadge", 2)->Owner()->ActiveSelf(), c.orgBadge) << c.type;
     members->SignOut();
   }
+  // Nobody signed in: nothing to compare with, so the objects stay as they were built.
+  Open(ScreenName::MyProfile);
+  ASSERT_FALSE(members->SignedIn());
+  EXPECT_TRUE(Place("OrgName", 3)->Owner()->ActiveSelf());
+  EXPECT_TRUE(Place("LastName", 4)->Owner()->ActiveSelf());
 }
 
 TEST_F(WidgetService, LimitsPlaceholderAndAlertsComeFromTheFieldRow) {

@@ -2,7 +2,7 @@
 // by line (it prints what the engine saw, "RECTS" and "ADDRESS"), and Debian's Chromium
 // (CHROMIUM, /usr/bin/chromium by default) found for playwright-core, which downloads no browser.
 //
-//   const scene = startScene(process.env.WEB_TEST_SCENE);
+//   const scene = startScene(process.env.WEB_TEST_SCENE);   // or startScene(program, ["fields"])
 //   const address = (await scene.line("ADDRESS ")).slice(8);
 //   const mark = scene.lines.length;  ...  await scene.lineAfter(mark, "CLICK ");
 //   await scene.stop();               // closes its standard input, which ends it
@@ -10,8 +10,8 @@ import { spawn } from "node:child_process";
 
 export const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
 
-export function startScene(path) {
-  const child = spawn(path, [], { stdio: ["pipe", "pipe", "inherit"] });
+export function startScene(path, args = []) {
+  const child = spawn(path, args, { stdio: ["pipe", "pipe", "inherit"] });
   const lines = [];
   const waiters = [];
   let buffered = "";
