@@ -19,6 +19,8 @@ void ReorderableProjectItemScript::OnDisable() {
   // Only the template hiding itself at the end of a build counts, not a panel above it.
   const auto owner = Owner();
   if (!owner || owner->ActiveSelf() || !display || display->Rows().empty()) return;
+  // No drag until the rights are known.
+  if (reorderableList && reorderableList->Exists()) reorderableList->SetIsDraggable(false);
   Platform::Forget(CheckDrag());
 }
 

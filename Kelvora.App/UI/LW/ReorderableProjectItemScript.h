@@ -9,7 +9,8 @@
 // When a build ends (the template hides itself) with rows, the signed-in member's rights on the
 // rows' parent list are asked for (the first row's parent list when its item is a child row,
 // else the list's parent): without Edit every row's handle hides and nothing may be dragged;
-// with Edit the list may be dragged when it has two rows or more. Hiding an enclosing panel does
+// with Edit the list may be dragged when it has two rows or more; until the answer comes it may
+// not be dragged. Hiding an enclosing panel does
 // not run the check. A failing query reaches the app's unhandled-failure sink.
 // Thread rule: main thread only. Ownership: a component of the template (and of each copy).
 #pragma once
