@@ -208,6 +208,9 @@ TEST_F(ProjectRows, DraggingFollowsEditAndTheRowCountAndHidingThePanelRerunsNoth
     auto list = NewList(true);
     const auto host = list->Owner()->GetComponent<UI::LW::ReorderableProjectItemScript>();
     Build(list, appProject, items);
+    // The stranger's rights need the service: until they come, nothing may be dragged.
+    driver.RunUntil([&] { return c.handles || !list->Rows().back()->GetGameObject()->FindChild("dragHandle")->ActiveSelf(); },
+                    kManyFrames);
     driver.RunUntilIdle();
     ASSERT_EQ(list->Rows().size(), c.rows);
     for (const auto& row : list->Rows()) EXPECT_EQ(row->GetGameObject()->FindChild("dragHandle")->ActiveSelf(), c.handles);
