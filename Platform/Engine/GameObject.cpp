@@ -1,6 +1,7 @@
 #include "Platform/Engine/GameObject.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -26,8 +27,31 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
   return parts;
 }
 
+// The sibling index of an index step "#N", when part is one.
+std::optional<std::size_t> IndexStep(std::string_view part) {
+  if (part.size() < 2 || part[0] != '#') return std::nullopt;
+  std::size_t value = 0;
+  for (const char c : part.substr(1)) {
+    if (c < '0' || c > '9' || value > 1'000'000) return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return value;
+}
+
 std::shared_ptr<GameObject> MatchBelow(const GameObject& from, const std::vector<std::string_view>& parts,
                                        std::size_t index, bool includeInactive) {
+  // Copies keep their original's name, so "#N" picks the child at sibling index N; a child that
+  // is really named so still wins.
+  if (const auto step = IndexStep(parts[index])) {
+    const bool named = std::any_of(from.Children().begin(), from.Children().end(),
+                                   [&](const auto& child) { return child->Name() == parts[index]; });
+    if (!named) {
+      if (*step >= from.ChildCount()) return nullptr;
+      const auto& child = from.Children()[*step];
+      if (!includeInactive && !child->ActiveSelf()) return nullptr;
+      return index + 1 == parts.size() ? child : MatchBelow(*child, parts, index + 1, includeInactive);
+    }
+  }
   for (const auto& child : from.Children()) {
     if (child->Name() != parts[index] || (!includeInactive && !child->ActiveSelf())) continue;
     if (index + 1 == parts.size()) return child;

@@ -66,7 +66,8 @@ class GameObject final : public Object {
   // Moves the object under parent (as its last child), or to the roots of its scene for null.
   // Throws InvalidOperationException when parent is the object itself or one of its descendants.
   void SetParent(const std::shared_ptr<GameObject>& parent);
-  // A descendant by relative path "Child/Grandchild" (inactive ones too), or null.
+  // A descendant by relative path "Child/Grandchild" (inactive ones too), or null. A step "#N"
+  // names the child at sibling index N (copies share their original's name): "Rows/#2/Name".
   [[nodiscard]] std::shared_ptr<GameObject> FindChild(std::string_view path) const;
   // The scene the object belongs to (the kept-objects scene for objects kept across loads).
   [[nodiscard]] std::shared_ptr<Scene> OwningScene() const;

@@ -12,6 +12,7 @@
 #include "Platform/Engine/UI/Dropdown.h"
 #include "Platform/Engine/UI/EventSystem.h"
 #include "Platform/Engine/UI/InputField.h"
+#include "Platform/Engine/UI/ReorderableList.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Engine/UI/Toggle.h"
 
@@ -134,6 +135,12 @@ void Driver::SelectOption(std::string_view path, int index) {
 void Driver::SetToggle(std::string_view path, bool on) {
   auto toggle = GetComponent<Toggle>(path);
   if (toggle->IsOn() != on) EventSystem::Click(*toggle->Owner());
+  Step();
+}
+
+void Driver::Drop(std::string_view listPath, int from, int to) {
+  auto list = GetComponent<ReorderableList>(listPath);
+  (void)list->Drop(from, to);
   Step();
 }
 

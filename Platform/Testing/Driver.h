@@ -12,6 +12,8 @@
 //   driver.TypeText("Canvas/Form/Email", "a@b.org");   // focuses the field, types, one frame
 //   driver.EndEdit("Canvas/Form/Email");               // the keyboard's done key, one frame
 //   driver.ReadTexts("Canvas/Form");                   // every shown text below, in order
+//   driver.Drop("Canvas/Tasks", 1, 0);                 // a reorderable list's second row first
+//   driver.ReadText("Canvas/Tasks/Rows/#1/Name");      // "#N": the child at sibling index N
 //
 // The UI actions go through the event system as a user's input would, so an inactive,
 // disabled or non-interactable control ignores them; each then steps one frame with the
@@ -109,6 +111,9 @@ class Driver final {
   void SelectOption(std::string_view path, int index);
   // Taps the Toggle at path when its state differs from on, then a frame.
   void SetToggle(std::string_view path, bool on);
+  // Drags the element at index `from` of the ReorderableList at listPath to index `to` and drops
+  // it there, as a user's drag would, then a frame; a list that may not be dragged ignores it.
+  void Drop(std::string_view listPath, int from, int to);
   // A scroll over the object (delta in notches; positive y scrolls up), then a frame.
   void Scroll(std::string_view path, Vector2 delta);
   // The text shown by the object: an InputField's text, else the first Text at or below it.

@@ -26,6 +26,7 @@
 #include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/Layout.h"
 #include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/ReorderableList.h"
 #include "Platform/Engine/UI/ScrollRect.h"
 #include "Platform/Engine/UI/Slider.h"
 #include "Platform/Engine/UI/TextLayout.h"
@@ -50,6 +51,20 @@ std::string RandomToken() {
 }
 
 // Sets a slider from where the pointer is along it (left is its minimum).
+// Where a dragged element goes for a pointer at `point`: after every other element whose middle
+// lies above the pointer (screen y grows downwards).
+int ElementIndexAt(const ReorderableList& list, Vector2 point) {
+  int index = 0;
+  const auto dragged = list.DraggedElement();
+  for (const auto& element : list.Content()->Children()) {
+    const auto rect = element->GetComponent<RectTransform>();
+    if (element == dragged || !rect || !element->ActiveSelf()) continue;
+    const auto screen = rect->ScreenRect();
+    if (screen.Y + screen.Height / 2 < point.Y) ++index;
+  }
+  return index;
+}
+
 void Slide(Slider& slider, Vector2 point) {
   auto rect = slider.GetComponent<RectTransform>();
   if (!rect) return;
@@ -95,6 +110,7 @@ struct WebFrontEnd::State {
 
   SceneSnapshot snapshot;             // main thread only
   std::weak_ptr<GameObject> pressed;  // what the last press reached (main thread)
+  std::weak_ptr<ReorderableList> dragging;  // the list whose element the pointer drags (main thread)
 
   // Token, origin and host of this page, or 403.
   bool Allowed(const httplib::Request& request, httplib::Response& response) const {
@@ -237,7 +253,11 @@ void WebFrontEnd::BeforeFrame() {
   for (const auto& message : input) {
     const std::string type = message["type"].get<std::string>();
     Vector2 point{number(message, "x"), number(message, "y")};
-    if (type == "click") {
+    if (type == "click" || type == "release") {
+      // A press or a release ends the element drag in progress: the element drops where it is.
+      if (auto list = state_->dragging.lock(); list && list->Exists()) list->EndDrag();
+      state_->dragging.reset();
+      if (type == "release") continue;
       auto hit = EventSystem::ClickAt(point);
       Input::InjectMouseButtonDown(0);
       state_->pressed = hit;
@@ -247,6 +267,14 @@ void WebFrontEnd::BeforeFrame() {
       // pointer's movement.
       auto from = state_->pressed.lock();
       if (!from) continue;
+      // A drag that starts on an element of a reorderable list moves the element under the
+      // pointer; the list reports the drop when the pointer is released.
+      if (auto list = from->GetComponentInParent<ReorderableList>();
+          list && (list->IsDragging() || list->BeginDrag(*from))) {
+        state_->dragging = list;
+        list->DragTo(ElementIndexAt(*list, point));
+        continue;
+      }
       if (auto slider = from->GetComponentInParent<Slider>()) {
         Slide(*slider, point);
       } else if (auto scroll = from->GetComponentInParent<ScrollRect>()) {

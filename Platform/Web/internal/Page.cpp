@@ -261,14 +261,19 @@ screenDiv.addEventListener("mousedown", ev => {
   dragFrom = pointOf(ev);
   send(Object.assign({ type: "click" }, dragFrom));
 });
-// A drag moves the slider it began on or scrolls the scroll view it began in.
+// A drag moves the slider it began on, the reorderable list element it began on, or scrolls the
+// scroll view it began in; the release drops a dragged element.
 addEventListener("mousemove", ev => {
-  if (!dragFrom || !(ev.buttons & 1)) { dragFrom = null; return; }
+  if (dragFrom && !(ev.buttons & 1)) { dragFrom = null; send({ type: "release" }); return; }
+  if (!dragFrom) return;
   const at = pointOf(ev);
   send({ type: "drag", x: at.x, y: at.y, dx: at.x - dragFrom.x, dy: at.y - dragFrom.y });
   dragFrom = at;
 });
-addEventListener("mouseup", () => { dragFrom = null; });
+addEventListener("mouseup", () => {
+  if (dragFrom) send({ type: "release" });
+  dragFrom = null;
+});
 screenDiv.addEventListener("wheel", ev => {
   ev.preventDefault();
   send(Object.assign({ type: "wheel", dx: 0, dy: ev.deltaY < 0 ? 1 : -1 }, pointOf(ev)));

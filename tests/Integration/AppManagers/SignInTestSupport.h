@@ -25,6 +25,7 @@
 #include "Kelvora.App/Managers/Email/EmailManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.App/Managers/Popup/PopupManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
@@ -68,7 +69,9 @@ class SignInTest : public ManagerServiceTest {
       ScreenName::SignUp,  ScreenName::WelcomeNewMember, ScreenName::SetProfileInfo,  ScreenName::MyProfile,
       ScreenName::NewRole, ScreenName::LCHome,           ScreenName::LCViewPendConn,  ScreenName::LWHome};
 
-  SignInTest() {
+  // realProjects: the real project manager in its slot (its caches not loaded yet) in place of
+  // the fake.
+  explicit SignInTest(bool realProjects = false) {
     Utilities::SetMainThread();
     UI::Popups::RegisterPopupTemplates();
     AppManager::SetScreens(std::make_shared<AppManager>(factory_));
@@ -76,7 +79,11 @@ class SignInTest : public ManagerServiceTest {
     AppManager::SetDatabase(database);
     AppManager::SetPhotos(std::make_shared<FakePhotoManager>());
     AppManager::SetSpheres(std::make_shared<FakeSphereManager>());
-    AppManager::SetProjects(std::make_shared<FakeProjectManager>());
+    if (realProjects) {
+      AppManager::SetProjects(std::make_shared<AppManager::ProjectManager>(database));
+    } else {
+      AppManager::SetProjects(std::make_shared<FakeProjectManager>());
+    }
     members = Install(std::make_shared<AppManager::MemberManager>(database));
     Run(members->UpdateCaches());
     for (const auto screen : kScreens) {

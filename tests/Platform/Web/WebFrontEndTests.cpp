@@ -14,8 +14,10 @@
 #include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/InputField.h"
+#include "Platform/Engine/UI/LayoutGroup.h"
 #include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/ReorderableList.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Engine/UI/TextLayout.h"
 #include "Platform/Media/Texture.h"
@@ -111,6 +113,68 @@ TEST_F(WebFrontEndTest, RequestsNeedTheTokenAndThePagesOwnOriginAndInputReachesT
   web.BeforeFrame();
   driver.Step();
   EXPECT_EQ(events.Events(), std::vector<std::string>{"click"});
+  web.Stop();
+}
+
+TEST_F(WebFrontEndTest, APointerDragOnAReorderableElementMovesItAndDropsItOnRelease) {
+  // Three rows of 60 stacked from y = 400 down, in a reorderable list.
+  auto listObject = GameObject::Create("List", button->Owner()->Parent());
+  auto listRect = listObject->AddComponent<RectTransform>();
+  listRect->SetAnchorMin({0, 1});
+  listRect->SetAnchorMax({0, 1});
+  listRect->SetPivot({0, 1});
+  listRect->SetAnchoredPosition({0, -400});
+  listRect->SetSizeDelta({300, 180});
+  auto list = listObject->AddComponent<ReorderableList>();
+  list->SetContent(listObject);
+  auto column = listObject->AddComponent<VerticalLayoutGroup>();
+  column->SetChildControlHeight(true);
+  column->SetChildControlWidth(true);
+  column->SetChildForceExpandHeight(true);
+  for (const char* name : {"a", "b", "c"}) {
+    auto row = GameObject::Create(name, listObject);
+    row->AddComponent<RectTransform>();
+    row->AddComponent<Image>()->SetColor({0, 0, 1, 1});
+  }
+  std::vector<std::string> drops;
+  auto token = list->OnElementDropped().Subscribe([&](const ReorderableListEventStruct& e) {
+    drops.push_back(e.DroppedObject->Name() + " " + std::to_string(e.FromIndex) + "->" + std::to_string(e.ToIndex));
+  });
+  driver.Step();
+
+  WebFrontEnd web;
+  web.Start();
+  httplib::Client client("127.0.0.1", web.Port());
+  const auto send = [&](const std::string& body) {
+    ASSERT_EQ(client.Post("/input?token=" + web.Token(), body, "application/json")->status, 204);
+  };
+  const auto order = [&] {
+    std::string names;
+    for (const auto& child : listObject->Children()) names += child->Name();
+    return names;
+  };
+  // b (at 460..520) dragged above a: it moves with the pointer and drops once, on release.
+  send(R"({"type":"click","x":50,"y":490})");
+  send(R"({"type":"drag","x":50,"y":450,"dx":0,"dy":-40})");
+  send(R"({"type":"drag","x":50,"y":410,"dx":0,"dy":-40})");
+  web.BeforeFrame();
+  driver.Step();
+  EXPECT_EQ(order(), "bac");
+  EXPECT_TRUE(drops.empty());
+  send(R"({"type":"release"})");
+  web.BeforeFrame();
+  driver.Step();
+  EXPECT_EQ(drops, std::vector<std::string>{"b 1->0"});
+
+  // While the list may not be dragged, a drag on an element moves nothing.
+  list->SetIsDraggable(false);
+  send(R"({"type":"click","x":50,"y":550})");
+  send(R"({"type":"drag","x":50,"y":410,"dx":0,"dy":-140})");
+  send(R"({"type":"release"})");
+  web.BeforeFrame();
+  driver.Step();
+  EXPECT_EQ(order(), "bac");
+  EXPECT_EQ(drops.size(), 1U);
   web.Stop();
 }
 

@@ -1,0 +1,89 @@
+// ItemTemplates: the object trees the project-work lists expect, for screens and tests: a list
+// panel (the template's parent) with a column layout, a template row named after its list with
+// a background button and the "nameText" text, the "someHiddenRow" notice row and an add row
+// around a validated field.
+//
+//   auto panel = BuildListPanel("Tasks", screen);
+//   auto rows = BuildItemRow<TaskRow>("TaskRow", panel);             // the template, nameText set
+//   rows->someHiddenRow = BuildSomeHiddenRow(panel);
+//   auto add = BuildAddRow<AddTaskRow>("AddTaskRow", "NewTask", screen);
+//
+// Row classes whose rows carry more widgets add them to the returned row's object. The list
+// panel starts shown; screens hide it until they build the list.
+// Thread rule: main thread only. Ownership: the trees belong to their parents.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Kelvora.App/UI/AnchoredChild.h"
+#include "Kelvora.App/UI/FieldTemplates.h"
+#include "Kelvora.App/UI/KVText.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/UI/Button.h"
+#include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/LayoutElement.h"
+#include "Platform/Engine/UI/LayoutGroup.h"
+#include "Platform/Engine/UI/RectTransform.h"
+
+namespace Kelvora::App::UI::LW::Base {
+
+inline constexpr float kItemRowHeight = 72;
+
+// A panel stretched over its parent whose children stack in a column.
+inline std::shared_ptr<Platform::GameObject> BuildListPanel(const std::string& name,
+                                                           const std::shared_ptr<Platform::GameObject>& parent) {
+  auto panel = AnchoredChild(name, parent, {0, 0}, {1, 1});
+  auto column = panel->AddComponent<Platform::VerticalLayoutGroup>();
+  column->SetSpacing(4);
+  column->SetChildControlHeight(true);
+  column->SetChildControlWidth(true);
+  column->SetChildForceExpandHeight(false);
+  return panel;
+}
+
+// A row object of the list's height with a background button.
+inline std::shared_ptr<Platform::GameObject> BuildRowObject(const std::string& name,
+                                                           const std::shared_ptr<Platform::GameObject>& parent) {
+  auto row = Platform::GameObject::Create(name, parent);
+  row->AddComponent<Platform::RectTransform>();
+  row->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(kItemRowHeight);
+  row->AddComponent<Platform::Image>()->SetColor({0.96f, 0.96f, 0.96f, 1});
+  row->AddComponent<Platform::Button>();
+  return row;
+}
+
+// The template row of a list: a row object with its "nameText", carrying TScript.
+template <typename TScript>
+std::shared_ptr<TScript> BuildItemRow(const std::string& name, const std::shared_ptr<Platform::GameObject>& panel) {
+  auto row = BuildRowObject(name, panel);
+  auto nameText = AnchoredChild("nameText", row, {0.12f, 0}, {1, 1})->AddComponent<KVText>();
+  nameText->SetFontSize(26);
+  auto script = row->AddComponent<TScript>();
+  if constexpr (requires { script->nameText = nameText; }) script->nameText = nameText;
+  return script;
+}
+
+// The notice row that stands for items the viewer may not see (hidden until a build needs it).
+inline std::shared_ptr<Platform::GameObject> BuildSomeHiddenRow(const std::shared_ptr<Platform::GameObject>& panel) {
+  auto row = Platform::GameObject::Create("someHiddenRow", panel);
+  row->AddComponent<Platform::RectTransform>();
+  row->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(kItemRowHeight);
+  AnchoredChild("Text", row, {0.05f, 0}, {1, 1})->AddComponent<KVText>();
+  row->SetActive(false);
+  return row;
+}
+
+// An add row around a validated field named after its catalogue row (fieldName).
+template <typename TScript>
+std::shared_ptr<TScript> BuildAddRow(const std::string& name, const std::string& fieldName,
+                                     const std::shared_ptr<Platform::GameObject>& parent) {
+  auto row = Platform::GameObject::Create(name, parent);
+  row->AddComponent<Platform::RectTransform>();
+  row->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(kItemRowHeight);
+  auto script = row->AddComponent<TScript>();
+  script->field = BuildInputField(fieldName, row, {0, 0}, {1, 1});
+  return script;
+}
+
+}  // namespace Kelvora::App::UI::LW::Base
