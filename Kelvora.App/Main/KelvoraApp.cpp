@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Kelvora.App/Main/ManagerFactory.h"
-#include "Kelvora.App/Main/StartScenes.h"
+#include "Kelvora.App.Screens/ScreenRegistry.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/ScreenName.h"
 #include "Kelvora.App/Shell/Settings.h"
@@ -97,7 +97,7 @@ Options ParseOptions(int argc, char** argv) {
       options.data = value();
     } else if (arg == "--exit-on-screen") {
       options.exitOnScreen = value();
-      if (*options.exitOnScreen != Main::IntroScene && !Platform::TryParseEnum<ScreenName>(*options.exitOnScreen))
+      if (*options.exitOnScreen != Screens::IntroScene && !Platform::TryParseEnum<ScreenName>(*options.exitOnScreen))
         Usage("--exit-on-screen: no screen is named \"" + *options.exitOnScreen + "\"");
     } else if (arg == "--headless") {
       options.headless = true;
@@ -199,14 +199,14 @@ int Run(const Options& options) {
 
   UI::Popups::RegisterPopupTemplates();
   UI::RegisterFieldTemplates();
-  Main::RegisterStartScenes();
+  Screens::RegisterScreens();
   AppManager::SetManagerFactory(std::make_shared<Main::ManagerFactory>());
 
   bool screenLoaded = false;
   auto loaded = Platform::SceneManager::SceneLoaded().Subscribe([&](const Platform::Scene& scene) {
     Platform::Log::Info(Platform::Format("Loaded screen {0}", scene.Name()));
     // The service's values arrive once the first scene runs.
-    if (scene.Name() == Main::IntroScene) remote->Deliver(true);
+    if (scene.Name() == Screens::IntroScene) remote->Deliver(true);
     if (options.exitOnScreen && scene.Name() == *options.exitOnScreen) screenLoaded = true;
   });
 
@@ -221,7 +221,7 @@ int Run(const Options& options) {
     std::cout << "KelvoraApp: open " << web->Address() << " in a browser" << std::endl;
   }
 
-  Platform::SceneManager::LoadSceneAsync(Main::IntroScene);
+  Platform::SceneManager::LoadSceneAsync(Screens::IntroScene);
   std::size_t urlsShown = 0;
   // Between two frames: the page gets what the last frame changed and hands in its input for
   // the next one.

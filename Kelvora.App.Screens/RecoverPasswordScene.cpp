@@ -1,0 +1,38 @@
+#include <memory>
+#include <string>
+
+#include "Kelvora.App.Screens/RecoverPasswordScreenScript.h"
+#include "Kelvora.App.Screens/ScreenParts.h"
+#include "Kelvora.App.Screens/ScreenScenes.h"
+#include "Kelvora.App/UI/FieldTemplates.h"
+
+namespace Kelvora::App::Screens {
+
+// RecoverPassword
+//   Canvas
+//     Header
+//     emailField, emailConfirmField      the confirmation repeats the address
+//     sendEmailButton
+void BuildRecoverPasswordScene(Platform::Scene&) {
+  auto screen = BuildScreenRoot(ScreenName::RecoverPassword);
+  auto script = screen.root->AddComponent<RecoverPasswordScreenScript>();
+  const UI::InputFieldOptions email{.contentType = Platform::ContentType::EmailAddress};
+  script->emailField = UI::BuildInputField("emailField", screen.canvas, {0.1F, 0.7F}, {0.9F, 0.78F}, email);
+  script->emailConfirmField =
+      UI::BuildInputField("emailConfirmField", screen.canvas, {0.1F, 0.58F}, {0.9F, 0.66F}, email);
+  // The repeat entry: valid only while it equals the address.
+  const std::weak_ptr<UI::KVInputField> first = script->emailField;
+  script->emailConfirmField->AddAlertedValidityTest(
+      [first](const std::string& text) {
+        const auto field = first.lock();
+        return field && text == field->Text();
+      },
+      UI::KVInputField::DbKey::InvalidAlert);
+  script->emailField->OnChangedPostVal().AddListener(
+      script->emailConfirmField, [](UI::KVInputField& confirm, const std::string&) { confirm.UpdateAutoValidity(); });
+  auto send = BuildButton("sendEmailButton", screen.canvas, {0.1F, 0.44F}, {0.9F, 0.52F}, "Send Email");
+  send->OnClick().AddListener(script, &RecoverPasswordScreenScript::OnSendEmailButtonClicked);
+  script->sendEmailButton = send->Owner();
+}
+
+}  // namespace Kelvora::App::Screens
