@@ -8,6 +8,7 @@
 #include "Kelvora.App/Managers/IEmailManager.h"
 #include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Managers/IPopupManager.h"
+#include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/UI/Popups/MessagePopupScript.h"
 #include "Platform/Async/Async.h"
@@ -41,7 +42,16 @@ Platform::Task<> RecoverPasswordScreenScript::OnScreenLoaded(const Data::Args& d
   std::string address;
   if (Extensions::TryExtract(data, address, 0)) emailField->SetText(address);
   CheckValidEntry();
+  StartRoutine(JudgeWhenRowsArrived());
   co_return;
+}
+
+Platform::Routine RecoverPasswordScreenScript::JudgeWhenRowsArrived() {
+  const auto arrived = [this] { return FieldRowsArrived({emailField, emailConfirmField}); };
+  co_await Platform::WaitUntil(arrived);
+  emailField->UpdateAutoValidity();
+  emailConfirmField->UpdateAutoValidity();
+  CheckValidEntry();
 }
 
 void RecoverPasswordScreenScript::CheckValidEntry() {

@@ -18,6 +18,7 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/Event.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/Routine.h"
 
 namespace Kelvora::App::Screens {
 
@@ -36,6 +37,7 @@ class RecoverPasswordScreenScript final : public Platform::Component, public ISc
 
  private:
   [[nodiscard]] Platform::Task<> SendEmail();
+  Platform::Routine JudgeWhenRowsArrived();
   std::vector<Platform::Subscription> tokens_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Managers/IPopupManager.h"
+#include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Platform/Async/Async.h"
@@ -20,6 +21,15 @@ void ResetPasswordScreenScript::Start() {
   enterPasswordMessage->SetText(temporary ? TemporaryMessage : "");
   tokens_.push_back(passwordField->OnValidityChanged().Subscribe([this](bool) { CheckValidEntry(); }));
   tokens_.push_back(passwordConfirmField->OnValidityChanged().Subscribe([this](bool) { CheckValidEntry(); }));
+  CheckValidEntry();
+  StartRoutine(JudgeWhenRowsArrived());
+}
+
+Platform::Routine ResetPasswordScreenScript::JudgeWhenRowsArrived() {
+  const auto arrived = [this] { return FieldRowsArrived({passwordField, passwordConfirmField}); };
+  co_await Platform::WaitUntil(arrived);
+  passwordField->UpdateAutoValidity();
+  passwordConfirmField->UpdateAutoValidity();
   CheckValidEntry();
 }
 

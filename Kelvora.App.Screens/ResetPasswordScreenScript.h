@@ -17,6 +17,7 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/Event.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/Routine.h"
 
 namespace Kelvora::App::Screens {
 
@@ -37,6 +38,7 @@ class ResetPasswordScreenScript final : public Platform::Component {
 
  private:
   [[nodiscard]] Platform::Task<> Confirm();
+  Platform::Routine JudgeWhenRowsArrived();
   std::vector<Platform::Subscription> tokens_;
   bool confirming_ = false;
 };

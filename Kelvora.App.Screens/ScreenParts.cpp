@@ -82,6 +82,12 @@ std::shared_ptr<Platform::Toggle> BuildToggle(const std::string& name,
   return toggle;
 }
 
+bool FieldRowsArrived(const std::vector<std::shared_ptr<UI::KVInputField>>& fields) {
+  for (const auto& field : fields)
+    if (field && field->Owner() && !field->DbField()) return false;
+  return true;
+}
+
 void BuildPlaceholder(ScreenName screen) {
   auto built = BuildScreenRoot(screen, false);
   const auto name = TovixTools::Utils::ToStringSpaced(screen);

@@ -13,8 +13,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kelvora.App/Shell/ScreenName.h"
+#include "Kelvora.App/UI/KVInputField.h"
 #include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Platform/Engine/GameObject.h"
@@ -51,6 +53,10 @@ std::shared_ptr<Platform::Toggle> BuildToggle(const std::string& name,
                                               const std::shared_ptr<Platform::GameObject>& parent,
                                               Platform::Vector2 anchorMin, Platform::Vector2 anchorMax,
                                               const std::string& label);
+
+// Whether every field's row has arrived: then the tests that the row and the screen deferred are
+// in, and the fields' validity may be judged again (a test joins without a verdict).
+[[nodiscard]] bool FieldRowsArrived(const std::vector<std::shared_ptr<UI::KVInputField>>& fields);
 
 // The scene of a screen not built yet: the header titled with the screen's name and the name in
 // the middle.

@@ -7,6 +7,7 @@
 #include "Kelvora.App/Managers/IEmailManager.h"
 #include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Managers/IPopupManager.h"
+#include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/UI/ReturnDataScript.h"
 #include "Platform/Async/Async.h"
@@ -59,12 +60,22 @@ Platform::Task<> SignInScreenScript::OnScreenLoaded(const Data::Args& data) {
   emailField->UpdateAutoValidity();
   SetShown(passwordField, emailField->IsValid());
   CheckValidEntry();
+  StartRoutine(JudgeWhenRowsArrived());
 
   Owner()->AddComponent<UI::ReturnDataScript>()->SetReturnData([email]() -> Data::Arg {
     const auto field = email.lock();
     return field ? field->Text() : std::string();
   });
   co_return;
+}
+
+Platform::Routine SignInScreenScript::JudgeWhenRowsArrived() {
+  const auto arrived = [this] { return FieldRowsArrived({emailField, passwordField}); };
+  co_await Platform::WaitUntil(arrived);
+  emailField->UpdateAutoValidity();
+  passwordField->UpdateAutoValidity();
+  SetShown(passwordField, emailField->IsValid());
+  CheckValidEntry();
 }
 
 void SignInScreenScript::CheckValidEntry() {

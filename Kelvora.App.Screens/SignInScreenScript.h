@@ -18,6 +18,7 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/Event.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/Routine.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Toggle.h"
 
@@ -38,6 +39,8 @@ class SignInScreenScript final : public Platform::Component, public IScreenLoade
   void OnSignUpButtonClicked();
 
  private:
+  // Once the fields' rows are in: both fields judged again, and what follows from them.
+  Platform::Routine JudgeWhenRowsArrived();
   std::vector<Platform::Subscription> tokens_;
 };
 
