@@ -2,6 +2,7 @@
 
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"
+#include "Kelvora.App/UI/AppFieldScript.h"
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/InputFieldMessageScript.h"
 #include "Kelvora.App/UI/KVText.h"
@@ -112,7 +113,10 @@ std::shared_ptr<KVInputField> BuildInputField(const std::string& name, const std
   field->addEditButton = options.addEditButton;
   field->addRichTextControls = options.addRichTextControls;
   // After the field, so a display field has removed it before it could hide the object.
-  object->AddComponent<FieldScript>();
+  if (options.appField)
+    object->AddComponent<AppFieldScript>();
+  else
+    object->AddComponent<FieldScript>();
   object->SetActive(true);
   return field;
 }

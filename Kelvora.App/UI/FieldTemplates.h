@@ -30,6 +30,8 @@ struct InputFieldOptions {
   bool addEditButton = false;
   bool addRichTextControls = false;
   bool richText = false;
+  // The row is one of the app-wide fields (AppFieldScript) rather than one of the screen's.
+  bool appField = false;
   float fontSize = 28;
 };
 

@@ -12,7 +12,10 @@
 
 namespace Kelvora::App::UI {
 
-void InputFieldMessageScript::Awake() {
+void InputFieldMessageScript::Awake() { Prepare(); }
+
+void InputFieldMessageScript::Prepare() {
+  if (*showTimer_) return;
   backgroundImage_ = GetComponent<Platform::Image>();
   canvasGroup_ = GetComponent<Platform::CanvasGroup>();
   field_ = GetComponentInParent<KVInputField>();
@@ -61,6 +64,7 @@ void InputFieldMessageScript::SetAlertShown(bool shown) {
 }
 
 void InputFieldMessageScript::Show(const std::string& message) {
+  Prepare();
   SetAlertShown(true);
   if (text) text->SetText(message);
   SetTargetAlpha(1);
@@ -68,12 +72,14 @@ void InputFieldMessageScript::Show(const std::string& message) {
 }
 
 void InputFieldMessageScript::ShowInfo() {
+  Prepare();
   SetAlertShown(false);
   SetTargetAlpha(1);
   (*showTimer_)->Stop();
 }
 
 void InputFieldMessageScript::Hide() {
+  Prepare();
   auto& timer = **showTimer_;
   if (!timer.IsRunning()) timer.Start();
   if (timer.RemainingSeconds() > Settings::MessageFadeDelaySecs)

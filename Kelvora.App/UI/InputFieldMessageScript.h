@@ -66,6 +66,9 @@ class InputFieldMessageScript final : public Platform::Component {
   }
 
  private:
+  // Takes its parts and makes its timer, once: on waking, or at the first call of its field,
+  // which in a copied tree may come before the bubble itself has woken.
+  void Prepare();
   void SetTargetAlpha(float alpha);
   void SetAlertShown(bool shown);
   Platform::Routine Fade();

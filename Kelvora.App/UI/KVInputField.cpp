@@ -115,6 +115,10 @@ void KVInputField::SetMinCharacters(int minCharacters) {
   });
 }
 
+void KVInputField::SetMaxCharacters(int maxCharacters) {
+  CallAfterAwake([this, maxCharacters] { SetCharacterLimit(std::max(0, maxCharacters)); });
+}
+
 void KVInputField::SetReadOnly(bool value) {
   CallAfterAwake([this, value] { ApplyReadOnly(value); });
 }

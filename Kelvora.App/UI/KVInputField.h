@@ -6,7 +6,7 @@
 //   email->SetMinCharacters(3);                                                     // deferred
 //   Subscription s = email->OnEndValidEdit().Subscribe([](const std::string& t) { Store(t); });
 //
-// Deferred calls (the alerted tests, SetMinCharacters, SetReadOnly) wait until the row has
+// Deferred calls (the alerted tests, SetMinCharacters, SetMaxCharacters, SetReadOnly) wait until the row has
 // arrived and then run in call order, before the row's own minimum; once the creation
 // sequence is over they run at once. A field that is read-only when created is a display
 // field for life: its text truncates, its FieldScript is removed, and every deferred call is
@@ -72,6 +72,8 @@ class KVInputField : public TovixTools::Widgets::AsyncValidatedInputField, publi
   void AddAlertedManualValidityTest(std::function<bool(const std::string&)> test, DbKey key);
   // Deferred: a test that the text has at least n characters, alerted with the row's MinAlert.
   void SetMinCharacters(int minCharacters);
+  // Deferred: the character limit, set after the row's own maximum so that it wins (0: none).
+  void SetMaxCharacters(int maxCharacters);
   // Deferred: read-only or editable (a field with an edit button is locked when made editable).
   void SetReadOnly(bool value);
   // Without View the object is hidden; with it shown, and read-only without Edit.

@@ -351,6 +351,9 @@ std::string DateTime::ToString(std::string_view format) const {
       case 'D':
         return fmt::format("{}, {} {}, {:04}", Platform::ToString(GetDayOfWeek()), kMonthNames[Month() - 1], Day(),
                            Year());
+      case 'f':
+        return fmt::format("{}, {} {}, {:04} {}", Platform::ToString(GetDayOfWeek()), kMonthNames[Month() - 1], Day(),
+                           Year(), TwelveHour(*this, false));
       case 't': return TwelveHour(*this, false);
       case 'T': return TwelveHour(*this, true);
       case 's': return sortable();

@@ -9,7 +9,8 @@
 // Comparison and subtraction look at the ticks only, not the kind. ToUniversalTime treats an
 // unspecified time as local; ToLocalTime treats it as UTC.
 // Invariant text forms: "G" 12/25/2026 3:04:05 PM, "g" 12/25/2026 3:04 PM, "d" 12/25/2026,
-// "D" Friday, December 25, 2026, "t" 3:04 PM, "T" 3:04:05 PM, "s" 2026-12-25T15:04:05,
+// "D" Friday, December 25, 2026, "f" Friday, December 25, 2026 3:04 PM, "t" 3:04 PM,
+// "T" 3:04:05 PM, "s" 2026-12-25T15:04:05,
 // "o" 2026-12-25T15:04:05.0000000Z (with the zone for UTC and local times).
 #pragma once
 

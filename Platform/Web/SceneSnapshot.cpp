@@ -82,7 +82,7 @@ std::optional<std::string> HexColour(std::string_view value) {
 
 // The styles of a rich text over the engine's own lines: the source is read tag by tag as the
 // text layout reads it (<b>, <i>, <size=N>, <size=N%>, and here <color=#hex> too; every other
-// tag is dropped), and its characters are laid onto the lines in order. Characters a line
+// tag is dropped; a literal span's bytes are characters as typed), and its characters are laid onto the lines in order. Characters a line
 // break took (the spaces at a wrap) are skipped. Null when nothing is styled.
 nlohmann::json StyledLines(const Text& text, const std::string& lines, float scale) {
   struct Piece {
@@ -98,6 +98,15 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
   bool styled = false;
   const std::string& source = text.GetText();
   for (std::size_t i = 0; i < source.size(); ++i) {
+    std::size_t at = i;
+    std::string_view literal;
+    if (ReadLiteralSpan(source, at, literal)) {
+      styled = true;
+      for (const char c : literal)
+        pieces.push_back({c, bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back()});
+      i = at - 1;
+      continue;
+    }
     if (source[i] == '<') {
       auto end = source.find('>', i + 1);
       std::string_view inside =

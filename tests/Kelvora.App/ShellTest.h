@@ -51,6 +51,7 @@
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbZipCodes.h"
 #include "Platform/Async/Task.h"
+#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
@@ -255,8 +256,18 @@ struct FakeDatabaseManager final : IDatabaseManager {
     return RowTask<Client::Tables::DbPermissionsMaster>::FromResult(set->DeepCopy());
   }
 
+  // The field row named name on screen ("CloseApplication", "App", ...), answered at once; its
+  // rowID, name and a maximum of 40 unless columns say otherwise.
+  void PutField(const std::string& screen, const std::string& name, nlohmann::json columns = nlohmann::json::object()) {
+    if (!columns.contains("rowID")) columns["rowID"] = 100 + static_cast<int>(fields.size());
+    if (!columns.contains("name")) columns["name"] = name;
+    if (!columns.contains("maxCharacters")) columns["maxCharacters"] = 40;
+    fields[screen + "/" + name] = RowTask<Client::Tables::DbFieldMaster>::FromResult(FieldRow(columns));
+  }
+
   std::shared_ptr<Client::KelvoraClient> client;
-  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields;
+  // The app-wide rows of the content popups' fields are there from the start.
+  std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> fields = ContentPopupFields();
   std::map<std::string, RowTask<Client::Tables::DbFeatureMaster>> features;
   std::vector<std::shared_ptr<Client::Tables::DbESRBMaster>> ratings;
   std::vector<std::shared_ptr<Client::Tables::DbRelationReputationCategories>> categories;
@@ -265,6 +276,15 @@ struct FakeDatabaseManager final : IDatabaseManager {
   std::map<std::int64_t, std::shared_ptr<Client::Tables::DbPermissionsMaster>> permissions;
   std::vector<std::string> lookups;
   int startsCompleted = 0;
+
+  static std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> ContentPopupFields() {
+    std::map<std::string, RowTask<Client::Tables::DbFieldMaster>> rows;
+    int rowID = 80;
+    for (const char* name : {"Short Desc", "Long Desc", "Document Name", "Document Link", "About"})
+      rows["App/" + std::string(name)] = RowTask<Client::Tables::DbFieldMaster>::FromResult(
+          FieldRow({{"rowID", ++rowID}, {"name", name}, {"maxCharacters", 400}}));
+    return rows;
+  }
 
  private:
   template <typename T>
@@ -538,12 +558,13 @@ struct FakeMemberManager final : IMemberManager, CallLog {
   }
 };
 
-// Records each photo asked for (its path and image) and answers at once: a sprite the test put
-// under the path (else none), the row's storage path for a save, `picked` for a pick.
+// Records each photo asked for (its path and image) and answers at once (unless holdLoads): a
+// sprite the test put under the path (else none), the row's storage path for a save, `picked` for a pick.
 struct FakePhotoManager final : IPhotoManager, CallLog {
   Platform::Task<SpritePtr> GetPhoto(std::string photoPath) override {
     if (photoPath.empty()) throw Platform::ArgumentNullException("photoPath");
     Record("GetPhoto:" + photoPath);
+    if (holdLoads) return held[photoPath].GetTask();  // answered by the test, in any order
     const auto found = sprites.find(photoPath);
     return Platform::Task<SpritePtr>::FromResult(found == sprites.end() ? nullptr : found->second);
   }
@@ -578,6 +599,9 @@ struct FakePhotoManager final : IPhotoManager, CallLog {
   std::vector<std::pair<std::shared_ptr<Client::Tables::DbMemberPhotos>, Data::PhotoType>> saved;
   SpritePtr picked;
   std::shared_ptr<Client::DbList<Client::Tables::DbMemberPhotos>> systemImages;
+  // With holdLoads, GetPhoto(path) waits for the test to complete held[path].
+  bool holdLoads = false;
+  std::map<std::string, Platform::TaskCompletionSource<SpritePtr>> held;
 };
 // Answers the rows it holds by id (any other id fails as the graph does), their colour as
 // white and no parents or children; the primary spheres and the graph are the test's.
@@ -715,14 +739,9 @@ struct FakeProjectManager final : IProjectManager, CallLog {
   }
 };
 
-class ShellTest : public AppTest {
- protected:
-  ShellTest() {
-    AppManager::Reset();
-    AppManager::SetScreens(screens);
-    UI::Popups::RegisterPopupTemplates();
-    popupManager = std::make_shared<AppManager::PopupManager>();
-    AppManager::SetPopups(popupManager);
+// The shell's fakes of the six manager slots; Install puts them in the slots.
+struct FakeManagers {
+  void Install() const {
     AppManager::SetEmails(emails);
     AppManager::SetDatabase(database);
     AppManager::SetMembers(members);
@@ -730,16 +749,29 @@ class ShellTest : public AppTest {
     AppManager::SetSpheres(spheres);
     AppManager::SetProjects(projects);
   }
-  ~ShellTest() override { AppManager::Reset(); }
 
-  std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
-  std::shared_ptr<AppManager::PopupManager> popupManager;
   std::shared_ptr<FakeEmailManager> emails = std::make_shared<FakeEmailManager>();
   std::shared_ptr<FakeDatabaseManager> database = std::make_shared<FakeDatabaseManager>();
   std::shared_ptr<FakeMemberManager> members = std::make_shared<FakeMemberManager>();
   std::shared_ptr<FakePhotoManager> photos = std::make_shared<FakePhotoManager>();
   std::shared_ptr<FakeSphereManager> spheres = std::make_shared<FakeSphereManager>();
   std::shared_ptr<FakeProjectManager> projects = std::make_shared<FakeProjectManager>();
+};
+
+class ShellTest : public AppTest, protected FakeManagers {
+ protected:
+  ShellTest() {
+    AppManager::Reset();
+    AppManager::SetScreens(screens);
+    UI::Popups::RegisterPopupTemplates();
+    popupManager = std::make_shared<AppManager::PopupManager>();
+    AppManager::SetPopups(popupManager);
+    Install();
+  }
+  ~ShellTest() override { AppManager::Reset(); }
+
+  std::shared_ptr<AppManager> screens = std::make_shared<AppManager>();
+  std::shared_ptr<AppManager::PopupManager> popupManager;
 };
 
 }  // namespace Kelvora::App::Testing

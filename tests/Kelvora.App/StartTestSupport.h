@@ -111,7 +111,7 @@ struct ScreenSpec {
 
 // Each step records its start (and the thread), waits on the pool, records its end, and fills its
 // slot once; scripted failures are thrown by the next calls of a step, one each.
-class FakeFactory final : public IManagerFactory {
+class FakeFactory final : public IManagerFactory, public FakeManagers {
  public:
   explicit FakeFactory(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
 
@@ -150,12 +150,6 @@ class FakeFactory final : public IManagerFactory {
   std::map<std::string, std::deque<std::exception_ptr>> failures;
   bool calledOffMainThread = false;
   std::string photoCarrier;
-  std::shared_ptr<FakeEmailManager> emails = std::make_shared<FakeEmailManager>();
-  std::shared_ptr<FakeDatabaseManager> database = std::make_shared<FakeDatabaseManager>();
-  std::shared_ptr<FakeMemberManager> members = std::make_shared<FakeMemberManager>();
-  std::shared_ptr<FakePhotoManager> photos = std::make_shared<FakePhotoManager>();
-  std::shared_ptr<FakeSphereManager> spheres = std::make_shared<FakeSphereManager>();
-  std::shared_ptr<FakeProjectManager> projects = std::make_shared<FakeProjectManager>();
 
  private:
   Platform::Task<> Step(std::string name, std::function<void()> create) {

@@ -1,11 +1,14 @@
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "Kelvora.App/UI/AnchoredChild.h"
+#include "Kelvora.App/UI/AppFieldScript.h"
+#include "Kelvora.App/UI/FieldTemplates.h"
 #include "Kelvora.App/UI/Palette.h"
 #include "Kelvora.App/UI/Popups/ConfirmPopupScript.h"
 #include "Kelvora.App/UI/Popups/DatePickerPopupScript.h"
@@ -49,6 +52,7 @@ constexpr float kFadeSeconds = 1;
 constexpr float kSpinDegreesPerSecond = -180;
 constexpr float kTextSize = 40;
 constexpr float kTitleSize = 48;
+constexpr float kSmallTextSize = 28;
 
 // Where a titled popup's card lies on the screen (anchors of the root).
 constexpr Vector2 kPanelMin{0.05f, 0.2f};
@@ -198,6 +202,81 @@ std::shared_ptr<GameObject> BuildUploadPopup() {
   return frame.root;
 }
 
+// The description popup: the short description on one line, the long one below it, and the
+// extra information (internal numbers) in small print at the bottom. The fields' rows are the
+// app-wide "Short Desc" and "Long Desc".
+template <typename T>
+std::shared_ptr<GameObject> BuildDescPopup(const char* name) {
+  auto frame = TitledFrame(name);
+  InputFieldOptions shortOptions;
+  shortOptions.appField = true;
+  auto shortField = BuildInputField("ShortDesc", frame.root, InPanel({0.04f, 0.7f}), InPanel({0.96f, 0.84f}), shortOptions);
+  InputFieldOptions longOptions;
+  longOptions.appField = true;
+  longOptions.lineType = Platform::LineType::MultiLineNewline;
+  auto longField = BuildInputField("LongDesc", frame.root, InPanel({0.04f, 0.16f}), InPanel({0.96f, 0.66f}), longOptions);
+  auto extraInfo = TextChild("ExtraInfo", frame.root, InPanel({0.04f, 0.02f}), InPanel({0.96f, 0.13f}), kSmallTextSize);
+  AddScript<T>(frame, shortField, longField, extraInfo);
+  return frame.root;
+}
+
+// The document popup: name and link fields (app-wide rows "Document Name" and "Document Link")
+// and the button row with the confirm button.
+std::shared_ptr<GameObject> BuildDocumentPopup() {
+  auto frame = TitledFrame("DocumentPopup");
+  InputFieldOptions options;
+  options.appField = true;
+  auto name = BuildInputField("DocumentName", frame.root, InPanel({0.04f, 0.64f}), InPanel({0.96f, 0.8f}), options);
+  auto link = BuildInputField("DocumentLink", frame.root, InPanel({0.04f, 0.4f}), InPanel({0.96f, 0.56f}), options);
+  auto buttons = AnchoredChild("Buttons", frame.root, InPanel({0, 0.03f}), InPanel({1, 0.18f}));
+  auto confirm = ButtonChild("Confirm", buttons, {0.3f, 0}, {0.7f, 1}, "Confirm");
+  confirm->OnClick().AddListener(AddScript<DocumentPopupScript>(frame, name, link, confirm),
+                                 &DocumentPopupScript::OnConfirmClicked);
+  return frame.root;
+}
+
+// The photo viewer: the owner's picture beside the title line, the photo, and the paging buttons.
+std::shared_ptr<GameObject> BuildPhotoViewPopup() {
+  auto frame = TitledFrame("PhotoViewPopup");
+  auto profile = ImageChild("Profile", frame.root, InPanel({0.02f, 0.72f}), InPanel({0.16f, 0.86f}), Palette::Accent);
+  profile->SetPreserveAspect(true);
+  auto photo = ImageChild("Photo", frame.root, InPanel({0.04f, 0.2f}), InPanel({0.96f, 0.7f}), Palette::Paper);
+  photo->SetPreserveAspect(true);
+  auto previous = ButtonChild("Previous", frame.root, InPanel({0.04f, 0.03f}), InPanel({0.34f, 0.17f}), "Previous");
+  auto next = ButtonChild("Next", frame.root, InPanel({0.66f, 0.03f}), InPanel({0.96f, 0.17f}), "Next");
+  auto script = AddScript<PhotoViewPopupScript>(frame, photo, profile, previous, next);
+  previous->OnClick().AddListener(script, &PhotoViewPopupScript::OnPreviousClicked);
+  next->OnClick().AddListener(script, &PhotoViewPopupScript::OnNextClicked);
+  return frame.root;
+}
+
+// The main menu: a card of entries without title or feedback, the close button first. The about
+// entry carries the app-wide field row "About" with the about box's texts.
+std::shared_ptr<GameObject> BuildMenuPopup() {
+  auto root = Root("MenuPopup");
+  ImageChild("Panel", root, {0.15f, 0.1f}, {0.85f, 0.9f}, Palette::Paper);
+  const char* const entries[][2] = {{"Close", "Close"},        {"Update", "Update Available"},
+                                    {"Exit", "Exit"},          {"LC", "Connections"},
+                                    {"LW", "Projects"},        {"AdminSpheres", "Spheres"},
+                                    {"Profile", "My Profile"}, {"SignOut", "Sign Out"},
+                                    {"About", "About"}};
+  std::map<std::string, std::shared_ptr<Platform::Button>> buttons;
+  float top = 0.88f;
+  for (const auto& [name, label] : entries) {
+    buttons[name] = ButtonChild(name, root, {0.2f, top - 0.07f}, {0.8f, top}, label);
+    top -= 0.085f;
+  }
+  auto about = buttons["About"]->Owner()->AddComponent<AppFieldScript>();
+  auto script = root->AddComponent<MenuPopupScript>(buttons["Update"], buttons["Exit"], about);
+  buttons["LC"]->OnClick().AddListener(script, &MenuPopupScript::OnLCClicked);
+  buttons["LW"]->OnClick().AddListener(script, &MenuPopupScript::OnLWClicked);
+  buttons["AdminSpheres"]->OnClick().AddListener(script, &MenuPopupScript::OnAdminSpheresClicked);
+  buttons["Profile"]->OnClick().AddListener(script, &MenuPopupScript::OnProfileClicked);
+  buttons["SignOut"]->OnClick().AddListener(script, &MenuPopupScript::OnSignOutClicked);
+  buttons["About"]->OnClick().AddListener(script, [](MenuPopupScript& menu) { menu.OnAboutClicked(menu.aboutField); });
+  return root;
+}
+
 // The one-object template of a popup whose content its own subsystem adds: the root and the script.
 template <typename T>
 std::shared_ptr<GameObject> BuildBarePopup(const char* name) {
@@ -224,14 +303,19 @@ void RegisterGeneralPopupTemplates() {
 }
 
 void RegisterContentPopupTemplates() {
+  // The content popups need the field templates (the alert bubble) for their fields.
+  RegisterFieldTemplates();
+  RegisterMissing("DescPopup", [] { return BuildDescPopup<DescPopupScript>("DescPopup"); });
+  RegisterMissing("RoleDescPopup", [] { return BuildDescPopup<RoleDescPopupScript>("RoleDescPopup"); });
+  const std::pair<const char*, std::shared_ptr<GameObject> (*)()> content[] = {
+      {"DocumentPopup", &BuildDocumentPopup},
+      {"MenuPopup", &BuildMenuPopup},
+      {"PhotoViewPopup", &BuildPhotoViewPopup},
+  };
+  for (const auto& [name, build] : content) RegisterMissing(name, build);
   const std::pair<const char*, std::shared_ptr<GameObject> (*)(const char*)> templates[] = {
-      {"DescPopup", &BuildBarePopup<DescPopupScript>},
-      {"DocumentPopup", &BuildBarePopup<DocumentPopupScript>},
-      {"MenuPopup", &BuildBarePopup<MenuPopupScript>},
       {"PermissionsPopup", &BuildBarePopup<PermissionsPopupScript>},
-      {"PhotoViewPopup", &BuildBarePopup<PhotoViewPopupScript>},
       {"PickRolePopup", &BuildBarePopup<PickRolePopupScript>},
-      {"RoleDescPopup", &BuildBarePopup<RoleDescPopupScript>},
       {"TaskPopup", &BuildBarePopup<TaskPopupScript>},
   };
   for (const auto& [name, build] : templates) RegisterMissing(name, [name, build] { return build(name); });

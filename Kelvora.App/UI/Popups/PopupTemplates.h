@@ -8,9 +8,20 @@
 //   ImageCropPopup      ImageCropPopupScript      Close, Title, Feedback, CropArea/Content, Zoom, Crop
 //   UploadPopup         UploadPopupScript         Close, Title, Feedback, Image, Confirm
 //
-// and the one-object templates of the popups that their own widgets fill in later (the root
-// with its backdrop, and the script): DescPopup, DocumentPopup, MenuPopup, PermissionsPopup,
-// PhotoViewPopup, PickRolePopup, RoleDescPopup, TaskPopup.
+// the content popups
+//
+//   DescPopup           DescPopupScript           Close, Title, Feedback, ShortDesc, LongDesc, ExtraInfo
+//   RoleDescPopup       RoleDescPopupScript       as DescPopup
+//   DocumentPopup       DocumentPopupScript       Close, Title, Feedback, DocumentName, DocumentLink,
+//                                                 Buttons/Confirm
+//   PhotoViewPopup      PhotoViewPopupScript      Close, Title, Feedback, Profile, Photo, Previous, Next
+//   MenuPopup           MenuPopupScript           Close, Update, Exit, LC, LW, AdminSpheres, Profile,
+//                                                 SignOut, About (with the app-wide field row "About")
+//
+// (their fields are validated text fields over the app-wide rows named after them: "Short Desc",
+// "Long Desc", "Document Name", "Document Link"), and the one-object templates of the popups that
+// their own widgets fill in later (the root with its backdrop, and the script): PermissionsPopup,
+// PickRolePopup, TaskPopup.
 //
 // Each root carries a RectTransform filling the screen, a Canvas, a GraphicRaycaster (so taps
 // reach it) and its script. Every popup but the notification first draws "Backdrop", a dimmed

@@ -1,6 +1,6 @@
 // RoleDescPopupScript: the description popup of one role. Its qualifications field and its
-// Initialize(role) come with the role editors; for now the popup manager knows its type and
-// its one-object template.
+// Initialize(role) come with the role editors; for now it is a description popup on the
+// description popup's template.
 // Thread rule: main thread only. Ownership: a component.
 #pragma once
 
@@ -13,6 +13,7 @@ namespace Kelvora::App::UI::Popups {
 class RoleDescPopupScript final : public DescPopupScript {
  public:
   RoleDescPopupScript() = default;
+  using DescPopupScript::DescPopupScript;
   RoleDescPopupScript(const RoleDescPopupScript& other) : DescPopupScript(other) {}
 
   [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {

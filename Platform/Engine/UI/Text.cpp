@@ -68,6 +68,11 @@ std::string Text::StripTags(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    std::string_view literal;
+    if (ReadLiteralSpan(text, i, literal)) {
+      out += literal;
+      continue;
+    }
     if (text[i] == '<' && i + 1 < text.size()) {
       unsigned char first = static_cast<unsigned char>(text[i + 1]);
       if (std::isalpha(first) || first == '/' || first == '#') {

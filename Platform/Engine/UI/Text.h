@@ -82,7 +82,7 @@ class Text : public Graphic {
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Text>(*this); }
 
   // The text without rich-text tags: every "<...>" whose inside starts with a letter, "/" or "#"
-  // and holds no further "<".
+  // and holds no further "<"; a literal span (TextLayout.h) gives its bytes as they stand.
   [[nodiscard]] static std::string StripTags(std::string_view text);
 
  private:

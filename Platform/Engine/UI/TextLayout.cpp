@@ -105,6 +105,27 @@ struct Run {
   float size = 36;
 };
 
+}  // namespace
+
+std::string LiteralSpan(std::string_view value) {
+  return "<lit=" + std::to_string(value.size()) + ">" + std::string(value);
+}
+
+bool ReadLiteralSpan(std::string_view text, std::size_t& i, std::string_view& literal) {
+  constexpr std::string_view kOpen = "<lit=";
+  if (text.substr(i, kOpen.size()) != kOpen) return false;
+  std::size_t at = i + kOpen.size();
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), length);
+  if (error != std::errc() || end == text.data() + text.size() || *end != '>') return false;
+  at = static_cast<std::size_t>(end - text.data()) + 1;
+  literal = text.substr(at, length);
+  i = at + literal.size();
+  return true;
+}
+
+namespace {
+
 // A tag as Text::StripTags sees it: "<" followed by a letter, "/" or "#", up to the first ">"
 // with no "<" before it. Answers the tag's inside and moves i past it, or nothing.
 bool ReadTag(std::string_view text, std::size_t& i, std::string_view& inside) {
@@ -150,6 +171,10 @@ std::vector<Run> ParseRuns(std::string_view text, const TextStyle& style) {
   };
   for (std::size_t i = 0; i < text.size();) {
     std::string_view inside;
+    if (style.RichText && ReadLiteralSpan(text, i, inside)) {
+      current().text += inside;
+      continue;
+    }
     if (style.RichText && ReadTag(text, i, inside)) {
       if (SameName(inside, "b"))
         ++bold;

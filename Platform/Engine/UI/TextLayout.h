@@ -12,6 +12,9 @@
 // warning is logged once.
 // Rich-text tags, when on: <b>, <i>, <size=N> and <size=N%> (closed by </b>, </i>, </size>)
 // change the style; every other tag is removed as Text::StripTags removes it.
+// A literal span, "<lit=N>" and then exactly N bytes, shows those bytes as typed: tags inside it
+// are text. Its length, not a closing marker, ends it, so no text inside can end it early;
+// LiteralSpan writes one around any value (a name a member typed, say).
 //
 // Thread rule: any thread (one lock guards the fonts). Ownership: the fonts are loaded once
 // per process and kept.
@@ -44,6 +47,12 @@ struct TextMeasurement {
   std::vector<TextLine> Lines;
   int MissingGlyphs = 0;
 };
+
+// The literal span holding value as typed.
+[[nodiscard]] std::string LiteralSpan(std::string_view value);
+// Reads a literal span at text[i]: answers its bytes and moves i past it, or nothing (i stays).
+// A length running past the end takes the rest of the text.
+bool ReadLiteralSpan(std::string_view text, std::size_t& i, std::string_view& literal);
 
 class TextLayout final {
  public:

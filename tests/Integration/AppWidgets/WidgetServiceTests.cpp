@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "Kelvora.App/Data/Credentials.h"
 #include "Kelvora.App/Managers/Database/DatabaseManager.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
 #include "Kelvora.App/UI/InputFieldMessageScript.h"
 #include "Kelvora.App/UI/KVInputField.h"
 #include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.App/UI/Popups/DescPopupScript.h"
+#include "Kelvora.App/UI/Popups/MenuPopupScript.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbHelpMaster.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Platform/Engine/SceneManager.h"
 #include "tests/Integration/AppManagers/SignInTestSupport.h"
@@ -44,6 +49,13 @@ class WidgetService : public SignInTest {
     Field(904, "Tag Line", "\"mincharacters\", \"maxcharacters\", \"value1\", \"jsonvalue\"",
           "3, 12, 'Say who you are', $j${\"MinAlert\": \"At least {0} characters\"}$j$");
     Field(905, "Notes", "\"mincharacters\", \"value1\"", "2, 'Anything else'");
+    // The app feature with the description popup's app-wide fields and the menu's about entry.
+    Sql("INSERT INTO \"fm\" (\"rowid\", \"name\", \"featurecategory\", \"type\", \"helpcode\", \"fieldidlist\", "
+        "\"lastupdated\", \"status\") VALUES (1, 'App', 5, '', 0, '{906,907,908}', now() AT TIME ZONE 'UTC', 1)");
+    for (const auto& [key, name] : {std::pair{906, "Short Desc"}, std::pair{907, "Long Desc"}, std::pair{908, "About"}})
+      Sql("INSERT INTO \"fm2\" (\"rowid\", \"name\", \"featuremasteridlist\", \"helpcode\", \"lastupdated\", "
+          "\"status\", \"maxcharacters\") VALUES (" + std::to_string(key) + ", '" + name +
+          "', '{1}', 0, now() AT TIME ZONE 'UTC', 1, 400)");
     Run(database->UpdateCaches());  // the slot's manager loads the catalogue seeded above
     Run(members->UpdateCaches());
   }
@@ -111,6 +123,53 @@ TEST_F(WidgetService, LimitsPlaceholderAndAlertsComeFromTheFieldRow) {
   for (const auto& warning : log.Warnings())
     if (warning.find("maximum length") != std::string::npos) unlimited.push_back(warning);
   EXPECT_THAT(unlimited, ::testing::ElementsAre(HasSubstr("Notes")));
+}
+
+// A help text edited in its description popup: each valid end of edit is written to the
+// service at once, an invalid one (over the row's limit is impossible, so under the field's
+// minimum) writes nothing.
+TEST_F(WidgetService, DescriptionEditsReachTheService) {
+  SignInAs(kPerson);
+  Sql("INSERT INTO \"hm2\" (\"rowid\", \"shortdesc\", \"longdesc\", \"lastupdated\", \"status\") VALUES "
+      "(77, 'Old short', 'Old long', now() AT TIME ZONE 'UTC', 1)");
+  const auto help = Run(database->Client()->GetRow<Client::Tables::DbHelpMaster>(77, true));
+  const auto popup = AppManager::Popups()->Show<UI::Popups::DescPopupScript>();
+  ASSERT_TRUE(popup->Initialize("Help", help, UI::Popups::EditRights::All));
+  driver.RunUntil([&] { return popup->shortDescField->DbField() && popup->longDescField->DbField(); }, kManyFrames);
+  popup->shortDescField->SetMinCharacters(2);
+  EXPECT_EQ(popup->shortDescField->Text(), "Old short");
+
+  popup->shortDescField->SetText("");
+  driver.TypeText("DescPopup/ShortDesc", "x");
+  driver.EndEdit("DescPopup/ShortDesc");
+  popup->longDescField->SetText("");
+  driver.TypeText("DescPopup/LongDesc", "A longer text");
+  driver.EndEdit("DescPopup/LongDesc");
+  (void)Run(database->Client()->WaitUntilFinished());
+
+  Client::KelvoraClient reader{BaseUrl()};
+  const auto stored = Client::ServiceTesting::Wait(reader.GetRow<Client::Tables::DbHelpMaster>(77, true));
+  EXPECT_EQ(stored->ShortDesc(), "Old short") << "one character fails the minimum";
+  EXPECT_EQ(stored->LongDesc(), "A longer text");
+}
+
+// Signing out from the menu: the remembered sign-in is gone, nobody is signed in, and Main shows.
+TEST_F(WidgetService, SigningOutFromTheMenuLandsOnMainSignedOut) {
+  const auto member = NewMember("out@example.org", "pass word");
+  Run(members->SignIn("out@example.org", "pass word", true));
+  Settle();
+  Data::Credentials saved;
+  ASSERT_TRUE(Data::Credentials::LoadSaved(saved));
+  Open(ScreenName::LCHome);
+
+  AppManager::Popups()->Show<UI::Popups::MenuPopupScript>()->Initialize();
+  driver.Click("MenuPopup/SignOut");
+  driver.RunUntil([&] { return Shown() == ScreenName::Main; }, kManyFrames);
+  Settle();
+  EXPECT_FALSE(members->SignedIn());
+  EXPECT_FALSE(Data::Credentials::LoadSaved(saved));
+  EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::MenuPopupScript>(), nullptr);
+  EXPECT_TRUE(driver.LogMessages(Platform::LogKind::Exception).empty());
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST_F(PopupManagerTest, TheLaterWidgetsPopupsHaveTheirBasesAndRecordTheirSetUp)
 
   const std::shared_ptr<DescPopupScript> role = popupManager->Show<RoleDescPopupScript>();
   const auto help = std::make_shared<Described>();
-  EXPECT_FALSE(role->Initialize("Mentor", "RoleID: 7", help, EditRights::Admin));
+  members->adminMode = true;  // the extra information shows only in an editable popup
+  EXPECT_TRUE(role->Initialize("Mentor", "RoleID: 7", help, EditRights::Admin));
   EXPECT_EQ(role->ShownTitle(), "Mentor");
   EXPECT_EQ(role->ExtraInfo(), "RoleID: 7");
   EXPECT_EQ(role->Described(), help);

@@ -148,6 +148,7 @@ TEST_F(FieldScriptTest, ShowHelpOpensTheHelpRowForAdministratorsToEdit) {
   database->client = std::make_shared<Client::KelvoraClient>(transport);
   database->fields["CloseApplication/Why Connect"] = Platform::Task<std::shared_ptr<DbFieldMaster>>::FromResult(
       FieldRow({{"rowID", 42}, {"name", "Why Connect"}, {"helpCode", 7}}));
+  members->adminMode = true;  // the internal numbers show only to an administrator
   auto field = Platform::GameObject::Create("WhyConnect")->AddComponent<UI::FieldScript>();
   field->ShowHelp();
   driver.RunUntil([] { return Platform::SceneManager::FindComponent<UI::Popups::DescPopupScript>() != nullptr; });

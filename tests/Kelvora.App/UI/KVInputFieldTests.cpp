@@ -140,6 +140,19 @@ TEST_F(KVInputFieldTest, TheMinimumColoursTheFieldAndAlertsInTheBubble) {
   EXPECT_EQ(Shown(*field), "");
 }
 
+TEST_F(KVInputFieldTest, ACopyOfAStartedFieldAlertsInItsOwnBubble) {
+  Row("Name", {{"minCharacters", 3}, {"jsonValue", R"({"MinAlert": "At least {0} characters"})"}});
+  const auto field = Field("Name");
+  driver.Step();
+  const auto copy = Platform::GameObject::Instantiate(*field->Owner(), canvas)->GetComponent<UI::KVInputField>();
+  copy->Owner()->SetName("Copy");
+  driver.Step();
+  driver.TypeText("Canvas/Copy", "ab");
+  EXPECT_EQ(Shown(*copy), "At least 3 characters");
+  EXPECT_EQ(Shown(*field), "") << "the original's bubble is its own";
+  EXPECT_NE(copy->message, field->message);
+}
+
 TEST_F(KVInputFieldTest, ManualAlertsShowOnlyForTheTextTheyRanOn) {
   Row("Email", {{"jsonValue", R"({"ExistsAlert": "Taken", "InvalidAlert": "Not an address"})"}});
   const auto field = Field("Email");

@@ -232,6 +232,7 @@ TEST_F(ScreenHeader, TheInfoButtonOpensTheHelpOfTheScreensFeature) {
   factory->database->features["Main"] = Row<DbFeatureMaster>({{"rowID", 12}, {"name", "Main"}, {"helpCode", 7}});
   HeaderScreen(ScreenName::Main, true);
   Start();
+  factory->members->adminMode = true;  // the internal numbers show only to an administrator
   ASSERT_TRUE(Go(ScreenName::Main));
   EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::DescPopupScript>(), nullptr);
 
@@ -245,7 +246,7 @@ TEST_F(ScreenHeader, TheInfoButtonOpensTheHelpOfTheScreensFeature) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->ID(), 7);
   EXPECT_EQ(help->ShortDesc(), "About the main screen");
-  EXPECT_THAT(factory->database->lookups, ElementsAre("Main/Header", "Main"));
+  EXPECT_THAT(factory->database->lookups, ElementsAre("Main/Header", "Main", "App/Short Desc", "App/Long Desc"));
 }
 
 TEST_F(ScreenHeader, WithStartUpStoppedTheInfoButtonReadsNoDataManager) {

@@ -39,10 +39,7 @@ class WidgetTest : public ShellTest {
   // The row named name on the current screen, answered at once; rowID, name and a maximum of
   // 40 unless columns say otherwise.
   void Row(const std::string& name, nlohmann::json columns = nlohmann::json::object()) {
-    if (!columns.contains("rowID")) columns["rowID"] = 100 + static_cast<int>(database->fields.size());
-    if (!columns.contains("name")) columns["name"] = name;
-    if (!columns.contains("maxCharacters")) columns["maxCharacters"] = 40;
-    database->fields["CloseApplication/" + name] = FieldTask::FromResult(FieldRow(columns));
+    database->PutField("CloseApplication", name, std::move(columns));
   }
   // A field on the canvas, in the row of slot (0 at the top, 10 rows of 80).
   std::shared_ptr<UI::KVInputField> Field(const std::string& name, int slot = 0, UI::InputFieldOptions options = {}) {

@@ -26,7 +26,8 @@ TEST(DateTime, InvariantFormats) {
   };
   for (auto [format, text] :
        {Case{"G", "12/25/2026 3:04:05 PM"}, Case{"g", "12/25/2026 3:04 PM"}, Case{"d", "12/25/2026"},
-        Case{"D", "Friday, December 25, 2026"}, Case{"t", "3:04 PM"}, Case{"T", "3:04:05 PM"},
+        Case{"D", "Friday, December 25, 2026"}, Case{"f", "Friday, December 25, 2026 3:04 PM"},
+        Case{"t", "3:04 PM"}, Case{"T", "3:04:05 PM"},
         Case{"s", "2026-12-25T15:04:05"}, Case{"o", "2026-12-25T15:04:05.2500000"}}) {
     EXPECT_EQ(t.ToString(format), text) << format;
   }

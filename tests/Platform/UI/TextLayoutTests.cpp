@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Engine/UI/Text.h"
 #include "Platform/Engine/UI/TextLayout.h"
 
 namespace UITests {
@@ -105,6 +106,23 @@ TEST(TextLayout, RichTextTagsStyleTheTextAndTakeNoRoom) {
   TextStyle plain = Size(20);
   plain.RichText = false;
   EXPECT_NEAR(TextLayout::Measure("<b>m</b>", plain).Width, regular.Width("<b>m</b>", 20), 0.01);
+}
+
+TEST(TextLayout, ALiteralSpanShowsItsTagsAsTypedAndItsLengthEndsIt) {
+  FontAdvances regular, bold(true);
+  ASSERT_TRUE(regular.Loaded() && bold.Loaded());
+  // Even a closing marker or a half tag inside the value stays text, and styles outside hold.
+  for (const std::string value : {"<b>Ana</b>", "x</lit>y", "<lit=99>", "<i"}) {
+    SCOPED_TRACE(value);
+    const std::string text = "<b>Hi</b> " + LiteralSpan(value) + " <b>end</b>";
+    EXPECT_THAT(LineTexts(TextLayout::Measure(text, Size(20))), ElementsAre("Hi " + value + " end"));
+    EXPECT_EQ(Text::StripTags(text), "Hi " + value + " end");
+    EXPECT_NEAR(TextLayout::Measure(text, Size(20)).Width,
+                bold.Width("Hi", 20) + regular.Width(" " + value + " ", 20) + bold.Width("end", 20), 0.01);
+  }
+  // A length past the end takes the rest; a malformed opening is an ordinary tag.
+  EXPECT_EQ(Text::StripTags("<lit=50><b>x"), "<b>x");
+  EXPECT_EQ(Text::StripTags("<lit=x>a<b>b"), "ab");
 }
 
 TEST(TextLayout, CharactersTheFontLacksAreMeasuredAsBoxes) {

@@ -26,15 +26,10 @@
 
 namespace Kelvora::App::Testing {
 
-struct WidgetScene {
+// The shell's fakes fill the manager slots (Install).
+struct WidgetScene : FakeManagers {
   // The screen's canvas, 480 x 800, on the app's light background.
   std::shared_ptr<Platform::GameObject> canvas{};
-  std::shared_ptr<FakeEmailManager> emails = std::make_shared<FakeEmailManager>();
-  std::shared_ptr<FakeDatabaseManager> database = std::make_shared<FakeDatabaseManager>();
-  std::shared_ptr<FakeMemberManager> members = std::make_shared<FakeMemberManager>();
-  std::shared_ptr<FakePhotoManager> photos = std::make_shared<FakePhotoManager>();
-  std::shared_ptr<FakeSphereManager> spheres = std::make_shared<FakeSphereManager>();
-  std::shared_ptr<FakeProjectManager> projects = std::make_shared<FakeProjectManager>();
   // The objects whose rectangles RECTS reports, by key.
   std::map<std::string, std::shared_ptr<Platform::GameObject>> shown{};
 

@@ -41,11 +41,7 @@ WidgetSceneRegistrar::WidgetSceneRegistrar(const std::string& name, WidgetSceneB
 const std::map<std::string, WidgetSceneBuilder>& WidgetScenes() { return Registry(); }
 
 void WidgetScene::Row(const std::string& name, nlohmann::json columns) {
-  if (!columns.contains("rowID")) columns["rowID"] = 100 + static_cast<int>(database->fields.size());
-  if (!columns.contains("name")) columns["name"] = name;
-  if (!columns.contains("maxCharacters")) columns["maxCharacters"] = 40;
-  using FieldTask = Platform::Task<std::shared_ptr<Client::Tables::DbFieldMaster>>;
-  database->fields[Platform::ToString(AppManager::Screens()->CurrentScreen()) + "/" + name] = FieldTask::FromResult(FieldRow(columns));
+  database->PutField(Platform::ToString(AppManager::Screens()->CurrentScreen()), name, std::move(columns));
 }
 
 }  // namespace Kelvora::App::Testing
@@ -71,12 +67,7 @@ int main(int argc, char** argv) {
   Testing::WidgetScene scene;
   AppManager::SetScreens(std::make_shared<AppManager>());
   AppManager::SetPopups(std::make_shared<AppManager::PopupManager>());
-  AppManager::SetEmails(scene.emails);
-  AppManager::SetDatabase(scene.database);
-  AppManager::SetMembers(scene.members);
-  AppManager::SetPhotos(scene.photos);
-  AppManager::SetSpheres(scene.spheres);
-  AppManager::SetProjects(scene.projects);
+  scene.Install();
 
   scene.canvas = UI::AnchoredChild("Canvas", nullptr, {0, 0}, {1, 1});
   scene.canvas->AddComponent<Platform::Canvas>();

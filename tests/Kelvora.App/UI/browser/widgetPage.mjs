@@ -44,8 +44,8 @@ export async function openScene(name) {
           Math.abs(parseFloat(e.style.top) - r[1]) < 1 && Math.abs(parseFloat(e.style.width) - r[2]) < 1);
       return found ? getComputedStyle(found)[p] : "";
     }, [rect, tag, property]),
-    // Whether the page's focused element is the field drawn at rect.
-    focusedAt: rect => page.evaluate(r => {
+    // Waits until the page's focused element is the field drawn at rect.
+    untilFocusedAt: rect => until(r => {
       const e = document.activeElement;
       return !!e && e.classList.contains("el") && Math.abs(parseFloat(e.style.left) - r[0]) < 1 &&
              Math.abs(parseFloat(e.style.top) - r[1]) < 1;

@@ -21,8 +21,7 @@ const untilBackground = async (name, colour) => {
 
 test("two characters into a minimum-3 field alert, a third restores the colour", async () => {
   await w.click(w.rects.name);
-  await w.until(r => document.activeElement && Math.abs(parseFloat(document.activeElement.style.top) - r[1]) < 1,
-                w.rects.name);
+  await w.untilFocusedAt(w.rects.name);
   await w.page.keyboard.type("ab");
   await w.untilShown("At least 3 characters");
   await untilBackground("name", invalidColor);
@@ -40,9 +39,7 @@ test("two characters into a minimum-3 field alert, a third restores the colour",
 
 test("Tab moves focus to the field below", async () => {
   await w.page.keyboard.press("Tab");
-  await w.until(r => document.activeElement && Math.abs(parseFloat(document.activeElement.style.top) - r[1]) < 1,
-                w.rects.city);
-  assert.ok(await w.focusedAt(w.rects.city));
+  await w.untilFocusedAt(w.rects.city);
 });
 
 test("a multi-line field grows as lines are typed", async () => {
@@ -63,8 +60,7 @@ test("a multi-line field grows as lines are typed", async () => {
 
 test("a tapped suggestion becomes the field's text", async () => {
   await w.click(w.rects.role);
-  await w.until(r => document.activeElement && Math.abs(parseFloat(document.activeElement.style.top) - r[1]) < 1,
-                w.rects.role);
+  await w.untilFocusedAt(w.rects.role);
   await w.page.keyboard.type("De");
   await w.untilShown("Developer");
   const box = await w.page.evaluate(() => {
