@@ -5,6 +5,7 @@
 #include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App.Screens/ScreenScenes.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
+#include "Kelvora.App/UI/MemConfirmFieldScript.h"
 
 namespace Kelvora::App::Screens {
 
@@ -20,16 +21,11 @@ void BuildRecoverPasswordScene(Platform::Scene&) {
   script->emailField = UI::BuildInputField("emailField", screen.canvas, {0.1F, 0.7F}, {0.9F, 0.78F}, email);
   script->emailConfirmField =
       UI::BuildInputField("emailConfirmField", screen.canvas, {0.1F, 0.58F}, {0.9F, 0.66F}, email);
-  // The repeat entry: valid only while it equals the address.
-  const std::weak_ptr<UI::KVInputField> first = script->emailField;
-  script->emailConfirmField->AddAlertedValidityTest(
-      [first](const std::string& text) {
-        const auto field = first.lock();
-        return field && text == field->Text();
-      },
-      UI::KVInputField::DbKey::InvalidAlert);
-  script->emailField->OnChangedPostVal().AddListener(
-      script->emailConfirmField, [](UI::KVInputField& confirm, const std::string&) { confirm.UpdateAutoValidity(); });
+  // The repeat entry: shown while the first field is valid, valid only while it repeats it.
+  UI::AddMemInfoField<UI::MemConfirmFieldScript>(script->emailConfirmField, {.required = true}, nullptr, nullptr,
+                                                 [&](UI::MemConfirmFieldScript& repeat) {
+                                                   repeat.baseField = script->emailField;
+                                                 });
   auto send = BuildButton("sendEmailButton", screen.canvas, {0.1F, 0.44F}, {0.9F, 0.52F}, "Send Email");
   send->OnClick().AddListener(script, &RecoverPasswordScreenScript::OnSendEmailButtonClicked);
   script->sendEmailButton = send->Owner();

@@ -5,6 +5,7 @@
 #include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App.Screens/ScreenScenes.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
+#include "Kelvora.App/UI/MemConfirmFieldScript.h"
 
 namespace Kelvora::App::Screens {
 
@@ -23,15 +24,11 @@ void BuildResetPasswordScene(Platform::Scene&) {
   script->passwordField = UI::BuildInputField("passwordField", screen.canvas, {0.1F, 0.64F}, {0.9F, 0.72F}, password);
   script->passwordConfirmField =
       UI::BuildInputField("passwordConfirmField", screen.canvas, {0.1F, 0.52F}, {0.9F, 0.6F}, password);
-  const std::weak_ptr<UI::KVInputField> first = script->passwordField;
-  script->passwordConfirmField->AddAlertedValidityTest(
-      [first](const std::string& text) {
-        const auto field = first.lock();
-        return field && text == field->Text();
-      },
-      UI::KVInputField::DbKey::InvalidAlert);
-  script->passwordField->OnChangedPostVal().AddListener(
-      script->passwordConfirmField, [](UI::KVInputField& confirm, const std::string&) { confirm.UpdateAutoValidity(); });
+  // The repeat entry: shown while the first field is valid, valid only while it repeats it.
+  UI::AddMemInfoField<UI::MemConfirmFieldScript>(script->passwordConfirmField, {.required = true}, nullptr, nullptr,
+                                                 [&](UI::MemConfirmFieldScript& repeat) {
+                                                   repeat.baseField = script->passwordField;
+                                                 });
   auto confirm = BuildButton("confirmButton", screen.canvas, {0.1F, 0.38F}, {0.9F, 0.46F}, "Confirm");
   confirm->OnClick().AddListener(script, &ResetPasswordScreenScript::OnConfirmClicked);
   script->confirmButton = confirm->Owner();

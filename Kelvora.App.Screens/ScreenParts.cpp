@@ -3,6 +3,7 @@
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/FieldScript.h"
+#include "Kelvora.App/UI/KVToggle.h"
 #include "Kelvora.App/UI/Palette.h"
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/UI/Canvas.h"
@@ -75,7 +76,7 @@ std::shared_ptr<Platform::Toggle> BuildToggle(const std::string& name,
   check->SetColor(Settings::DefaultColor);
   check->SetRaycastTarget(false);
   BuildLabel("Label", row, {0.15F, 0}, {1, 1}, label, 28);
-  auto toggle = row->AddComponent<Platform::Toggle>();
+  auto toggle = row->AddComponent<UI::KVToggle>();
   toggle->SetTargetGraphic(box);
   toggle->SetCheckGraphic(check);
   toggle->SetIsOnWithoutNotify(false);
