@@ -16,6 +16,7 @@
 #include "Kelvora.App.Screens/MainScreenScript.h"
 #include "Kelvora.App.Screens/ScreenRegistry.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/Popups/MessagePopupScript.h"
 #include "Kelvora.Client/HttpTransport.h"
 #include "Platform/Engine/SceneManager.h"
@@ -55,6 +56,25 @@ class StartUpScreens : public StartTest {
   inline static const FakeRemoteSettings::Values kCurrent{
       {"LatestVersion-Android", std::string("1.0.0")}, {"MinVersion-Android", std::string("1.0.0")}};
 };
+
+TEST_F(StartUpScreens, EveryScreenHasAScene) {
+  int scenes = 0;
+  for (const auto& entry : PlatformEnumNames(ScreenName{})) {
+    if (entry.value == ScreenName::CloseApplication) continue;  // quits instead
+    EXPECT_TRUE(Platform::SceneManager::IsRegistered(Platform::ToString(entry.value))) << entry.name;
+    ++scenes;
+  }
+  EXPECT_EQ(scenes, 39);
+  EXPECT_TRUE(Platform::SceneManager::IsRegistered(Screens::IntroScene));
+  // A screen not built yet loads its placeholder: the header titled with its name.
+  services.remoteSettings->Deliver(true);
+  Settle();
+  ASSERT_EQ(Scene(), "Main");
+  Wait(app()->LoadScreen(ScreenName::LWTask));
+  driver.Step(2);
+  EXPECT_EQ(Scene(), "LWTask");
+  EXPECT_EQ(driver.GetComponent<UI::KVText>("LWTask/Canvas/Body")->GetText(), "LW Task");
+}
 
 TEST_F(StartUpScreens, SettingsFromTheCacheAskForOneRefreshAndTheStartRunsOnceFromTheService) {
   services.remoteSettings->Deliver(false);
