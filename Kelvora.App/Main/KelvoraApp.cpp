@@ -5,6 +5,7 @@
 //   KelvoraApp --headless --data /tmp/kelvora --exit-on-screen Main      # the smoke test
 //   KelvoraApp --version
 //
+// With the page open, the device's yes/no dialogs and date and time pickers are asked in it.
 // Options: --remote-settings FILE (a JSON object; its keys, in file order, are what the
 // remote-settings service delivers once the first scene runs), --deployment FILE (the
 // deployment values, such as the support mailbox or a local photo store), --data DIR (the data
@@ -16,7 +17,10 @@
 // Standard output gets the page's address; standard error every log message and "Loaded screen
 // {0}" for each screen. Exit status: 0 when the app quit, 1 when it could not start, 2 for a
 // wrong command line. SIGINT and SIGTERM end it after the current frame.
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,7 +31,7 @@
 #include <vector>
 
 #include "Kelvora.App/Main/ManagerFactory.h"
-#include "Kelvora.App/Main/StartScenes.h"
+#include "Kelvora.App.Screens/ScreenRegistry.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.App/Shell/ScreenName.h"
 #include "Kelvora.App/Shell/Settings.h"
@@ -35,6 +39,8 @@
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Async/ThreadPool.h"
+#include "Platform/Async/Async.h"
+#include "Platform/Core/DateTimeOffset.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Engine/Log.h"
@@ -97,7 +103,7 @@ Options ParseOptions(int argc, char** argv) {
       options.data = value();
     } else if (arg == "--exit-on-screen") {
       options.exitOnScreen = value();
-      if (*options.exitOnScreen != Main::IntroScene && !Platform::TryParseEnum<ScreenName>(*options.exitOnScreen))
+      if (*options.exitOnScreen != Screens::IntroScene && !Platform::TryParseEnum<ScreenName>(*options.exitOnScreen))
         Usage("--exit-on-screen: no screen is named \"" + *options.exitOnScreen + "\"");
     } else if (arg == "--headless") {
       options.headless = true;
@@ -138,18 +144,64 @@ Platform::FakeRemoteSettings::Values ReadRemoteSettings(const fs::path& file) {
   return values;
 }
 
-// The device's dialogs, answered as a user who dismisses each one; gallery picks are cancelled.
-class DismissingDialogs final : public Platform::NativeDialogs {
+// The device's dialogs: asked in the page while one is open; otherwise (and with --headless)
+// answered as a user who dismisses each one. Gallery picks are cancelled.
+class PageDialogs final : public Platform::NativeDialogs {
  public:
-  Platform::Task<std::optional<std::string>> ShowDialog(std::string title, std::string,
-                                                        std::vector<std::string>) override {
-    Platform::Log::Info(Platform::Format("Dialog \"{0}\" dismissed (no device dialogs here)", title));
+  explicit PageDialogs(const std::unique_ptr<Platform::WebFrontEnd>& web) : web_(web) {}
+  Platform::Task<std::optional<std::string>> ShowDialog(std::string title, std::string text,
+                                                        std::vector<std::string> buttons) override {
+    if (web_ && web_->Connected())
+      return web_->Ask({{"kind", "dialog"}, {"title", title}, {"text", text}, {"buttons", buttons}});
+    Platform::Log::Info(Platform::Format("Dialog \"{0}\" dismissed (no page is open)", title));
     return Platform::Task<std::optional<std::string>>::FromResult(std::nullopt);
   }
   Platform::Task<std::shared_ptr<Platform::Texture>> PickGalleryImage() override {
     return Platform::Task<std::shared_ptr<Platform::Texture>>::FromResult(nullptr);
   }
+
+ private:
+  const std::unique_ptr<Platform::WebFrontEnd>& web_;
 };
+
+// The native picker's values as the page's date and time inputs write them, and back: a date
+// goes out as its unix seconds (of local midnight) and comes back as those of its UTC midnight,
+// which the popup manager reads as that day; a time is seconds since midnight.
+std::string PickerValue(std::int32_t kind, std::int64_t value) {
+  char text[32];
+  if (kind == 2) {
+    std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(value / 3600 % 24), static_cast<int>(value / 60 % 60));
+    return text;
+  }
+  const auto day = Platform::DateTimeOffset::FromUnixTimeSeconds(value).UtcDateTime().ToLocalTime();
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.Year(), day.Month(), day.Day());
+  return text;
+}
+std::optional<std::int64_t> PickedValue(std::int32_t kind, const std::string& text) {
+  int a = 0, b = 0, c = 0;
+  if (kind == 2) {
+    if (std::sscanf(text.c_str(), "%d:%d", &a, &b) != 2 || a < 0 || a > 23 || b < 0 || b > 59) return std::nullopt;
+    return std::int64_t{a} * 3600 + b * 60;
+  }
+  if (std::sscanf(text.c_str(), "%d-%d-%d", &a, &b, &c) != 3) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{a}, std::chrono::month{static_cast<unsigned>(b)},
+                                         std::chrono::day{static_cast<unsigned>(c)}};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_seconds{std::chrono::sys_days{date}}.time_since_epoch().count();
+}
+
+// A "showPicker" call asked in the page; the answer goes to the picker's receiver.
+Platform::Task<> AskPicker(Platform::WebFrontEnd& web, std::int32_t kind, std::int64_t value, std::string receiver) {
+  const char* kinds[] = {"date", "date", "time", "datetime"};
+  const auto asked = web.Ask({{"kind", kinds[kind >= 1 && kind <= 3 ? kind : 1]}, {"value", PickerValue(kind, value)}});
+  const auto answer = co_await asked;
+  const auto picked = answer ? PickedValue(kind, *answer) : std::nullopt;
+  const auto receivers = Platform::ServiceLocator::GetMessageReceivers();
+  if (picked)
+    receivers->Send(receiver, "ItemPicked", std::to_string(*picked));
+  else
+    receivers->Send(receiver, "PickerCanceled", "");
+}
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -166,13 +218,20 @@ int Run(const Options& options) {
   if (options.remoteSettings) remote->SetServiceValues(ReadRemoteSettings(*options.remoteSettings));
   remote->AnswerForceUpdate(true);
   Platform::ServiceLocator::SetRemoteSettings(remote);
+  std::unique_ptr<Platform::WebFrontEnd> web;  // the page, unless --headless
   auto bridge = std::make_shared<Platform::FakeJavaBridge>();
-  bridge->OnCall("showPicker", [](const Platform::JavaCall& call) {
-    // The picker's receiver is the call's last argument.
-    Platform::ServiceLocator::GetMessageReceivers()->Send(std::get<std::string>(call.args.at(3)), "PickerCanceled", "");
+  bridge->OnCall("showPicker", [&web](const Platform::JavaCall& call) {
+    // The arguments: the kind, the list items, the preselected value and the receiver's name.
+    const auto receiver = std::get<std::string>(call.args.at(3));
+    if (web && web->Connected()) {
+      Platform::Forget(AskPicker(*web, std::get<std::int32_t>(call.args.at(0)), std::get<std::int64_t>(call.args.at(2)),
+                                 receiver));
+    } else {
+      Platform::ServiceLocator::GetMessageReceivers()->Send(receiver, "PickerCanceled", "");
+    }
   });
   Platform::ServiceLocator::SetJavaBridge(bridge);
-  Platform::ServiceLocator::SetNativeDialogs(std::make_shared<DismissingDialogs>());
+  Platform::ServiceLocator::SetNativeDialogs(std::make_shared<PageDialogs>(web));
   Platform::ServiceLocator::SetVideoSourceFactory([] { return std::make_unique<Platform::FakeVideoSource>(); });
 
   // The data folder and the protected records beside it.
@@ -199,18 +258,17 @@ int Run(const Options& options) {
 
   UI::Popups::RegisterPopupTemplates();
   UI::RegisterFieldTemplates();
-  Main::RegisterStartScenes();
+  Screens::RegisterScreens();
   AppManager::SetManagerFactory(std::make_shared<Main::ManagerFactory>());
 
   bool screenLoaded = false;
   auto loaded = Platform::SceneManager::SceneLoaded().Subscribe([&](const Platform::Scene& scene) {
     Platform::Log::Info(Platform::Format("Loaded screen {0}", scene.Name()));
     // The service's values arrive once the first scene runs.
-    if (scene.Name() == Main::IntroScene) remote->Deliver(true);
+    if (scene.Name() == Screens::IntroScene) remote->Deliver(true);
     if (options.exitOnScreen && scene.Name() == *options.exitOnScreen) screenLoaded = true;
   });
 
-  std::unique_ptr<Platform::WebFrontEnd> web;
   if (!options.headless) {
     web = std::make_unique<Platform::WebFrontEnd>();
     try {
@@ -221,7 +279,7 @@ int Run(const Options& options) {
     std::cout << "KelvoraApp: open " << web->Address() << " in a browser" << std::endl;
   }
 
-  Platform::SceneManager::LoadSceneAsync(Main::IntroScene);
+  Platform::SceneManager::LoadSceneAsync(Screens::IntroScene);
   std::size_t urlsShown = 0;
   // Between two frames: the page gets what the last frame changed and hands in its input for
   // the next one.

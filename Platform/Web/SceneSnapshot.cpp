@@ -20,6 +20,7 @@
 #include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/Selectable.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Media/Texture.h"
 
@@ -56,6 +57,30 @@ std::string Css(Color c) {
   std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%g)", channel(c.R), channel(c.G), channel(c.B),
                 Round(std::clamp(Clean(c.A), 0.0f, 1.0f)));
   return text;
+}
+
+// The control whose target graphic this is: a selectable on the graphic's object or its parent.
+std::shared_ptr<Selectable> ControlOf(const GameObject& object, const Graphic& graphic) {
+  for (const GameObject* at = &object; at != nullptr;) {
+    for (const auto& component : at->Components())
+      if (auto selectable = std::dynamic_pointer_cast<Selectable>(component);
+          selectable && selectable->Enabled() && selectable->TargetGraphic().get() == &graphic)
+        return selectable;
+    const auto parent = at->Parent();
+    if (at != &object || !parent) break;
+    at = parent.get();
+  }
+  return nullptr;
+}
+
+// A target graphic is drawn in its colour times its control's state colour (so a disabled
+// button looks disabled).
+Color Tinted(const GameObject& object, const Graphic& graphic, Color color) {
+  const auto control = ControlOf(object, graphic);
+  if (!control) return color;
+  const Color state = control->StateColor();
+  const float m = control->Colors().ColorMultiplier;
+  return {color.R * state.R * m, color.G * state.G * m, color.B * state.B * m, color.A * state.A * m};
 }
 
 double Fraction(float v) { return std::round(std::clamp(static_cast<double>(Clean(v)), 0.0, 1.0) * 10000) / 10000; }
@@ -267,6 +292,14 @@ nlohmann::json SceneSnapshot::Take() {
     if (rect) {
       Rect screen = rect->ScreenRect();
       std::optional<Rect> clip = rect->ScreenClipRect();
+      const std::string path = object->Path();
+      // Whether the object's control takes input now; none on objects without a control.
+      nlohmann::json interactable;
+      for (const auto& component : object->Components())
+        if (auto selectable = std::dynamic_pointer_cast<Selectable>(component); selectable && selectable->Enabled()) {
+          interactable = selectable->IsInteractable();
+          break;
+        }
       auto base = [&](const char* kind) {
         nlohmann::json e;
         e["k"] = kind;
@@ -276,6 +309,8 @@ nlohmann::json SceneSnapshot::Take() {
         e["h"] = Round(screen.Height);
         e["z"] = ++z;
         e["a"] = Round(alpha);
+        e["p"] = path;
+        if (!interactable.is_null()) e["i"] = interactable;
         e["clip"] =
             clip ? nlohmann::json::array({Round(clip->X), Round(clip->Y), Round(clip->Width), Round(clip->Height)})
                  : nlohmann::json();
@@ -305,7 +340,7 @@ nlohmann::json SceneSnapshot::Take() {
           elements[IdOf(component, 'e')] = std::move(e);
         } else if (auto image = std::dynamic_pointer_cast<Image>(component)) {
           auto e = base("box");
-          e["c"] = Css(image->GetColor());
+          e["c"] = Css(Tinted(*object, *image, image->GetColor()));
           if (const auto& sprite = image->GetSprite(); sprite && sprite->GetTexture()) {
             const auto& texture = sprite->GetTexture();
             const auto& r = sprite->GetRect();
@@ -319,7 +354,7 @@ nlohmann::json SceneSnapshot::Take() {
           elements[IdOf(component, 'e')] = std::move(e);
         } else if (auto raw = std::dynamic_pointer_cast<RawImage>(component)) {
           auto e = base("box");
-          e["c"] = Css(raw->GetColor());
+          e["c"] = Css(Tinted(*object, *raw, raw->GetColor()));
           if (raw->GetTexture()) e["tex"] = TextureKey(raw->GetTexture());
           elements[IdOf(component, 'e')] = std::move(e);
         } else if (auto dropdown = std::dynamic_pointer_cast<Dropdown>(component)) {

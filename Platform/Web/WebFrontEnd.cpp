@@ -10,6 +10,7 @@
 #include <deque>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/GameObject.h"
@@ -107,6 +109,11 @@ struct WebFrontEnd::State {
   // The pictures the pages show, as PNG, by "id.version" (a new version is a new key, so the
   // page may cache each one for good).
   std::unordered_map<std::string, std::shared_ptr<const std::string>> pictures;
+
+  // The questions asked and not yet answered, by number (main thread, but for `answered`).
+  std::map<std::int64_t, TaskCompletionSource<std::optional<std::string>>> questions;
+  std::int64_t lastQuestion = 0;
+  bool pagesLeft = false;  // the last page closed with questions open (set by the server threads)
 
   SceneSnapshot snapshot;             // main thread only
   std::weak_ptr<GameObject> pressed;  // what the last press reached (main thread)
@@ -202,6 +209,7 @@ void WebFrontEnd::Start() {
         [state, client](bool) {
           std::lock_guard lock(state->mutex);
           std::erase(state->clients, client);
+          if (state->clients.empty()) state->pagesLeft = true;
         });
   });
   server.Post("/input", [state](const httplib::Request& req, httplib::Response& res) {
@@ -232,6 +240,32 @@ void WebFrontEnd::Stop() {
   state_->changed.notify_all();
   state_->server.stop();
   if (state_->thread.joinable()) state_->thread.join();
+  // Nobody is left to answer.
+  auto open = std::move(state_->questions);
+  state_->questions.clear();
+  for (auto& [id, question] : open) question.TrySetResult(std::nullopt);
+}
+
+bool WebFrontEnd::Connected() const {
+  std::lock_guard lock(state_->mutex);
+  return !state_->stopping && !state_->clients.empty();
+}
+
+Task<std::optional<std::string>> WebFrontEnd::Ask(const nlohmann::json& question) {
+  TaskCompletionSource<std::optional<std::string>> answer;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping || state_->clients.empty()) return Task<std::optional<std::string>>::FromResult(std::nullopt);
+    const auto id = ++state_->lastQuestion;
+    nlohmann::json asked = question;
+    asked["id"] = id;
+    const std::string event = State::Event({{"ask", std::move(asked)}});
+    for (const auto& client : state_->clients) client->messages.push_back(event);
+    state_->pagesLeft = false;
+    state_->questions.emplace(id, answer);
+  }
+  state_->changed.notify_all();
+  return answer.GetTask();
 }
 
 int WebFrontEnd::Port() const { return state_->port; }
@@ -242,10 +276,25 @@ std::string WebFrontEnd::Address() const {
 
 void WebFrontEnd::BeforeFrame() {
   std::vector<nlohmann::json> input;
+  bool pagesLeft = false;
   {
     std::lock_guard lock(state_->mutex);
     input.swap(state_->input);
+    pagesLeft = state_->pagesLeft && state_->clients.empty();
+    state_->pagesLeft = false;
   }
+  const auto answer = [this](std::int64_t id, std::optional<std::string> value) {
+    const auto found = state_->questions.find(id);
+    if (found == state_->questions.end()) return;  // answered already, by another page
+    auto question = std::move(found->second);
+    state_->questions.erase(found);
+    question.TrySetResult(std::move(value));
+    // The other pages close it.
+    std::lock_guard lock(state_->mutex);
+    const std::string event = State::Event({{"answered", id}});
+    for (const auto& client : state_->clients) client->messages.push_back(event);
+    state_->changed.notify_all();
+  };
   auto number = [](const nlohmann::json& m, const char* key) {
     auto it = m.find(key);
     return it != m.end() && it->is_number() ? it->get<float>() : 0.0f;
@@ -253,7 +302,14 @@ void WebFrontEnd::BeforeFrame() {
   for (const auto& message : input) {
     const std::string type = message["type"].get<std::string>();
     Vector2 point{number(message, "x"), number(message, "y")};
-    if (type == "click" || type == "release") {
+    if (type == "answer") {
+      const auto id = message.find("id");
+      const auto value = message.find("value");
+      if (id == message.end() || !id->is_number_integer()) continue;
+      answer(id->get<std::int64_t>(),
+             value != message.end() && value->is_string() ? std::optional<std::string>(value->get<std::string>())
+                                                          : std::nullopt);
+    } else if (type == "click" || type == "release") {
       // A press or a release ends the element drag in progress: the element drops where it is.
       if (auto list = state_->dragging.lock(); list && list->Exists()) list->EndDrag();
       state_->dragging.reset();
@@ -338,6 +394,12 @@ void WebFrontEnd::BeforeFrame() {
         field->TypeText(typed);
       }
     }
+  }
+  // The last page closed: its open questions are answered with none, so no caller waits on them.
+  if (pagesLeft) {
+    auto open = std::move(state_->questions);
+    state_->questions.clear();
+    for (auto& [id, question] : open) question.TrySetResult(std::nullopt);
   }
 }
 

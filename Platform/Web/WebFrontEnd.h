@@ -18,6 +18,10 @@
 // input field through its own typing rules (character limit, content type); Enter ends the edit.
 // The focused field's selection comes back too, as anchor and focus. A rich-text field that is
 // not being edited is shown through its styled runs (inline pictures as boxes of their texture).
+// While a page is connected, the device's own questions are asked in it: Ask shows a dialog
+// ({"kind": "dialog", "title", "text", "buttons": [...]}, answered with the button's label) or a
+// picker ({"kind": "date" | "time" | "datetime", "value"}, answered with "yyyy-mm-dd", "hh:mm"
+// or "yyyy-mm-ddThh:mm") over the screen; a dismissal, a closed page or Stop answer none.
 // Safety: the server binds 127.0.0.1 only; every request must carry the session token and come
 // from this page's own origin and host, or it is refused with 403. The page shows the service's
 // texts as text only and runs no code it is sent.
@@ -29,7 +33,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
+
+#include "Platform/Async/Task.h"
 
 namespace Platform {
 
@@ -53,6 +61,12 @@ class WebFrontEnd final {
   void BeforeFrame();
   // Sends what the frame changed; answers the bytes sent to each page (0 when nothing changed).
   std::size_t AfterFrame();
+
+  // Whether a page is open now.
+  [[nodiscard]] bool Connected() const;
+  // Asks the open pages (see above); the first answer counts, and the others close. Completes
+  // on the main thread (in BeforeFrame); at once with none when no page is open.
+  [[nodiscard]] Task<std::optional<std::string>> Ask(const nlohmann::json& question);
 
  private:
   struct State;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -457,9 +458,14 @@ struct FakeMemberManager final : IMemberManager, CallLog {
     Record("SignIn:" + email);
     return Platform::Task<>::CompletedTask();
   }
-  // Answers autoSignIn (after counting the call).
+  // Answers autoSignIn (after counting the call), or throws the next of autoSignInFailures.
   Platform::Task<bool> AutoSignIn() override {
     ++autoSignIns;
+    if (!autoSignInFailures.empty()) {
+      auto failure = autoSignInFailures.front();
+      autoSignInFailures.pop_front();
+      return Platform::Task<bool>::FromException(failure);
+    }
     return Platform::Task<bool>::FromResult(autoSignIn);
   }
   void SignOut() override {
@@ -530,6 +536,7 @@ struct FakeMemberManager final : IMemberManager, CallLog {
   RoleList tempRoles;
   std::vector<std::shared_ptr<Data::DeviceContact>> contacts;
   bool autoSignIn = false;
+  std::deque<std::exception_ptr> autoSignInFailures;
   int autoSignIns = 0;
 
  private:

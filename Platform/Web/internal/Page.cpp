@@ -17,6 +17,12 @@ html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
 .option { padding: 0 8px; white-space: pre; }
 .option.chosen { background: #ddd; }
 input.el { border: none; outline: none; padding: 0 4px; background: transparent; font-family: inherit; }
+.ask { position: fixed; inset: 0; background: rgba(0,0,0,0.45); display: flex; align-items: center;
+       justify-content: center; z-index: 2000000; font-family: "UI", sans-serif; }
+.ask .card { background: #fff; padding: 16px; min-width: 60%; max-width: 90%; border-radius: 6px; }
+.ask .title { font-weight: bold; margin-bottom: 8px; }
+.ask .text { white-space: pre-wrap; margin-bottom: 12px; }
+.ask button { margin: 4px; font-size: 16px; }
 textarea.el { border: none; outline: none; padding: 0 4px; background: transparent; font-family: inherit;
               resize: none; overflow: hidden; white-space: pre-wrap; }
 </style></head>
@@ -185,6 +191,9 @@ function apply(id, changes) {
   }
   Object.assign(e.props, changes);
   const p = e.props, s = e.node.style;
+  // The object path and, for a control, whether it takes input: what tests and tools find it by.
+  if (e.node.dataset.path !== p.p) e.node.dataset.path = p.p;
+  if ("i" in p) e.node.dataset.interactable = String(p.i);
   s.left = p.x + "px"; s.top = p.y + "px"; s.width = p.w + "px"; s.height = p.h + "px";
   s.zIndex = String(p.z); s.opacity = String(p.a);
   s.clipPath = Array.isArray(p.clip)
@@ -241,10 +250,63 @@ function apply(id, changes) {
   if (p.k === "input" && p.f) s.pointerEvents = "auto";
 }
 
+// The device's questions (a yes/no dialog, a date or time picker), asked over the screen; the
+// texts are set as text only. The first answer from any page counts; the others close theirs.
+const asked = new Map();  // id -> overlay
+function ask(q) {
+  const overlay = document.createElement("div");
+  overlay.className = "ask";
+  overlay.dataset.ask = q.kind;
+  const card = document.createElement("div");
+  card.className = "card";
+  overlay.appendChild(card);
+  const line = (cls, text) => {
+    const d = document.createElement("div");
+    d.className = cls;
+    d.textContent = String(text || "");
+    card.appendChild(d);
+  };
+  const answer = value => {
+    overlay.remove();
+    asked.delete(q.id);
+    send({ type: "answer", id: q.id, value });
+  };
+  const button = (label, value) => {
+    const b = document.createElement("button");
+    b.textContent = String(label);
+    b.addEventListener("click", () => answer(value));
+    card.appendChild(b);
+  };
+  if (q.kind === "dialog") {
+    line("title", q.title);
+    line("text", q.text);
+    for (const label of q.buttons || []) button(label, String(label));
+    button("Cancel", null);
+  } else {
+    const input = document.createElement("input");
+    input.type = q.kind === "time" ? "time" : q.kind === "datetime" ? "datetime-local" : "date";
+    if (typeof q.value === "string") input.value = q.value;
+    card.appendChild(input);
+    const ok = document.createElement("button");
+    ok.textContent = "OK";
+    ok.addEventListener("click", () => { if (input.value) answer(input.value); });
+    card.appendChild(ok);
+    button("Cancel", null);
+  }
+  overlay.addEventListener("mousedown", ev => ev.stopPropagation());
+  asked.set(q.id, overlay);
+  document.body.appendChild(overlay);
+}
+
 const events = new EventSource("events?token=" + encodeURIComponent(token));
 events.onmessage = ev => {
   const message = JSON.parse(ev.data);
   if (message.reset) for (const id of [...shown.keys()]) remove(id);
+  if (message.ask) ask(message.ask);
+  if (message.answered !== undefined && asked.has(message.answered)) {
+    asked.get(message.answered).remove();
+    asked.delete(message.answered);
+  }
   if (message.screen) { screenSize = message.screen; fit(); }
   if (typeof message.textSeq === "number") appliedText = message.textSeq;
   for (const [id, changes] of Object.entries(message.elements || {})) {

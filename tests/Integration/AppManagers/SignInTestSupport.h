@@ -32,6 +32,7 @@
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Platform/Engine/SceneManager.h"
+#include "Platform/Services/Fakes/FakeStorageClient.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
 #include "tests/Kelvora.App/ManagerSteps.h"
 #include "tests/Kelvora.App/ShellTest.h"
@@ -69,30 +70,37 @@ class SignInTest : public ManagerServiceTest {
       ScreenName::SignUp,  ScreenName::WelcomeNewMember, ScreenName::SetProfileInfo,  ScreenName::MyProfile,
       ScreenName::NewRole, ScreenName::LCHome,           ScreenName::LCViewPendConn,  ScreenName::LWHome};
 
-  // realProjects: the real project manager in its slot (its caches not loaded yet) in place of
-  // the fake.
-  explicit SignInTest(bool realProjects = false) {
+  SignInTest() : SignInTest(false) {}
+  // With realDataManagers the photo (over a fake store), sphere and project slots hold the real
+  // managers on the service too; otherwise fakes.
+  explicit SignInTest(bool realDataManagers) {
     Utilities::SetMainThread();
     UI::Popups::RegisterPopupTemplates();
     AppManager::SetScreens(std::make_shared<AppManager>(factory_));
     database = NewStart();
     AppManager::SetDatabase(database);
-    AppManager::SetPhotos(std::make_shared<FakePhotoManager>());
-    AppManager::SetSpheres(std::make_shared<FakeSphereManager>());
-    if (realProjects) {
-      AppManager::SetProjects(std::make_shared<AppManager::ProjectManager>(database));
+    if (realDataManagers) {
+      photoStore = std::make_shared<Platform::FakeStorageClient>();
+      Install(std::make_shared<AppManager::PhotoManager>(photoStore));
+      Install(std::make_shared<AppManager::SphereManager>(database));
+      Install(std::make_shared<AppManager::ProjectManager>(database));
     } else {
+      AppManager::SetPhotos(std::make_shared<FakePhotoManager>());
+      AppManager::SetSpheres(std::make_shared<FakeSphereManager>());
       AppManager::SetProjects(std::make_shared<FakeProjectManager>());
     }
     members = Install(std::make_shared<AppManager::MemberManager>(database));
     Run(members->UpdateCaches());
-    for (const auto screen : kScreens) {
-      Platform::SceneManager::Register(Platform::ToString(screen), [this, screen](Platform::Scene&) {
-        auto canvas = Platform::GameObject::Create("Canvas");
-        (void)UI::BuildScreenHeader(canvas, Platform::ToString(screen));
-        canvas->AddComponent<OpenedRecorder>(opened_, screen);
-      });
-    }
+    for (const auto screen : kScreens) RegisterRecorder(screen);
+  }
+
+  // A tiny scene with a header for the screen, which records the arguments it got.
+  void RegisterRecorder(ScreenName screen) {
+    Platform::SceneManager::Register(Platform::ToString(screen), [this, screen](Platform::Scene&) {
+      auto canvas = Platform::GameObject::Create("Canvas");
+      (void)UI::BuildScreenHeader(canvas, Platform::ToString(screen));
+      canvas->AddComponent<OpenedRecorder>(opened_, screen);
+    });
   }
 
   // The shown screen's load step may still be on its way: it ends before the application
@@ -180,6 +188,7 @@ class SignInTest : public ManagerServiceTest {
 
   std::shared_ptr<AppManager::DatabaseManager> database;
   std::shared_ptr<AppManager::MemberManager> members;
+  std::shared_ptr<Platform::FakeStorageClient> photoStore;  // with the real photo manager
 
  private:
   // The application object's popup and e-mail managers are the real ones; the data managers come

@@ -44,8 +44,10 @@ class WebFrontEndTest : public Testing::EngineTest {
     rect->SetPivot({0, 1});
     rect->SetAnchoredPosition({100, -200});
     rect->SetSizeDelta({300, 80});
-    buttonObject->AddComponent<Image>()->SetColor({1, 0, 0, 1});
+    auto box = buttonObject->AddComponent<Image>();
+    box->SetColor({1, 0, 0, 1});
     button = buttonObject->AddComponent<Button>();
+    button->SetTargetGraphic(box);
     auto labelObject = GameObject::Create("Label", buttonObject);
     auto labelRect = labelObject->AddComponent<RectTransform>();
     labelRect->SetAnchorMin({0, 0});
@@ -83,6 +85,24 @@ TEST_F(WebFrontEndTest, SnapshotsDrawTheLaidOutRectanglesAndDiffsCarryOnlyChange
   driver.Step();
   auto removed = SceneSnapshot::Diff(first, snapshot.Take());
   EXPECT_TRUE(removed.begin().value().is_null());
+}
+
+TEST_F(WebFrontEndTest, ElementsCarryTheirPathAndAControlItsStateAndItsStateColour) {
+  SceneSnapshot snapshot;
+  const auto enabled = snapshot.Take();
+  const auto box = enabled.begin().value();
+  EXPECT_EQ(box["p"], "Canvas/Save");
+  EXPECT_EQ(box["i"], true);
+  const auto text = std::next(enabled.begin()).value();
+  EXPECT_EQ(text["p"], "Canvas/Save/Label");
+  EXPECT_FALSE(text.contains("i"));  // not a control
+
+  // Disabled: the box in the red times the disabled colour (0.78, 0.78, 0.78, 0.5).
+  button->SetInteractable(false);
+  driver.Step();
+  const auto disabled = SceneSnapshot::Diff(enabled, snapshot.Take());
+  ASSERT_EQ(disabled.size(), 1u);
+  EXPECT_EQ(disabled.begin().value(), (nlohmann::json{{"c", "rgba(199,0,0,0.5)"}, {"i", false}}));
 }
 
 TEST_F(WebFrontEndTest, RequestsNeedTheTokenAndThePagesOwnOriginAndInputReachesTheEngine) {

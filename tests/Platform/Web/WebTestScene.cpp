@@ -12,7 +12,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Platform/Async/Async.h"
 #include "Platform/Engine/Engine.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
@@ -74,6 +76,23 @@ class BackKey final : public Component {
     Say("BACK");
   }
 };
+
+// Asks the open page and prints the answer ("none" for a dismissal).
+Task<> AskAndSay(WebFrontEnd& web, nlohmann::json question, std::string prefix) {
+  const auto answer = co_await web.Ask(question);
+  Say(prefix + " " + answer.value_or("none"));
+}
+
+// A button that asks the page when clicked.
+void AskButton(const std::string& name, const std::shared_ptr<GameObject>& canvas, Vector2 at, WebFrontEnd& web,
+               nlohmann::json question, std::string prefix) {
+  auto rect = TopLeft(name, canvas, at, {160, 40});
+  rect->Owner()->AddComponent<Image>()->SetColor({0.8f, 0.6f, 0.9f, 1});
+  auto button = rect->Owner()->AddComponent<Button>();
+  static std::vector<Subscription> clicks;
+  clicks.push_back(button->OnClick().Subscribe(
+      [&web, question, prefix] { Forget(AskAndSay(web, question, prefix)); }));
+}
 
 }  // namespace
 
@@ -188,7 +207,12 @@ int main() {
   choice->RefreshShownValue();
   auto chosen = choice->OnValueChanged().Subscribe([&](int index) { Say("DROPDOWN " + std::to_string(index)); });
 
+  // The device's questions, asked in the page: a yes/no dialog and a date pick.
   WebFrontEnd web;
+  AskButton("Ask", canvas, {300, 700}, web,
+            {{"kind", "dialog"}, {"title", "Delete"}, {"text", "Delete this row?"}, {"buttons", {"Yes", "No"}}},
+            "ANSWER");
+  AskButton("Pick", canvas, {300, 750}, web, {{"kind", "date"}, {"value", "2026-12-25"}}, "PICKED");
   web.Start();
   const double frame = 1.0 / 60;
   engine.Tick(frame);
@@ -203,6 +227,8 @@ int main() {
                                 {"toggle", Json(toggleRect->ScreenRect())},
                                 {"slider", Json(sliderRect->ScreenRect())},
                                 {"choice", Json(choiceRect->ScreenRect())},
+                                {"ask", Json(canvas->FindChild("Ask")->GetComponent<RectTransform>()->ScreenRect())},
+                                {"pick", Json(canvas->FindChild("Pick")->GetComponent<RectTransform>()->ScreenRect())},
                                 {"status", Json(status->GetComponent<RectTransform>()->ScreenRect())}}
                      .dump());
   Say("ADDRESS " + web.Address());

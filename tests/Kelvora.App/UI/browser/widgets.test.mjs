@@ -5,9 +5,11 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { near, openScene, rgb } from "./widgetPage.mjs";
 
-// The app's field colours (Settings::DefaultColor, Settings::InvalidColor).
-const defaultColor = [0.24, 0.71, 0.89];
-const invalidColor = [1.0, 0.44, 0.44];
+// The app's field colours (Settings::DefaultColor, Settings::InvalidColor), as a focused field
+// draws them: in its selected state's tint (0.96).
+const selected = colour => colour.map(v => v * 0.96);
+const defaultColor = selected([0.24, 0.71, 0.89]);
+const invalidColor = selected([1.0, 0.44, 0.44]);
 let w;
 
 before(async () => { w = await openScene("fields"); });

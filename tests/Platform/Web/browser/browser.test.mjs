@@ -238,3 +238,27 @@ test("a drag scrolls the scroll view", async () => {
   await lineAfter(mark, "SCROLL ");
   await until(top => [...document.querySelectorAll("div.el")].find(e => e.textContent === "Row 0").style.top !== top, before);
 });
+
+test("the device's yes/no dialog and date picker are answered in the page", async () => {
+  let mark = lines.length;
+  await page.mouse.click(center(rects.ask).x, center(rects.ask).y);
+  await until(() => document.querySelector('.ask[data-ask="dialog"]'));
+  assert.match(await page.textContent(".ask"), /Delete this row\?/);
+  await page.click('.ask button:text-is("Yes")');
+  assert.equal(await lineAfter(mark, "ANSWER "), "ANSWER Yes");
+  await until(() => !document.querySelector(".ask"));
+
+  mark = lines.length;
+  await page.mouse.click(center(rects.pick).x, center(rects.pick).y);
+  await until(() => document.querySelector('.ask[data-ask="date"] input[type="date"]'));
+  assert.equal(await page.inputValue('.ask input[type="date"]'), "2026-12-25");
+  await page.fill('.ask input[type="date"]', "2027-03-01");
+  await page.click('.ask button:text-is("OK")');
+  assert.equal(await lineAfter(mark, "PICKED "), "PICKED 2027-03-01");
+
+  mark = lines.length;  // a dismissal answers none
+  await page.mouse.click(center(rects.ask).x, center(rects.ask).y);
+  await until(() => document.querySelector(".ask"));
+  await page.click('.ask button:text-is("Cancel")');
+  assert.equal(await lineAfter(mark, "ANSWER "), "ANSWER none");
+});

@@ -1,0 +1,60 @@
+#include "Kelvora.App.Screens/ScreenRegistry.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "Kelvora.App.Screens/ScreenParts.h"
+#include "Kelvora.App.Screens/ScreenScenes.h"
+#include "Platform/Core/EnumNames.h"
+#include "Platform/Engine/SceneManager.h"
+
+namespace Kelvora::App::Screens {
+namespace {
+
+struct Built {
+  ScreenName screen;
+  Platform::SceneManager::Builder builder;
+};
+
+const std::vector<Built>& BuiltScenes() {
+  static const std::vector<Built> built{
+      {ScreenName::Main, BuildMainScene},
+      {ScreenName::SignIn, BuildSignInScene},
+      {ScreenName::RecoverPassword, BuildRecoverPasswordScene},
+      {ScreenName::ResetPassword, BuildResetPasswordScene},
+  };
+  return built;
+}
+
+}  // namespace
+
+const std::vector<ScreenName>& BuiltScreens() {
+  static const std::vector<ScreenName> screens = [] {
+    std::vector<ScreenName> list;
+    for (const auto& built : BuiltScenes()) list.push_back(built.screen);
+    return list;
+  }();
+  return screens;
+}
+
+void RegisterScreens() {
+  Platform::SceneManager::Register(std::string(IntroScene), BuildIntroScene);
+  for (const auto& entry : PlatformEnumNames(ScreenName{})) {
+    const ScreenName screen = entry.value;
+    if (screen == ScreenName::CloseApplication) continue;
+    const auto& built = BuiltScenes();
+    const auto found =
+        std::find_if(built.begin(), built.end(), [screen](const Built& b) { return b.screen == screen; });
+    if (found != built.end()) {
+      Platform::SceneManager::Register(Platform::ToString(screen), found->builder);
+    } else {
+      Platform::SceneManager::Register(Platform::ToString(screen), [screen](Platform::Scene&) {
+        BuildPlaceholder(screen);
+      });
+    }
+  }
+}
+
+}  // namespace Kelvora::App::Screens

@@ -1,0 +1,24 @@
+// ScreenRegistry: every scene of the app by name: "Intro", the first scene, and one per screen
+// (every ScreenName but CloseApplication, which quits instead). Screens not built yet get a
+// placeholder scene, so the running app never asks for a scene that is missing.
+//
+//   RegisterScreens();
+//   Platform::SceneManager::LoadSceneAsync(IntroScene);
+//
+// Thread rule: main thread only; once per engine world (a second call replaces the builders).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "Kelvora.App/Shell/ScreenName.h"
+
+namespace Kelvora::App::Screens {
+
+inline constexpr std::string_view IntroScene = "Intro";
+
+void RegisterScreens();
+// The screens whose scene is built (the others are placeholders).
+[[nodiscard]] const std::vector<ScreenName>& BuiltScreens();
+
+}  // namespace Kelvora::App::Screens

@@ -1,0 +1,17 @@
+// ScreenScenes: the scene builders of the screens built so far, each in its <Screen>Scene.cpp;
+// ScreenRegistry registers them by screen name. Objects are named as the screen script's fields,
+// so tests and the page reach "SignIn/Canvas/emailField".
+// Thread rule: main thread only (scene builders).
+#pragma once
+
+#include "Platform/Engine/Scene.h"
+
+namespace Kelvora::App::Screens {
+
+void BuildIntroScene(Platform::Scene& scene);
+void BuildMainScene(Platform::Scene& scene);
+void BuildSignInScene(Platform::Scene& scene);
+void BuildRecoverPasswordScene(Platform::Scene& scene);
+void BuildResetPasswordScene(Platform::Scene& scene);
+
+}  // namespace Kelvora::App::Screens

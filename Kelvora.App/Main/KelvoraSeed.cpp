@@ -1,0 +1,146 @@
+// KelvoraSeed: the starting data of a database service: the catalogue rows the screens read
+// (written where missing, so a second run writes nothing) and, given a scenario file, members
+// made through the member manager as sign-up makes them.
+//
+//   KelvoraSeed --service http://127.0.0.1:8123/
+//   KelvoraSeed --service http://127.0.0.1:8123/ --scenario scenario.json
+//
+// A scenario is a JSON object: {"members": [{"email": "ana@example.org", "password": "secret",
+// "firstName": "Ana", "lastName": "Lee", "membershipType": 1}]}; a member whose address some
+// role has already is left alone. Passwords are stored as verifiers and never printed.
+// Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
+// service refused or could not be reached, 2 for a wrong command line or scenario file.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
+#include "Kelvora.App/Managers/Database/DatabaseManager.h"
+#include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.Client/CurlTransport.h"
+#include "Kelvora.Client/DbStatusMasterKeys.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Kelvora.Client/Tables/DbMemberEmails.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbMembershipTypes.h"
+#include "Platform/Async/SyncWait.h"
+#include "Platform/Services/DataFolder.h"
+#include "Platform/Services/ServiceLocator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Kelvora;
+using nlohmann::json;
+
+constexpr std::chrono::seconds kTimeout{120};
+
+struct Failure {
+  std::string text;
+  int status;
+};
+
+[[noreturn]] void Usage(const std::string& problem) {
+  throw Failure{problem + "\nusage: KelvoraSeed --service URL [--scenario FILE]", 2};
+}
+
+json ReadScenario(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) throw Failure{"--scenario: cannot read " + file.string(), 2};
+  try {
+    auto scenario = json::parse(in);
+    if (!scenario.is_object()) throw Failure{"--scenario: " + file.string() + " holds no JSON object", 2};
+    return scenario;
+  } catch (const json::exception& e) {
+    throw Failure{"--scenario: " + file.string() + " is not a scenario: " + e.what(), 2};
+  }
+}
+
+// The scenario's members, each an account with one role and its address, through the member
+// manager (which gives each role its permission set). Answers how many were made.
+int MakeMembers(const std::string& service, const json& scenario) {
+  using Client::DbStatusMasterKeys;
+  // The managers keep their caches in a data folder: a scratch one, removed at the end.
+  const auto scratch = fs::temp_directory_path() / ("kelvora-seed-" + std::to_string(::getpid()));
+  struct Remove {
+    fs::path path;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removeScratch{scratch};
+  Platform::ServiceLocator::SetDataFolder(std::make_shared<Platform::LocalDataFolder>(scratch / "data", "kelvora-seed"));
+  auto database = std::make_shared<App::AppManager::DatabaseManager>(std::make_shared<Client::CurlTransport>(service));
+  auto members = std::make_shared<App::AppManager::MemberManager>(database);
+  Platform::SyncWait(members->UpdateCaches(), kTimeout);
+
+  int made = 0;
+  for (const auto& item : scenario.value("members", json::array())) {
+    const auto email = item.at("email").get<std::string>();
+    if (Platform::SyncWait(members->TryGetRole(email), kTimeout).success) continue;
+    std::shared_ptr<Client::Tables::DbMemberRoleMaster> role;
+    auto account = members->CreateTempData(role, DbStatusMasterKeys::Active);
+    account->SetMembershipType(item.value(
+        "membershipType", static_cast<std::int32_t>(Client::Tables::DbMembershipTypes::Keys::FreeMember)));
+    account->SetPassword(item.at("password").get<std::string>());
+    role->SetFirstName(item.value("firstName", std::string("Member")));
+    role->SetLastName(item.value("lastName", std::to_string(made + 1)));
+    role->SetEmail(email);
+    Platform::SyncWait(members->InsertTempMember(), kTimeout);
+    auto address = Client::DbRow::Create<Client::Tables::DbMemberEmails>(DbStatusMasterKeys::Active);
+    address->SetEmail(email);
+    Platform::SyncWait(role->MemberEmailsList()->Add(address), kTimeout);
+    ++made;
+  }
+  const auto failures = Platform::SyncWait(database->Client()->WaitUntilFinished(), kTimeout);
+  if (!failures.empty()) throw Failure{"the service refused a change of a new member", 1};
+  return made;
+}
+
+int Run(int argc, char** argv) {
+  std::optional<std::string> service;
+  std::optional<fs::path> scenarioFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) Usage(arg + " needs a value");
+    if (arg == "--service") {
+      service = argv[++i];
+    } else if (arg == "--scenario") {
+      scenarioFile = argv[++i];
+    } else {
+      Usage("unknown option " + arg);
+    }
+  }
+  if (!service) Usage("--service is required");
+  const auto scenario = scenarioFile ? std::optional<json>(ReadScenario(*scenarioFile)) : std::nullopt;
+
+  auto client = std::make_shared<Client::KelvoraClient>(*service);
+  const auto report = Platform::SyncWait(App::Screens::LoadCatalogue(client), kTimeout);
+  std::cout << "KelvoraSeed: " << report.inserted << " catalogue rows written, " << report.kept << " kept";
+  if (scenario) std::cout << ", " << MakeMembers(*service, *scenario) << " members made";
+  std::cout << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const Failure& failure) {
+    std::cerr << "KelvoraSeed: " << failure.text << std::endl;
+    return failure.status;
+  } catch (const std::exception& e) {
+    std::cerr << "KelvoraSeed: " << e.what() << std::endl;
+    return 1;
+  }
+}

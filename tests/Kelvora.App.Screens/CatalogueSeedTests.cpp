@@ -1,0 +1,57 @@
+// The catalogue's starting data on the test service: the first run writes it so that the app
+// finds every screen's feature and fields (the app feature at key 1), a second run only reads.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
+#include "Kelvora.App.Screens/ScreenRegistry.h"
+#include "Kelvora.App/UI/KVInputField.h"
+#include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbFeatureMaster.h"
+#include "Kelvora.Client/Tables/DbMembershipTypes.h"
+#include "tests/Integration/AppManagers/ManagerServiceTest.h"
+#include "tests/Integration/RecordingTransport.h"
+#include "tests/Integration/ServiceTestSupport.h"
+
+namespace Kelvora::App::Testing {
+namespace {
+
+[[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
+
+using Client::ServiceTesting::RecordingTransport;
+using Client::ServiceTesting::Wait;
+
+class CatalogueSeed : public ManagerServiceTest {};
+
+TEST_F(CatalogueSeed, TheFirstRunWritesWhatTheScreensReadAndASecondRunOnlyReads) {
+  const auto first = Wait(Screens::LoadCatalogue(std::make_shared<Client::KelvoraClient>(BaseUrl())));
+  EXPECT_GT(first.inserted, 0);
+  EXPECT_EQ(first.kept, 0);
+
+  // The app's own reading of the catalogue finds the app feature and each built screen's rows.
+  auto database = NewStart();
+  Wait(database->UpdateCaches());
+  EXPECT_EQ(Wait(database->GetFeature(ScreenName::SignIn))->Name(), "SignIn");
+  EXPECT_EQ(Wait(database->GetField(ScreenName::SignIn, "Header"))->Value1(), "Sign In");
+  const auto email = Wait(database->GetField(ScreenName::SignIn, "email Field"));
+  EXPECT_THAT(email->JsonValue().value_or(""), ::testing::HasSubstr("NoneExistsAlert"));
+  for (const auto screen : Screens::BuiltScreens())
+    EXPECT_NO_THROW(Wait(database->GetField(screen, "Header"))) << Platform::ToString(screen);
+  Client::KelvoraClient reader(BaseUrl());
+  EXPECT_EQ(Wait(reader.GetRow<Client::Tables::DbFeatureMaster>(1))->Name(), "Kelvora");
+  EXPECT_EQ(Wait(reader.GetRow<Client::Tables::DbMembershipTypes>(99))->Name(), "Kelvora Admin Level 0");
+
+  auto transport = std::make_shared<RecordingTransport>(BaseUrl());
+  const auto second = Wait(Screens::LoadCatalogue(std::make_shared<Client::KelvoraClient>(transport)));
+  EXPECT_EQ(second.inserted, 0);
+  EXPECT_EQ(second.kept, first.inserted);
+  const auto requests = transport->Requests();
+  EXPECT_EQ(requests.size(), 4U);  // features, fields, membership types, relationship categories
+  for (const auto& request : requests) EXPECT_EQ(request.Path, "search");
+}
+
+}  // namespace
+}  // namespace Kelvora::App::Testing

@@ -1,0 +1,119 @@
+// The browser tests of the screens on the app stack as scripts/run runs it: a throwaway cluster
+// and DevService (with-devservice), the catalogue and the test's scenario seeded by KelvoraSeed,
+// KelvoraApp drawing its page, opened in Debian's Chromium at the app's 480 x 800 screen.
+// Elements are found by the object path the page gives each one (data-path), or by their text.
+//
+//   const app = await startApp({ members: [{ email: "ana@example.org", password: "secret" }] });
+//   await app.untilPath("Main/Canvas/signInButton"); await app.clickPath("Main/Canvas/signInButton");
+//   await app.typeInto("SignIn/Canvas/emailField", "ana@example.org");
+//   const mails = await app.emails();          // what DevService was asked to send
+//   await app.stop();
+import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { spawn } from "node:child_process";
+import { chromiumPath } from "../../Platform/Web/browser/harness.mjs";
+
+const require = createRequire(new URL("../../Platform/Web/browser/package.json", import.meta.url));
+const { chromium } = require("playwright-core");
+
+const env = name => {
+  assert.ok(process.env[name], `${name} is set`);
+  return process.env[name];
+};
+
+const byPath = path => `[data-path="${path}"]`;
+
+// The stack in a process group of its own (so one signal ends the app and, after it, the
+// script's cleanup of the cluster), its standard output read line by line.
+function startStack(args) {
+  const child = spawn(env("WITH_DEVSERVICE"), args, { stdio: ["ignore", "pipe", "inherit"], detached: true });
+  const lines = [];
+  let buffered = "";
+  const exit = new Promise(resolve => child.on("exit", resolve));
+  child.stdout.on("data", chunk => {
+    buffered += chunk;
+    let end;
+    while ((end = buffered.indexOf("\n")) >= 0) {
+      lines.push(buffered.slice(0, end));
+      buffered = buffered.slice(end + 1);
+    }
+  });
+  return {
+    async line(prefix, timeoutMs) {
+      const until = Date.now() + timeoutMs;
+      for (;;) {
+        const seen = lines.find(l => l.startsWith(prefix));
+        if (seen) return seen;
+        if (Date.now() > until) throw new Error(`the app stack never printed "${prefix}"`);
+        await Promise.race([exit, new Promise(resolve => setTimeout(resolve, 50))]);
+      }
+    },
+    async stop() {
+      try { process.kill(-child.pid, "SIGTERM"); } catch { /* already gone */ }
+      await exit;
+    },
+  };
+}
+
+export async function startApp(scenario) {
+  const folder = mkdtempSync(join(tmpdir(), "kelvora-screens-"));
+  const scenarioFile = join(folder, "scenario.json");
+  writeFileSync(scenarioFile, JSON.stringify(scenario));
+  const stack = startStack([
+    "--seed", scenarioFile, env("DEVSERVICE"), env("APP_SETTINGS"), env("KELVORA_APP"), "--data", join(folder, "data"),
+  ]);
+  const service = (await stack.line("with-devservice: DevService at ", 60000)).split(" at ")[1].replace(/\/$/, "");
+  const address = (await stack.line("KelvoraApp: open ", 60000)).split(" ")[2];
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
+  const page = await browser.newPage({ viewport: { width: 480, height: 800 } });
+  await page.goto(address);
+  const wait = { timeout: 20000 };
+  const shown = path => page.locator(byPath(path)).first();
+  // A tap while the loading indicator is up would reach its backdrop: wait until it is gone.
+  const tapAt = async path => {
+    await shown(path).waitFor(wait);
+    await page.waitForFunction(() => !document.querySelector('[data-path^="LoadingPopup"]'), null, wait);
+    const box = await shown(path).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  return {
+    page,
+    service,
+    // Waits until an element of the object is drawn (or, with false, until none is).
+    untilPath: (path, present = true) =>
+      page.waitForFunction(([selector, want]) => !!document.querySelector(selector) === want,
+                           [byPath(path), present], wait),
+    isShown: path => page.evaluate(selector => !!document.querySelector(selector), byPath(path)),
+    untilText: text => page.waitForFunction(
+      t => [...document.querySelectorAll(".el")].some(e => e.textContent.replace(/\s+/g, " ") === t), text, wait),
+    // A tap at the centre of the object's element, as a user's (the page sends it to the engine).
+    clickPath: tapAt,
+    clickText: async text => {
+      const box = await page.evaluate(t => {
+        const e = [...document.querySelectorAll(".el")].find(n => n.textContent.replace(/\s+/g, " ") === t);
+        if (!e) return null;
+        const r = e.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      }, text);
+      assert.ok(box, `"${text}" is shown`);
+      await page.mouse.click(box.x, box.y);
+    },
+    // Taps the field, waits until its input has the focus, types over its text and ends with Enter.
+    typeInto: async (path, text) => {
+      await tapAt(path);
+      await page.waitForFunction(p => document.activeElement && document.activeElement.dataset.path === p, path, wait);
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type(text);
+      await page.keyboard.press("Enter");
+    },
+    emails: async () => (await (await fetch(`${service}/test/emails`)).json()),
+    async stop() {
+      await browser.close();
+      await stack.stop();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
