@@ -19,6 +19,7 @@
 #include "Kelvora.Client/Tables/CatalogueFormat.h"
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Kelvora.Client/Tables/DbSuggestedConnectionsMaster.h"
@@ -86,6 +87,12 @@ class PendConnService : public SignInTest {
     ann = Person("ann@example.org", "Ann", "Lee");
     bob = Person("bob@example.org", "Bob", "Ray");
     org = Person("org@example.org", "Acme", "Works", kOrganisation);
+    carl = Person("carl@example.org", "Carl", "Fox");
+    Platform::SceneManager::Register(Platform::ToString(ScreenName::LWProject), [this](Platform::Scene&) {
+      auto canvas = Platform::GameObject::Create("Canvas");
+      (void)UI::BuildScreenHeader(canvas, "LWProject");
+      canvas->AddComponent<OpenedRecorder>(projectOpened, ScreenName::LWProject);
+    });
   }
 
   Member Person(const std::string& email, const std::string& first, const std::string& last,
@@ -154,7 +161,8 @@ class PendConnService : public SignInTest {
   }
 
   Data::PendConnDisplayInfo texts;
-  Member ann, bob, org;
+  Member ann, bob, org, carl;
+  std::shared_ptr<std::vector<OpenedScreen>> projectOpened = std::make_shared<std::vector<OpenedScreen>>();
 };
 
 TEST_F(PendConnService, RequestCardsShowTheirCaseTextsAndButtons) {
@@ -253,6 +261,26 @@ TEST_F(PendConnService, AcceptingARequestConnectsBothAndRemovesTheCard) {
             Data::ConnectionStatus::Connected);
 }
 
+TEST_F(PendConnService, AcceptingAProjectInvitationOpensTheProjectScreen) {
+  auto project = Client::Tables::DbProjectMaster::Create(writer, S::Active);
+  project->SetMemberRoleID(ann.role->MemberRoleID());
+  project->SetName("Harbour");
+  project->SetPermissionsID(5);
+  Client::ServiceTesting::Wait(writer.Insert(project));
+  const auto request = Request(ann, bob, std::nullopt, {158, project->RowID()});
+  SignIn(bob.role);
+  const auto card = Card(PendConnViewVariant::Request);
+  Run(card->Initialize(texts, request, true, false));
+  EXPECT_THAT(Shown(*card), ::testing::StartsWith("Request from Ann Lee. [project]\n"));
+  Click(card->acceptButton, [&] { return !projectOpened->empty(); });
+  Settle();
+  ASSERT_EQ(projectOpened->size(), 1u);
+  const auto shownProject =
+      Extensions::Extract<std::shared_ptr<Client::Tables::DbProjectMaster>>(projectOpened->front().args);
+  EXPECT_EQ(shownProject->RowID(), project->RowID());
+  EXPECT_EQ(SignInTest::Shown(), ScreenName::LWProject);
+}
+
 TEST_F(PendConnService, DeclineYesStoresTheCancelRemovesTheCardAndTellsSo) {
   const auto request = Request(ann, bob);
   SignIn(bob.role);
@@ -271,35 +299,40 @@ TEST_F(PendConnService, DeclineYesStoresTheCancelRemovesTheCardAndTellsSo) {
 TEST_F(PendConnService, SuggestionCardsShowTheirCaseSentences) {
   struct Case {
     const char* name;
+    const Member* one;  // suggestee 1; ann suggests
+    const Member* two;
     const Member* viewer;
     bool sentIn, orgList;
-    const Member* two;
     Feature feature;
     std::string opening;
-    bool decline, profile;
   };
-  // Suggestion by ann of bob (1) and two (2).
   const Case cases[] = {
-      {"received", &bob, true, false, &ann, {}, "Ann Lee suggests Ann Lee.", true, true},
-      {"received, an organisation's list", &bob, true, true, &org, {}, "Ann Lee introduces Acme Works to Bob.", true,
-       true},
-      {"received, the other an organisation", &bob, true, false, &org, {}, "Ann Lee suggests the organisation Acme Works.",
-       true, true},
-      {"sent, organisation first is ordered second", &ann, false, false, &org, {},
-       "You suggested Bob Ray to the organisation Acme Works.", false, false},
-      {"sent", &ann, false, false, &bob, {}, "You suggested Bob Ray and Bob Ray.", false, false},
+      {"received", &bob, &carl, &bob, true, false, {}, "Ann Lee suggests Carl Fox."},
+      {"received in an organisation's list", &bob, &carl, &bob, true, true, {}, "Ann Lee introduces Carl Fox to Bob."},
+      {"received, the other an organisation", &bob, &org, &bob, true, false, {},
+       "Ann Lee suggests the organisation Acme Works."},
+      {"received with a feature", &bob, &carl, &bob, true, false, {5, 900},
+       "Ann Lee suggests the organisation Carl Fox. [five]"},
+      {"received with a feature in an organisation's list", &bob, &carl, &bob, true, true, {5, 900},
+       "Ann Lee suggests the organisation Carl Fox. [five]"},
+      {"sent", &bob, &carl, &ann, false, false, {}, "You suggested Bob Ray and Carl Fox."},
+      {"sent, the organisation first in the row is shown second", &org, &bob, &ann, false, false, {},
+       "You suggested Bob Ray to the organisation Acme Works."},
+      {"sent with a feature", &bob, &carl, &ann, false, false, {5, 900},
+       "You suggested Bob Ray to the organisation Carl Fox. [five]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // The organisation case of the sent side puts the organisation first in the row.
-    const bool orgFirst = std::string(c.name).find("ordered") != std::string::npos;
-    const auto suggestion = orgFirst ? Suggestion(ann, org, bob, c.feature) : Suggestion(ann, bob, *c.two, c.feature);
+    const auto suggestion = Suggestion(ann, *c.one, *c.two, c.feature);
     SignIn(c.viewer->role);
     const auto card = Card(c.orgList ? PendConnViewVariant::SuggestionOrg : PendConnViewVariant::Suggestion);
     Run(card->Initialize(texts, suggestion, c.sentIn, c.orgList));
-    EXPECT_EQ(Shown(*card).substr(0, Shown(*card).find('\n')), c.opening);
-    EXPECT_EQ(Visible(card->declineButton), c.decline);
-    EXPECT_EQ(Visible(card->profileButton), c.profile);
+    const auto shown = Shown(*card);
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), c.opening);
+    // Received: the why-connect line reads as the suggester's words.
+    if (!c.orgList) EXPECT_THAT(shown, HasSubstr(c.sentIn ? "\nAnn: \"we" : "\n\"we"));
+    EXPECT_EQ(Visible(card->declineButton), c.sentIn);
+    EXPECT_EQ(Visible(card->profileButton), c.sentIn);
     EXPECT_EQ(Visible(card->acceptButton), c.sentIn);
     Platform::Destroy(card->Owner());
     members->SignOut();
@@ -307,7 +340,6 @@ TEST_F(PendConnService, SuggestionCardsShowTheirCaseSentences) {
 }
 
 TEST_F(PendConnService, FirstSuggesteeAcceptHidesTheButtonTheSecondRemovesTheCard) {
-  auto carl = Person("carl@example.org", "Carl", "Fox");
   const auto suggestion = Suggestion(ann, bob, carl);
   SignIn(bob.role);
   auto card = Card(PendConnViewVariant::Suggestion);
@@ -334,9 +366,8 @@ TEST_F(PendConnService, FirstSuggesteeAcceptHidesTheButtonTheSecondRemovesTheCar
 }
 
 TEST_F(PendConnService, ASignedInRoleNoPartyOfTheSuggestionFailsAtTheOtherLookup) {
-  auto carl = Person("carl@example.org", "Carl", "Fox");
   const auto suggestion = Suggestion(ann, bob, org);
-  SignIn(carl.role);
+  SignIn(carl.role);  // no party of it
   const auto card = Card(PendConnViewVariant::Suggestion);
   auto building = card->Initialize(texts, suggestion, true, false);
   driver.RunUntil([&] { return building.IsCompleted(); }, kManyFrames);
