@@ -260,14 +260,20 @@ Platform::Task<> PendConnViewScript::Initialize(Data::PendConnDisplayInfo displa
   SetPhoto(1, second, true);
 }
 
+// The click flows keep the card's script alive across their waits and stop once the card has gone
+// (the screen may change while the member answers or the service works).
 Platform::Task<> PendConnViewScript::AcceptRequest(std::shared_ptr<DbRequestedConnectionsMaster> request) {
+  const auto alive = shared_from_this();
   co_await AppManager::Popups()->ShowLoading(Extensions::Accept(request), true);
+  if (!Exists()) co_return;
   co_await HandleConnectionAccepted(request);
 }
 
 Platform::Task<> PendConnViewScript::AcceptSuggestion(std::shared_ptr<DbSuggestedConnectionsMaster> suggestion) {
+  const auto alive = shared_from_this();
   const auto myID = AppManager::Members()->Current()->MemberRoleID();
   const bool connected = co_await AppManager::Popups()->ShowLoading(Extensions::Accept(suggestion, myID), true);
+  if (!Exists()) co_return;
   if (connected)
     co_await HandleConnectionAccepted(suggestion);
   else
@@ -276,6 +282,7 @@ Platform::Task<> PendConnViewScript::AcceptSuggestion(std::shared_ptr<DbSuggeste
 
 Platform::Task<> PendConnViewScript::HandleConnectionAccepted(
     std::shared_ptr<Client::IDbPendConnection> connectionData) {
+  const auto alive = shared_from_this();
   if (hasFeature && connectionData->FeatureMasterID() == ProjectInvitationFeature) {
     const auto client = AppManager::Database()->Client();
     // The indicator stays up while the project screen loads.
@@ -289,11 +296,12 @@ Platform::Task<> PendConnViewScript::HandleConnectionAccepted(
 }
 
 Platform::Task<> PendConnViewScript::Decline(std::string title, std::string text) {
+  const auto alive = shared_from_this();
   const bool yes = co_await AppManager::Popups()->GetConfirm(title, text);
-  if (!yes) co_return;
+  if (!yes || !Exists()) co_return;
   const auto canceller = AppManager::Members()->Current()->MemberRoleID();
   co_await AppManager::Popups()->ShowLoading(Extensions::Cancel(connection, canceller), true);
-  Platform::Destroy(Owner());
+  if (Exists()) Platform::Destroy(Owner());
   const std::string done = "Cancel successful";
   AppManager::Popups()->Show<Popups::NotificationPopupScript>()->Initialize(done);
 }
