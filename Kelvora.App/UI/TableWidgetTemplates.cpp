@@ -6,6 +6,7 @@
 #include "Kelvora.App/UI/FieldTemplates.h"
 #include "Kelvora.App/UI/KVText.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/LayoutElement.h"
 #include "Platform/Engine/UI/LayoutGroup.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
@@ -49,12 +50,16 @@ TovixTools::Widgets::MultiSelectDropdown::Fields BuildMultiRowDropdownTree(const
   fields.dropdownContent->SetPivot({0.5f, 1});
   auto column = content->AddComponent<Platform::VerticalLayoutGroup>();
   column->SetChildControlWidth(true);
+  column->SetChildControlHeight(true);
   column->SetChildForceExpandHeight(false);
   auto scroll = view->AddComponent<Platform::ScrollRect>();
   scroll->SetContent(fields.dropdownContent);
 
   auto row = AnchoredChild("Template", object, {0, 0}, {1, 1});
   fields.optionTemplate = row->GetComponent<Platform::RectTransform>();
+  row->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(48);
+  // The whole row takes the tap.
+  row->AddComponent<Platform::Image>()->SetColor({1, 1, 1, 1});
   auto box = AnchoredChild("Box", row, {0.02f, 0.2f}, {0.1f, 0.8f});
   box->AddComponent<Platform::Image>()->SetColor({0.8f, 0.8f, 0.8f, 1});
   auto check = AnchoredChild("Checkmark", box, {0.2f, 0.2f}, {0.8f, 0.8f})->AddComponent<Platform::Image>();
