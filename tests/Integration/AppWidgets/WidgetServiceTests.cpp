@@ -17,9 +17,12 @@
 #include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/Popups/DescPopupScript.h"
 #include "Kelvora.App/UI/Popups/MenuPopupScript.h"
+#include "Kelvora.App/UI/TableWidgetTemplates.h"
 #include "Kelvora.Client/KelvoraClient.h"
+#include "Kelvora.Client/Tables/DbHashtagMaster.h"
 #include "Kelvora.Client/Tables/DbHelpMaster.h"
 #include "Kelvora.Client/Tables/DbMemberData.h"
+#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Engine/SceneManager.h"
 #include "tests/Integration/AppManagers/SignInTestSupport.h"
 
@@ -169,6 +172,34 @@ TEST_F(WidgetService, SigningOutFromTheMenuLandsOnMainSignedOut) {
   EXPECT_FALSE(members->SignedIn());
   EXPECT_FALSE(Data::Credentials::LoadSaved(saved));
   EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::MenuPopupScript>(), nullptr);
+  EXPECT_TRUE(driver.LogMessages(Platform::LogKind::Exception).empty());
+}
+
+// A sphere drop-down over spheres, one tagged by a hashtag row of the service: the caption shows
+// the hashtag read from the service and the other sphere's name.
+TEST_F(WidgetService, ASphereDropdownCaptionShowsTheServiceHashtagAndTheName) {
+  auto tag = Client::DbRow::Create<Client::Tables::DbHashtagMaster>(Client::DbStatusMasterKeys::Active);
+  tag->SetName("#garden");
+  Client::ServiceTesting::Wait(writer.Insert(tag));
+  // The sphere rows as the sphere manager's cache holds them.
+  auto sphere = [](std::int64_t id, const std::string& name, nlohmann::json hashtag) {
+    return std::static_pointer_cast<Client::Tables::DbSphereMaster>(
+        Client::RowType::Of<Client::Tables::DbSphereMaster>().Read(
+            {{"rowID", id}, {"sphereCategory", 3}, {"name", name}, {"shortDesc", "s"}, {"eSRBRating", 0},
+             {"color", "#123"}, {"lastUpdated", "2026-01-01T00:00:00"}, {"status", 1}, {"hashtag", hashtag}}));
+  };
+  const auto gardening = sphere(3, "Gardening", tag->RowID());
+  const auto music = sphere(4, "Music", nullptr);
+  auto canvas = Platform::GameObject::Create("Canvas");
+  canvas->AddComponent<Platform::RectTransform>()->SetSizeDelta({480, 800});
+  const auto dropdown =
+      UI::BuildMultiRowDropdown<UI::MultiSphereDropdown>("SubSpheres", canvas, {0, 0.8f}, {1, 0.9f}, true);
+  dropdown->SetOptions({music, gardening});
+  dropdown->SelectPKey(gardening->RowID());
+  dropdown->SelectPKey(music->RowID());
+  EXPECT_TRUE(dropdown->IsValid());
+  driver.RunUntil([&] { return dropdown->CaptionText()->GetText() == "Music #garden"; });
+  EXPECT_EQ(dropdown->CaptionText()->GetText(), "Music #garden");
   EXPECT_TRUE(driver.LogMessages(Platform::LogKind::Exception).empty());
 }
 
