@@ -124,19 +124,24 @@ Platform::Task<> PhotoItemScript::Initialize(ParentPtr parent, FieldPtr infoFiel
 }
 
 Platform::Task<> PhotoItemScript::Initialize(ScriptPtr baseRow, RefreshAction /*refreshDisplay*/) {
-  const auto photo = baseRow->PhotoOf(*Item());
-  if (photo) SetPhoto(photo);
+  if (const auto photo = baseRow->PhotoOf(*Item())) SetPhoto(photo);
   const auto button = GetComponentInChildren<Platform::Button>();
   if (!button) co_return;
   const std::weak_ptr<PhotoItemScript> list = baseRow;
-  clickToken_ = button->OnClick().Subscribe([list, photo] {
+  const std::weak_ptr<Platform::GameObject> tile = Owner();
+  clickToken_ = button->OnClick().Subscribe([list, tile] {
     const auto alive = list.lock();
-    if (!alive || !alive->Exists() || !photo) return;
-    auto shown = alive->ShownPhotos();
-    const auto at = std::find(shown.begin(), shown.end(), photo);
-    if (at == shown.end()) return;
+    const auto object = tile.lock();
+    if (!alive || !alive->Exists() || !object) return;
+    std::vector<PhotoPtr> shown;
+    int start = -1;
+    for (auto& [shownTile, photo] : alive->ShownTiles()) {
+      if (shownTile == object) start = static_cast<int>(shown.size());
+      shown.push_back(std::move(photo));
+    }
+    if (start < 0) return;
     const auto viewer = AppManager::Popups()->Show<Popups::PhotoViewPopupScript>();
-    if (viewer) viewer->Initialize(shown, static_cast<int>(at - shown.begin()));
+    if (viewer) viewer->Initialize(std::move(shown), start);
   });
 }
 
@@ -173,19 +178,19 @@ PhotoItemScript::PhotoPtr PhotoItemScript::PhotoOf(const Client::IDbPhotosChild&
   return at == photos->end() ? nullptr : *at;
 }
 
-std::vector<PhotoItemScript::PhotoPtr> PhotoItemScript::ShownPhotos() const {
+std::vector<std::pair<std::shared_ptr<Platform::GameObject>, PhotoItemScript::PhotoPtr>> PhotoItemScript::ShownTiles()
+    const {
   // The tiles in the order they stand in their container (a drop moves the tile object).
-  std::vector<std::pair<std::size_t, PhotoPtr>> tiles;
+  std::vector<std::pair<std::shared_ptr<Platform::GameObject>, PhotoPtr>> tiles;
   for (const auto& row : *rows) {
     if (!row || !row->Exists() || !row->Item()) continue;
-    const auto owner = row->Owner();
+    auto owner = row->Owner();
     if (!owner) continue;
-    if (auto photo = PhotoOf(*row->Item())) tiles.emplace_back(owner->SiblingIndex(), std::move(photo));
+    if (auto photo = PhotoOf(*row->Item())) tiles.emplace_back(std::move(owner), std::move(photo));
   }
-  std::stable_sort(tiles.begin(), tiles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<PhotoPtr> shown;
-  for (auto& [index, photo] : tiles) shown.push_back(std::move(photo));
-  return shown;
+  std::stable_sort(tiles.begin(), tiles.end(),
+                   [](const auto& a, const auto& b) { return a.first->SiblingIndex() < b.first->SiblingIndex(); });
+  return tiles;
 }
 
 }  // namespace Kelvora::App::UI::LW

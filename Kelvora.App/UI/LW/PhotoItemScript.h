@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Kelvora.App/UI/LW/Base/PermissionedItemScript.h"
@@ -70,8 +71,8 @@ class PhotoItemScript final
  private:
   // The member photo of a child (null when it was not found).
   [[nodiscard]] PhotoPtr PhotoOf(const Client::IDbPhotosChild& child) const;
-  // The photos of the shown tiles, in the tiles' current order.
-  [[nodiscard]] std::vector<PhotoPtr> ShownPhotos() const;
+  // The shown tiles with their photos, in the tiles' current order.
+  [[nodiscard]] std::vector<std::pair<std::shared_ptr<Platform::GameObject>, PhotoPtr>> ShownTiles() const;
   static Platform::Task<> LoadPhoto(std::weak_ptr<PhotoItemScript> self, PhotoPtr photo);
 
   Platform::NotCopied<Platform::Subscription> clickToken_;

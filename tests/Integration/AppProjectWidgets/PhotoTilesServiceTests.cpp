@@ -157,6 +157,11 @@ TEST_F(PhotoTiles, GapsDuplicatesAndChildrenMissingFromTheOrderStillShowTheirOwn
 
   const auto tiles = BuildTiles(AppProject()->ProjectPhotosList());
   EXPECT_THAT(TilePaths(tiles), ElementsAre(PathOf(b), PathOf(b), PathOf(a)));
+  // Each tile opens on itself, the second of the twins too.
+  const auto viewer = Tap(tiles, 1);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->CurrentIndex(), 1);
+  EXPECT_THAT(Ids(viewer->Photos()), ElementsAre(b->RowID(), b->RowID(), a->RowID()));
 }
 
 TEST_F(PhotoTiles, AMemberPhotoItsOwnerNoLongerHasIsLeftOutWithAWarning) {
