@@ -69,4 +69,28 @@ std::shared_ptr<PermissionsRoleItemScript> BuildPermissionsRoleList(
   return script;
 }
 
+std::shared_ptr<PhotoItemScript> BuildPhotoTiles(const std::shared_ptr<Platform::GameObject>& parent) {
+  auto panel = Base::BuildListPanel("Photos", parent);
+  auto row = Base::BuildRowObject("PhotoItem", panel);
+  row->GetComponent<Platform::LayoutElement>()->SetPreferredHeight(Base::kItemRowHeight * 3);
+  auto script = row->AddComponent<PhotoItemScript>();
+  script->photoImage = AnchoredChild("photoImage", row, {0.12f, 0.05f}, {0.98f, 0.95f})->AddComponent<Platform::Image>();
+  const auto host = BuildReorderableList(row);
+  host->reorderableList->OnElementDropped().AddListener(script, &PhotoItemScript::OnEndDrag);
+  return script;
+}
+
+std::shared_ptr<ProjectViewScript> BuildProjectCard(const std::shared_ptr<Platform::GameObject>& parent) {
+  auto card = Base::BuildRowObject("ProjectCard", parent);
+  card->GetComponent<Platform::LayoutElement>()->SetPreferredHeight(Base::kItemRowHeight * 3);
+  auto frame = AnchoredChild("photoFrame", card, {0.02f, 0.1f}, {0.3f, 0.9f});
+  frame->AddComponent<Platform::Image>()->SetColor({0.85f, 0.85f, 0.85f, 1});
+  auto image = AnchoredChild("projectImage", frame, {0.05f, 0.05f}, {0.95f, 0.95f})->AddComponent<Platform::Image>();
+  auto name = AnchoredChild("nameText", card, {0.33f, 0.65f}, {0.98f, 0.95f})->AddComponent<KVText>();
+  name->SetFontSize(28);
+  auto body = AnchoredChild("bodyText", card, {0.33f, 0.05f}, {0.98f, 0.65f})->AddComponent<KVText>();
+  body->SetFontSize(22);
+  return card->AddComponent<ProjectViewScript>(name, body, image);
+}
+
 }  // namespace Kelvora::App::UI::LW

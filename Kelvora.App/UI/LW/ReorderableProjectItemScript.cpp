@@ -33,7 +33,7 @@ Platform::Task<> ReorderableProjectItemScript::CheckDrag() {
   if (!governed) governed = display->PermissionedParent();
   const auto flags = co_await Extensions::GetPermissions(std::move(governed));
   if (!self->Exists()) co_return;
-  const bool mayEdit = Client::HasFlag(flags, Client::PermissionsFlags::Edit);
+  const bool mayEdit = !fixedOrder && Client::HasFlag(flags, Client::PermissionsFlags::Edit);
   if (!mayEdit) {
     for (const auto& row : rows) {
       const auto object = row->GetGameObject();

@@ -11,7 +11,8 @@
 // else the list's parent): without Edit every row's handle hides and nothing may be dragged;
 // with Edit the list may be dragged when it has two rows or more; until the answer comes it may
 // not be dragged. Hiding an enclosing panel does
-// not run the check. A failing query reaches the app's unhandled-failure sink.
+// not run the check. A list whose order cannot be stored (fixedOrder, set by its row class) is
+// treated as one without Edit. A failing query reaches the app's unhandled-failure sink.
 // Thread rule: main thread only. Ownership: a component of the template (and of each copy).
 #pragma once
 
@@ -40,6 +41,8 @@ class ReorderableProjectItemScript final : public Platform::Component {
   // Scene references: the reorderable list that shows the rows, and this row's drag handle.
   std::shared_ptr<Platform::ReorderableList> reorderableList;
   std::shared_ptr<Platform::GameObject> dragHandle;
+  // Set by a row class whose order cannot be stored: handles hidden, no drag, whatever the rights.
+  bool fixedOrder = false;
   // The list component of the same object (found when the component wakes).
   std::shared_ptr<Base::IProjectItemScript> display;
 
