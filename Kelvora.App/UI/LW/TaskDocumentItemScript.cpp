@@ -55,7 +55,9 @@ Platform::Task<> TaskDocumentItemScript::Remove(Platform::ObjectHandle<TaskDocum
   if (!yes) co_return;
   const std::int64_t id = doc->RowID();
   // Every link of the task to the document goes, not only the first.
-  task->DocList()->RemoveAll([id](std::int64_t listed) { return listed == id; });
+  // One at a time, so the deliverable's union of its tasks' documents follows each removal.
+  while (task->DocList()->Remove(id)) {
+  }
   if (refreshDisplay) refreshDisplay();
   if (const auto still = row.Get())
     if (const auto owner = still->Owner()) Platform::Destroy(owner);
