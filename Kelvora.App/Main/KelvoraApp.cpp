@@ -232,6 +232,7 @@ int Run(const Options& options) {
   });
   Platform::ServiceLocator::SetJavaBridge(bridge);
   Platform::ServiceLocator::SetNativeDialogs(std::make_shared<PageDialogs>(web));
+  Platform::ServiceLocator::SetClipboard(std::make_shared<Platform::MemoryClipboard>());
   Platform::ServiceLocator::SetVideoSourceFactory([] { return std::make_unique<Platform::FakeVideoSource>(); });
 
   // The data folder and the protected records beside it.

@@ -19,6 +19,7 @@ struct Registry {
   std::shared_ptr<JavaBridge> javaBridge;
   std::shared_ptr<NativeDialogs> nativeDialogs;
   std::shared_ptr<MessageReceivers> messageReceivers;
+  std::shared_ptr<Clipboard> clipboard;
   std::shared_ptr<ServiceLocator::VideoSourceFactory> videoSourceFactory;
 };
 
@@ -74,6 +75,8 @@ std::shared_ptr<RemoteSettings> ServiceLocator::GetRemoteSettings() {
   return Get(&Registry::remoteSettings, "RemoteSettings");
 }
 std::shared_ptr<JavaBridge> ServiceLocator::GetJavaBridge() { return Get(&Registry::javaBridge, "JavaBridge"); }
+void ServiceLocator::SetClipboard(std::shared_ptr<Clipboard> s) { Set(&Registry::clipboard, std::move(s)); }
+std::shared_ptr<Clipboard> ServiceLocator::GetClipboard() { return Get(&Registry::clipboard, "Clipboard"); }
 std::shared_ptr<NativeDialogs> ServiceLocator::GetNativeDialogs() {
   return Get(&Registry::nativeDialogs, "NativeDialogs");
 }
@@ -108,6 +111,7 @@ void ServiceLocator::Clear() {
     dropped.javaBridge = std::move(registry.javaBridge);
     dropped.nativeDialogs = std::move(registry.nativeDialogs);
     dropped.messageReceivers = std::move(registry.messageReceivers);
+    dropped.clipboard = std::move(registry.clipboard);
     dropped.videoSourceFactory = std::move(registry.videoSourceFactory);
   }
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "Platform/Services/AppEnvironment.h"
+#include "Platform/Services/Clipboard.h"
 #include "Platform/Services/DataFolder.h"
 #include "Platform/Services/Display.h"
 #include "Platform/Services/JavaBridge.h"
@@ -39,6 +40,7 @@ class ServiceLocator final {
   static void SetJavaBridge(std::shared_ptr<JavaBridge> service);
   static void SetNativeDialogs(std::shared_ptr<NativeDialogs> service);
   static void SetMessageReceivers(std::shared_ptr<MessageReceivers> service);
+  static void SetClipboard(std::shared_ptr<Clipboard> service);
 
   [[nodiscard]] static std::shared_ptr<Display> GetDisplay();
   [[nodiscard]] static std::shared_ptr<AppEnvironment> GetAppEnvironment();
@@ -48,6 +50,7 @@ class ServiceLocator final {
   [[nodiscard]] static std::shared_ptr<JavaBridge> GetJavaBridge();
   [[nodiscard]] static std::shared_ptr<NativeDialogs> GetNativeDialogs();
   [[nodiscard]] static std::shared_ptr<MessageReceivers> GetMessageReceivers();
+  [[nodiscard]] static std::shared_ptr<Clipboard> GetClipboard();
 
   // Video sources belong to their players, so the locator makes a new one per call.
   using VideoSourceFactory = std::function<std::unique_ptr<VideoSource>()>;

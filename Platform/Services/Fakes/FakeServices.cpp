@@ -13,6 +13,7 @@ FakeServices::FakeServices() {
   ServiceLocator::SetJavaBridge(javaBridge);
   ServiceLocator::SetNativeDialogs(nativeDialogs);
   ServiceLocator::SetMessageReceivers(messageReceivers);
+  ServiceLocator::SetClipboard(clipboard);
   ServiceLocator::SetVideoSourceFactory([this]() -> std::unique_ptr<VideoSource> {
     auto source = std::make_unique<FakeVideoSource>(videoScript);
     videoSources_.push_back(source.get());

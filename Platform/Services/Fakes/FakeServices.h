@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/Services/Fakes/FakeAppEnvironment.h"
+#include "Platform/Services/Fakes/FakeClipboard.h"
 #include "Platform/Services/Fakes/FakeDataFolder.h"
 #include "Platform/Services/Fakes/FakeDisplay.h"
 #include "Platform/Services/Fakes/FakeJavaBridge.h"
@@ -42,6 +43,7 @@ struct FakeServices {
   std::shared_ptr<FakeJavaBridge> javaBridge = std::make_shared<FakeJavaBridge>();
   std::shared_ptr<FakeNativeDialogs> nativeDialogs = std::make_shared<FakeNativeDialogs>();
   std::shared_ptr<MessageReceivers> messageReceivers = std::make_shared<MessageReceivers>();
+  std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
   FakeVideoSource::Script videoScript;
 
  private:
