@@ -330,7 +330,9 @@ TEST_F(PendConnService, SuggestionCardsShowTheirCaseSentences) {
     const auto shown = Shown(*card);
     EXPECT_EQ(shown.substr(0, shown.find('\n')), c.opening);
     // Received: the why-connect line reads as the suggester's words.
-    if (!c.orgList) EXPECT_THAT(shown, HasSubstr(c.sentIn ? "\nAnn: \"we" : "\n\"we"));
+    if (!c.orgList) {
+      EXPECT_THAT(shown, HasSubstr(c.sentIn ? "\nAnn: \"we" : "\n\"we"));
+    }
     EXPECT_EQ(Visible(card->declineButton), c.sentIn);
     EXPECT_EQ(Visible(card->profileButton), c.sentIn);
     EXPECT_EQ(Visible(card->acceptButton), c.sentIn);
