@@ -71,17 +71,21 @@ class SignInTest : public ManagerServiceTest {
       ScreenName::NewRole, ScreenName::LCHome,           ScreenName::LCViewPendConn,  ScreenName::LWHome};
 
   SignInTest() : SignInTest(false) {}
-  // With realDataManagers the photo (over a fake store), sphere and project slots hold the real
-  // managers on the service too; otherwise fakes.
-  explicit SignInTest(bool realDataManagers) {
+  // With realDataManagers the photo (over a fake store, unless fakePhotos), sphere and project
+  // slots hold the real managers on the service too; otherwise fakes.
+  explicit SignInTest(bool realDataManagers, bool fakePhotos = false) {
     Utilities::SetMainThread();
     UI::Popups::RegisterPopupTemplates();
     AppManager::SetScreens(std::make_shared<AppManager>(factory_));
     database = NewStart();
     AppManager::SetDatabase(database);
     if (realDataManagers) {
-      photoStore = std::make_shared<Platform::FakeStorageClient>();
-      Install(std::make_shared<AppManager::PhotoManager>(photoStore));
+      if (fakePhotos) {
+        AppManager::SetPhotos(std::make_shared<FakePhotoManager>());
+      } else {
+        photoStore = std::make_shared<Platform::FakeStorageClient>();
+        Install(std::make_shared<AppManager::PhotoManager>(photoStore));
+      }
       Install(std::make_shared<AppManager::SphereManager>(database));
       Install(std::make_shared<AppManager::ProjectManager>(database));
     } else {

@@ -60,7 +60,7 @@ class ProjectWorldTest : public SignInTest {
   using F = Client::PermissionsFlags;
   using S = Client::DbStatusMasterKeys;
 
-  ProjectWorldTest() : SignInTest(true) {
+  ProjectWorldTest() : SignInTest(true, /*fakePhotos=*/true) {
     for (int screen = static_cast<int>(ScreenName::LWHome); screen <= static_cast<int>(ScreenName::LWProjectNeed);
          ++screen) {
       const auto name = static_cast<ScreenName>(screen);
