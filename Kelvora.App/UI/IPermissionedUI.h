@@ -9,7 +9,11 @@
 // Thread rule: main thread (widgets change).
 #pragma once
 
+#include <memory>
+
 #include "Kelvora.Client/PermissionsFlags.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/UI/Image.h"
 
 namespace Kelvora::App::UI {
 
@@ -19,6 +23,24 @@ class IPermissionedUI {
   virtual void SetPermissions(Client::PermissionsFlags permissions) = 0;
 
  protected:
+  // The View step the widgets share: without View the object is hidden and false is answered;
+  // with it the object is shown again (unless showAgain is false) and true is answered, so the
+  // widget goes on to what Edit means for it. A widget without an object answers false.
+  static bool ShowForView(const std::shared_ptr<Platform::GameObject>& owner, Client::PermissionsFlags permissions,
+                          bool showAgain = true) {
+    if (!owner) return false;
+    if (!Client::HasFlag(permissions, Client::PermissionsFlags::View)) {
+      owner->SetActive(false);
+      return false;
+    }
+    if (showAgain) owner->SetActive(true);
+    return true;
+  }
+  // Enables or disables every image at and below owner (a locked widget draws no frames).
+  static void EnableImages(const Platform::GameObject& owner, bool enabled) {
+    for (const auto& image : owner.GetComponentsInChildren<Platform::Image>(true)) image->SetEnabled(enabled);
+  }
+
   IPermissionedUI() = default;
   IPermissionedUI(const IPermissionedUI&) = default;
   IPermissionedUI& operator=(const IPermissionedUI&) = default;

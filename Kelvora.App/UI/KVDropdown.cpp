@@ -27,16 +27,11 @@ void KVDropdown::InvalidateOnDefault(std::function<void(int)> afterValidation) {
 
 void KVDropdown::SetPermissions(Client::PermissionsFlags permissions) {
   const auto owner = Owner();
-  if (!owner) return;
-  if (!Client::HasFlag(permissions, Client::PermissionsFlags::View)) {
-    owner->SetActive(false);
-    return;
-  }
-  owner->SetActive(true);
+  if (!ShowForView(owner, permissions)) return;
   const bool edit = Client::HasFlag(permissions, Client::PermissionsFlags::Edit);
   if (edit == Interactable()) return;
   SetInteractable(edit);
-  for (const auto& image : owner->GetComponentsInChildren<Platform::Image>(true)) image->SetEnabled(edit);
+  EnableImages(*owner, edit);
 }
 
 }  // namespace Kelvora::App::UI

@@ -128,18 +128,11 @@ void KVInputField::ApplyReadOnly(bool value) {
   if (ReadOnly() == value) return;
   InputField::SetReadOnly(value);
   if (editButton && editButton->Owner()) editButton->Owner()->SetActive(!value);
-  if (const auto owner = Owner())
-    for (const auto& image : owner->GetComponentsInChildren<Platform::Image>(true)) image->SetEnabled(!value);
+  if (const auto owner = Owner()) EnableImages(*owner, !value);
 }
 
 void KVInputField::SetPermissions(Client::PermissionsFlags permissions) {
-  const auto owner = Owner();
-  if (!owner) return;
-  if (!Client::HasFlag(permissions, Client::PermissionsFlags::View)) {
-    owner->SetActive(false);
-    return;
-  }
-  owner->SetActive(true);
+  if (!ShowForView(Owner(), permissions)) return;
   SetReadOnly(!Client::HasFlag(permissions, Client::PermissionsFlags::Edit));
 }
 

@@ -23,13 +23,7 @@ class KVToggle : public Platform::Toggle, public IPermissionedUI {
   KVToggle(const KVToggle& other) : Platform::Toggle(other), IPermissionedUI(other) {}
 
   void SetPermissions(Client::PermissionsFlags permissions) override {
-    const auto owner = Owner();
-    if (!owner) return;
-    if (!Client::HasFlag(permissions, Client::PermissionsFlags::View)) {
-      owner->SetActive(false);
-      return;
-    }
-    owner->SetActive(true);
+    if (!ShowForView(Owner(), permissions)) return;
     SetInteractable(Client::HasFlag(permissions, Client::PermissionsFlags::Edit));
   }
 

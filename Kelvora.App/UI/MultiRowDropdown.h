@@ -96,14 +96,10 @@ class MultiRowDropdown : public TovixTools::Widgets::MultiSelectDropdown, public
   // are disabled. Nothing is ever shown, unlocked or enabled again.
   void SetPermissions(Client::PermissionsFlags permissions) override {
     const auto owner = Owner();
-    if (!owner) return;
-    if (!Client::HasFlag(permissions, Client::PermissionsFlags::View)) {
-      owner->SetActive(false);
-      return;
-    }
+    if (!this->ShowForView(owner, permissions, /*showAgain=*/false)) return;
     if (Client::HasFlag(permissions, Client::PermissionsFlags::Edit)) return;
     SetInteractable(false);
-    for (const auto& image : owner->template GetComponentsInChildren<Platform::Image>(true)) image->SetEnabled(false);
+    this->EnableImages(*owner, false);
   }
 
  protected:
