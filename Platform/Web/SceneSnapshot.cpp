@@ -20,6 +20,7 @@
 #include "Platform/Engine/UI/InputField.h"
 #include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/RichText.h"
 #include "Platform/Engine/UI/Selectable.h"
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Media/Texture.h"
@@ -125,73 +126,36 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
   };
   std::vector<std::string> pictures;  // the texture keys of the pictures, in order
   std::vector<Piece> pieces;
-  std::vector<float> sizes{text.FontSize()};
+  RichTextStyle style(text.FontSize());
   std::vector<std::string> colours;
-  int bold = 0, italic = 0;
   bool styled = false;
+  auto add = [&](std::string_view bytes, int sprite) {
+    for (const char c : bytes)
+      pieces.push_back({c, style.Bold(), style.Italic(), style.Size(), colours.empty() ? std::string() : colours.back(),
+                        sprite});
+  };
   const std::string& source = text.GetText();
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    std::size_t at = i;
-    std::string_view literal;
-    if (ReadLiteralSpan(source, at, literal)) {
-      styled = true;
-      for (const char c : literal)
-        pieces.push_back({c, bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back()});
-      i = at - 1;
+  for (std::size_t i = 0; i < source.size();) {
+    const RichTextPiece piece = ReadRichTextPiece(source, i);
+    if (piece.Kind == RichTextPiece::Text) {
+      add(piece.Bytes, -1);
       continue;
     }
-    if (source[i] == '<') {
-      auto end = source.find('>', i + 1);
-      std::string_view inside =
-          end == std::string::npos ? std::string_view() : std::string_view(source).substr(i + 1, end - i - 1);
-      bool tag = !inside.empty() && inside.find('<') == std::string_view::npos &&
-                 (std::isalpha(static_cast<unsigned char>(inside[0])) || inside[0] == '/' || inside[0] == '#');
-      if (tag) {
-        styled = true;
-        if (inside == "b")
-          ++bold;
-        else if (inside == "/b")
-          bold = std::max(0, bold - 1);
-        else if (inside == "i")
-          ++italic;
-        else if (inside == "/i")
-          italic = std::max(0, italic - 1);
-        else if (inside.starts_with("size=")) {
-          std::string value(inside.substr(5));
-          char* rest = nullptr;
-          float n = std::strtof(value.c_str(), &rest);
-          if (rest != value.c_str() && std::isfinite(n) && n > 0)
-            sizes.push_back(*rest == '%' ? text.FontSize() * n / 100 : n);
-          else
-            sizes.push_back(sizes.back());
-        } else if (inside == "/size") {
-          if (sizes.size() > 1) sizes.pop_back();
-        } else if (inside.starts_with("color=")) {
-          auto colour = HexColour(inside.substr(6));
-          colours.push_back(colour ? *colour : (colours.empty() ? std::string() : colours.back()));
-        } else if (inside == "/color") {
-          if (!colours.empty()) colours.pop_back();
-        } else if (inside.starts_with("sprite")) {
-          std::string_view name = inside.substr(6);
-          if (name.starts_with('=')) name.remove_prefix(1);
-          if (!name.empty() && (name.front() == '"' || name.front() == '\'')) {
-            const char quote = name.front();
-            name.remove_prefix(1);
-            name = name.substr(0, name.find(quote));
-          } else {
-            name = name.substr(0, name.find(' '));
-          }
-          pictures.push_back(picture(std::string(name)));
-          for (char c : TextLayout::SpriteCharacter)
-            pieces.push_back({c, bold > 0, italic > 0, sizes.back(),
-                              colours.empty() ? std::string() : colours.back(), static_cast<int>(pictures.size()) - 1});
-        }
-        i = end;
-        continue;
-      }
+    styled = true;
+    const std::string_view inside = piece.Bytes;
+    if (piece.Kind == RichTextPiece::Literal)
+      add(inside, -1);
+    else if (style.Apply(inside))
+      continue;
+    else if (inside.size() > 6 && IsTagNamed(inside.substr(0, 6), "color=")) {
+      auto colour = HexColour(inside.substr(6));
+      colours.push_back(colour ? *colour : (colours.empty() ? std::string() : colours.back()));
+    } else if (IsTagNamed(inside, "/color")) {
+      if (!colours.empty()) colours.pop_back();
+    } else if (IsSpriteTag(inside)) {
+      pictures.push_back(picture(std::string(SpriteName(inside))));
+      add(TextLayout::SpriteCharacter, static_cast<int>(pictures.size()) - 1);
     }
-    pieces.push_back(
-        {source[i], bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back(), -1});
   }
   if (!styled) return nullptr;
   nlohmann::json out = nlohmann::json::array();

@@ -6,6 +6,7 @@
 
 #include "Platform/Core/Utf16.h"
 #include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/RichText.h"
 
 namespace Platform {
 
@@ -65,47 +66,36 @@ float Text::PreferredHeight() const {
   return Measure(rect ? rect->Width() : std::numeric_limits<float>::infinity()).Height;
 }
 
-namespace {
-// The length of the tag at i ("<...>" whose inside starts with a letter, "/" or "#" and holds
-// no further "<"), or 0.
-std::size_t TagLength(std::string_view text, std::size_t i) {
-  if (text[i] != '<' || i + 1 >= text.size()) return 0;
-  unsigned char first = static_cast<unsigned char>(text[i + 1]);
-  if (!std::isalpha(first) && first != '/' && first != '#') return 0;
-  auto close = text.find('>', i + 1);
-  auto nextOpen = text.find('<', i + 1);
-  if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) return 0;
-  return close + 1 - i;
-}
-}  // namespace
-
 std::vector<RenderedCharacter> Text::RenderedCharacters(std::string_view text, bool richText) {
   std::vector<RenderedCharacter> characters;
-  int bold = 0, italic = 0;
+  RichTextStyle style(0);
   int unit = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (richText) {
-      if (std::size_t length = TagLength(text, i)) {
-        std::string_view inside = text.substr(i + 1, length - 2);
-        if (inside == "b")
-          ++bold;
-        else if (inside == "/b")
-          bold = std::max(0, bold - 1);
-        else if (inside == "i")
-          ++italic;
-        else if (inside == "/i")
-          italic = std::max(0, italic - 1);
-        const int units = static_cast<int>(Utf16Length(text.substr(i, length)));
-        if (inside.starts_with("sprite")) characters.push_back({unit, units, bold > 0, italic > 0, true});
-        unit += units;
-        i += length;
-        continue;
-      }
-    }
-    const char32_t c = DecodeUtf8(text, i);
-    const int units = c > 0xFFFF ? 2 : 1;
-    characters.push_back({unit, units, bold > 0, italic > 0, false});
+  // The character at bytes[at], all of its bytes, in the current style.
+  auto addCharacter = [&](std::string_view bytes, std::size_t& at) {
+    const int units = DecodeUtf8(bytes, at) > 0xFFFF ? 2 : 1;
+    characters.push_back({unit, units, style.Bold(), style.Italic(), false});
     unit += units;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (!richText) {
+      addCharacter(text, i);
+      continue;
+    }
+    const std::size_t begin = i;
+    const RichTextPiece piece = ReadRichTextPiece(text, i);
+    if (piece.Kind == RichTextPiece::Text) {
+      i = begin;
+      addCharacter(text, i);
+    } else if (piece.Kind == RichTextPiece::Literal) {
+      const auto opening = static_cast<std::size_t>(piece.Bytes.data() - text.data()) - begin;  // "<lit=N>"
+      unit += static_cast<int>(Utf16Length(text.substr(begin, opening)));
+      for (std::size_t at = 0; at < piece.Bytes.size();) addCharacter(piece.Bytes, at);
+    } else {
+      const int units = static_cast<int>(Utf16Length(text.substr(begin, i - begin)));
+      if (!style.Apply(piece.Bytes) && IsSpriteTag(piece.Bytes))
+        characters.push_back({unit, units, style.Bold(), style.Italic(), true});
+      unit += units;
+    }
   }
   return characters;
 }
@@ -114,23 +104,8 @@ std::string Text::StripTags(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    std::string_view literal;
-    if (ReadLiteralSpan(text, i, literal)) {
-      out += literal;
-      continue;
-    }
-    if (text[i] == '<' && i + 1 < text.size()) {
-      unsigned char first = static_cast<unsigned char>(text[i + 1]);
-      if (std::isalpha(first) || first == '/' || first == '#') {
-        auto close = text.find('>', i + 1);
-        auto nextOpen = text.find('<', i + 1);
-        if (close != std::string_view::npos && (nextOpen == std::string_view::npos || nextOpen > close)) {
-          i = close + 1;
-          continue;
-        }
-      }
-    }
-    out += text[i++];
+    const RichTextPiece piece = ReadRichTextPiece(text, i);
+    if (piece.Kind != RichTextPiece::Tag) out += piece.Bytes;
   }
   return out;
 }

@@ -94,12 +94,13 @@ class Text : public Graphic {
 
   [[nodiscard]] std::shared_ptr<Component> Clone() const override { return CopyOf<Text>(*this); }
 
-  // The text without rich-text tags: every "<...>" whose inside starts with a letter, "/" or "#"
-  // and holds no further "<"; a literal span (TextLayout.h) gives its bytes as they stand.
+  // The text without rich-text tags, read as RichText.h reads them: a literal span gives its
+  // bytes as they stand.
   [[nodiscard]] static std::string StripTags(std::string_view text);
-  // The rendered characters of text: with richText, tags as StripTags finds them are not
-  // characters but set the styles ("<b>", "<i>" and their closings), and a "<sprite…>" tag is
-  // one picture; without, every code point is a character in the regular style.
+  // The rendered characters of text: with richText, tags are not characters but set the styles
+  // (RichTextStyle: "<b>", "<i>" and their closings), a "<sprite…>" tag is one picture and a
+  // literal span's bytes are characters as typed; without, every code point is a character in
+  // the regular style.
   [[nodiscard]] static std::vector<RenderedCharacter> RenderedCharacters(std::string_view text, bool richText);
   [[nodiscard]] std::vector<RenderedCharacter> Characters() const { return RenderedCharacters(text_, richText_); }
 

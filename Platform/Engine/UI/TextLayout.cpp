@@ -14,6 +14,7 @@
 
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/UI/RichText.h"
 
 namespace Platform {
 
@@ -126,73 +127,26 @@ bool ReadLiteralSpan(std::string_view text, std::size_t& i, std::string_view& li
 
 namespace {
 
-// A tag as Text::StripTags sees it: "<" followed by a letter, "/" or "#", up to the first ">"
-// with no "<" before it. Answers the tag's inside and moves i past it, or nothing.
-bool ReadTag(std::string_view text, std::size_t& i, std::string_view& inside) {
-  if (text[i] != '<' || i + 1 >= text.size()) return false;
-  unsigned char first = static_cast<unsigned char>(text[i + 1]);
-  if (!std::isalpha(first) && first != '/' && first != '#') return false;
-  auto close = text.find('>', i + 1);
-  auto nextOpen = text.find('<', i + 1);
-  if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) return false;
-  inside = text.substr(i + 1, close - i - 1);
-  i = close + 1;
-  return true;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-// The size a "size=..." tag asks for: pixels, or a percentage of the base size.
-float SizeOf(std::string_view value, float base, float current) {
-  if (!value.empty() && (value.front() == '"' || value.front() == '\'')) value.remove_prefix(1);
-  if (!value.empty() && (value.back() == '"' || value.back() == '\'')) value.remove_suffix(1);
-  bool percent = !value.empty() && value.back() == '%';
-  if (percent) value.remove_suffix(1);
-  float number = 0;
-  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number) || number < 0)
-    return current;
-  return percent ? base * number / 100 : number;
-}
-
 std::vector<Run> ParseRuns(std::string_view text, const TextStyle& style) {
   std::vector<Run> runs;
-  int bold = 0, italic = 0;
-  std::vector<float> sizes{style.FontSize};
+  RichTextStyle rich(style.FontSize);
   auto current = [&]() -> Run& {
-    bool b = bold > 0, it = italic > 0;
-    float size = sizes.back();
-    if (runs.empty() || runs.back().bold != b || runs.back().italic != it || runs.back().size != size)
-      runs.push_back(Run{{}, b, it, size});
+    const bool bold = style.RichText && rich.Bold(), italic = style.RichText && rich.Italic();
+    const float size = style.RichText ? rich.Size() : style.FontSize;
+    if (runs.empty() || runs.back().bold != bold || runs.back().italic != italic || runs.back().size != size)
+      runs.push_back(Run{{}, bold, italic, size});
     return runs.back();
   };
+  if (!style.RichText) {
+    current().text = text;
+    return runs;
+  }
   for (std::size_t i = 0; i < text.size();) {
-    std::string_view inside;
-    if (style.RichText && ReadLiteralSpan(text, i, inside)) {
-      current().text += inside;
-      continue;
-    }
-    if (style.RichText && ReadTag(text, i, inside)) {
-      if (SameName(inside, "b"))
-        ++bold;
-      else if (SameName(inside, "/b"))
-        bold = std::max(0, bold - 1);
-      else if (SameName(inside, "i"))
-        ++italic;
-      else if (SameName(inside, "/i"))
-        italic = std::max(0, italic - 1);
-      else if (inside.size() > 5 && SameName(inside.substr(0, 5), "size="))
-        sizes.push_back(SizeOf(inside.substr(5), style.FontSize, sizes.back()));
-      else if (SameName(inside, "/size") && sizes.size() > 1)
-        sizes.pop_back();
-      else if (inside.size() >= 6 && SameName(inside.substr(0, 6), "sprite"))
-        current().text += TextLayout::SpriteCharacter;  // an inline picture: one box
-      continue;
-    }
-    current().text += text[i++];
+    const RichTextPiece piece = ReadRichTextPiece(text, i);
+    if (piece.Kind != RichTextPiece::Tag)
+      current().text += piece.Bytes;
+    else if (!rich.Apply(piece.Bytes) && IsSpriteTag(piece.Bytes))
+      current().text += TextLayout::SpriteCharacter;  // an inline picture: one box
   }
   return runs;
 }

@@ -117,6 +117,16 @@ TEST_F(UIInputField, CharacterPositionsSkipTagsAndCarryStyles) {
   field->SetRichText(false);
   EXPECT_EQ(field->CharacterAnchor(), 4);
   EXPECT_EQ(field->Characters().size(), field->Text().size() - 1);  // "é" is two bytes, one unit
+
+  // Tag names are read regardless of case, as the layout reads them, and a literal span's tags
+  // are typed characters: "<lit=3>" takes seven units before them.
+  field->SetRichText(true);
+  field->SetText("<B>x</B><lit=3><i>y");
+  const auto typed = field->Characters();
+  ASSERT_EQ(typed.size(), 5u);
+  EXPECT_EQ(typed[0], (RenderedCharacter{3, 1, true, false, false}));
+  EXPECT_EQ(typed[1], (RenderedCharacter{15, 1, false, false, false}));  // the literal's "<"
+  EXPECT_EQ(typed[4], (RenderedCharacter{18, 1, false, false, false}));  // "y", not italic
 }
 
 TEST_F(UIInputField, SelectionIsReplacedByTyping) {

@@ -248,7 +248,7 @@ TEST_F(WebFrontEndTest, ARichTextFieldOutsideItsEditShowsItsRunsAndPictures) {
 TEST_F(WebFrontEndTest, PicturesAreServedAsPngByVersionAndRichTextAndDropdownsCarryTheirParts) {
   auto texture = std::make_shared<Texture>(4, 2);
   label->Owner()->AddComponent<RawImage>()->SetTexture(texture);
-  label->SetText("<b>Save</b> <color=#0a0>all</color> <size=50%>now</size> <color=red>x</color>");
+  label->SetText("<B>Save</b> <color=#0a0>all</color> <size=50%>now</size> <color=red>x</color>");
   auto choice = GameObject::Create("Choice", button->Owner());
   choice->AddComponent<RectTransform>();
   auto dropdown = choice->AddComponent<Dropdown>();
@@ -273,7 +273,8 @@ TEST_F(WebFrontEndTest, PicturesAreServedAsPngByVersionAndRichTextAndDropdownsCa
   EXPECT_NE(changed, key);  // a changed picture is a new address
   EXPECT_EQ(changed.substr(0, changed.find('.')), key.substr(0, key.find('.')));
 
-  // Rich text: runs per line with bold, colour (hex only) and size; the plain lines stay.
+  // Rich text: runs per line with bold (its tag in any case, as the layout reads it), colour
+  // (hex only) and size; the plain lines stay.
   auto text = ElementWith(after, "k", "text");
   EXPECT_EQ(text["t"], "Save all now x");
   EXPECT_EQ(text["r"], (nlohmann::json::array({nlohmann::json::array({
