@@ -103,7 +103,9 @@ TEST_F(RichTextService, APickedPictureBecomesASystemImageAndItsTagReplacesTheSel
   AnswerPick(40, 30);
   driver.RunUntil([&] { return field->Text() != "see this picture"; }, 100'000'000, std::chrono::seconds(30));
 
-  // One active row of the system-images member on the service, stored as JPG under its path.
+  // One active row of the system-images member on the service, stored as JPG under its path
+  // (read once the app's client has written the parent's counter, which it writes after the row).
+  EXPECT_TRUE(Pump(client->WaitUntilFinished()).empty());
   KelvoraClient reader(BaseUrl());
   const auto role = Pump(reader.GetRow<DbMemberRoleMaster>(DbMemberRoleMaster::CreateID(kSystemImagesMember, 0)));
   const auto rows = Pump(role->MemberPhotosList()->TypedGetActive());
