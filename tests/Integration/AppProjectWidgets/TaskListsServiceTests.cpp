@@ -228,11 +228,6 @@ TEST_F(TaskLists, RemovingADocumentAsksFirstAndTakesEveryLinkOfItOutOfTheTaskOnl
 }
 
 TEST_F(TaskLists, MemberRowsShowRolesInListOrderOpenTheProfileAndGuardRemoval) {
-  // Under the address sanitizer the member rows' teardown reaches a freed row in the database
-  // manager's destructor (a fault still open); the plain run keeps the case.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "member rows' teardown fault under the address sanitizer";
-#endif
   // The owner joins with three roles, one retired; the member is responsible for two tasks.
   auto joined = Client::DbRow::Create<DbProjectMembers>(S::Active);
   joined->SetMemberRoleID(owner.role->MemberRoleID());
@@ -268,14 +263,14 @@ TEST_F(TaskLists, MemberRowsShowRolesInListOrderOpenTheProfileAndGuardRemoval) {
   EXPECT_TRUE(rows[0]->deleteButton->Interactable());
   EXPECT_FALSE(rows[1]->deleteButton->Interactable());
 
+  ASSERT_TRUE(rows[1]->GetComponent<Platform::Button>()->Click());
+  Settle();
+  ASSERT_FALSE(LWOpened().empty());
+  EXPECT_EQ(LWOpened().back().screen, ScreenName::LWProjectMemberProfile);
+  ASSERT_EQ(LWOpened().back().args.Count(), 3);
 }
 
 TEST_F(TaskLists, RemovingAMemberReleasesItFromThisTaskOnly) {
-  // Under the address sanitizer the member rows' teardown reaches a freed row in the database
-  // manager's destructor (a fault still open); the plain run keeps the case.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "member rows' teardown fault under the address sanitizer";
-#endif
   auto task = WriterTask(0);
   auto other = WriterTask(1);
   AssignWriter(member, task);
