@@ -50,6 +50,11 @@ class PermissionedItemScript : public ProjectItemScript<TParent, TItem, TScript>
     Base::RemapReferences(map);
     map.Remap(someHiddenRow);
   }
+  // The notice row is a sibling under the panel that holds this row.
+  void OnDestroy() override {
+    Base::OnDestroy();
+    someHiddenRow.reset();
+  }
 
   [[nodiscard]] Platform::Task<> Initialize(ParentPtr parent, FieldPtr infoField, RefreshAction refreshDisplay,
                                             std::vector<TItem> items) override {
