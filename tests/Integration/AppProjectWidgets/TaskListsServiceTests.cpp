@@ -67,10 +67,13 @@ class TaskLists : public ProjectWorldTest {
   std::shared_ptr<DbProjectTasks> WriterTask(int index) {
     return Client::ServiceTesting::Wait(deliverables[0]->ProjectTasksList()->TypedGetActive())[index];
   }
-  // The app client's live task of the writer's task.
+  // The app client's live task of the writer's task. Its project and deliverables are kept, as
+  // the task screen keeps them: a task refers to its deliverable weakly, and the deliverable's
+  // unions of its tasks' lists follow the tasks only while that row lives.
   std::shared_ptr<DbProjectTasks> AppTask(const std::shared_ptr<DbProjectTasks>& of) {
-    const auto appProject = AppProject();
-    for (const auto& d : Run(appProject->ProjectDeliverablesList()->TypedGetActive()))
+    appProject_ = AppProject();
+    appDeliverables_ = Run(appProject_->ProjectDeliverablesList()->TypedGetActive());
+    for (const auto& d : appDeliverables_)
       for (const auto& t : Run(d->ProjectTasksList()->TypedGetActive()))
         if (t->RowID() == of->RowID()) return t;
     ADD_FAILURE() << "no task " << of->RowID();
@@ -109,6 +112,10 @@ class TaskLists : public ProjectWorldTest {
     Client::ServiceTesting::Wait(who.role->MemberTasksList()->Add(row));
     task->ResponsibleMRIDList()->Add(who.role->MemberRoleID());
   }
+
+ private:
+  std::shared_ptr<DbProjectMaster> appProject_;
+  std::vector<std::shared_ptr<DbProjectDeliverables>> appDeliverables_;
 };
 
 TEST_F(TaskLists, DocumentRowsOpenOnlyWebLinksCopyEditAndSkipAStaleLink) {
@@ -225,6 +232,9 @@ TEST_F(TaskLists, RemovingADocumentAsksFirstAndTakesEveryLinkOfItOutOfTheTaskOnl
   const auto read = Client::ServiceTesting::Wait(reader.GetRow<DbProjectTasks>(task->RowID(), false));
   EXPECT_THAT(read->DocList()->Snapshot(), ElementsAre(keep->RowID()));
   EXPECT_TRUE(Client::ServiceTesting::Wait(reader.GetRow<DbProjectDocs>(braces->RowID(), false))->IsActive());
+  const auto deliverable =
+      Client::ServiceTesting::Wait(reader.GetRow<DbProjectDeliverables>(deliverables[0]->RowID(), false));
+  EXPECT_THAT(deliverable->DocList()->Snapshot(), ElementsAre(keep->RowID()));
 }
 
 TEST_F(TaskLists, MemberRowsShowRolesInListOrderOpenTheProfileAndGuardRemoval) {
@@ -301,6 +311,10 @@ TEST_F(TaskLists, RemovingAMemberReleasesItFromThisTaskOnly) {
   for (const auto& row : tasks) EXPECT_EQ(row->IsActive(), row->TaskID() == other->RowID()) << row->TaskID();
   const auto read = Client::ServiceTesting::Wait(reader.GetRow<DbProjectTasks>(task->RowID(), false));
   EXPECT_THAT(read->ResponsibleMRIDList()->Snapshot(), IsEmpty());
+  // The deliverable keeps the member while its other task holds it.
+  const auto deliverable =
+      Client::ServiceTesting::Wait(reader.GetRow<DbProjectDeliverables>(deliverables[0]->RowID(), false));
+  EXPECT_THAT(deliverable->ResponsibleMRIDList()->Snapshot(), ElementsAre(member.role->MemberRoleID()));
 }
 
 TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
