@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.App/UI/LW/Base/ItemTemplates.h"
+#include "Kelvora.App/UI/LW/Base/TaskItemScript.h"
 #include "Kelvora.App/UI/LW/TaskListTemplates.h"
 #include "Kelvora.App/UI/Popups/DocumentPopupScript.h"
 #include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
@@ -18,7 +22,9 @@
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbProjectDocs.h"
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/Time.h"
+#include "Platform/Engine/UI/Image.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
 
 namespace Kelvora::App::Testing {
@@ -35,6 +41,29 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
+
+// The task family on a deliverable's tasks, as the deliverable screen lists them.
+class DeliverableTaskRow final
+    : public UI::LW::Base::TaskItemScript<Client::Tables::DbProjectDeliverables, DeliverableTaskRow> {
+ public:
+  DeliverableTaskRow() = default;
+  DeliverableTaskRow(const DeliverableTaskRow&) = default;
+  Platform::Task<> Initialize(ParentPtr deliverable, FieldPtr infoField, RefreshAction refreshDisplay) override {
+    auto tasks = co_await deliverable->ProjectTasksList()->TypedGetActive();
+    co_await TaskItemScript::Initialize(std::move(deliverable), std::move(infoField), std::move(refreshDisplay),
+                                        std::move(tasks));
+  }
+  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
+    return Platform::CopyOf<DeliverableTaskRow>(*this);
+  }
+
+ protected:
+  using TaskItemScript::Initialize;
+  Platform::Task<> Initialize(ScriptPtr, RefreshAction) override {
+    ShowTask();
+    co_return;
+  }
+};
 
 class TaskLists : public ProjectWorldTest {
  protected:
@@ -317,6 +346,64 @@ TEST_F(TaskLists, RemovingAMemberReleasesItFromThisTaskOnly) {
   EXPECT_THAT(deliverable->ResponsibleMRIDList()->Snapshot(), ElementsAre(member.role->MemberRoleID()));
 }
 
+TEST_F(TaskLists, TaskRowsCountDoneItemsMarkTheCriticalPathTintTheTimedTaskAndOpenIt) {
+  using Client::Tables::ActionItem;
+  auto planned = WriterTask(0);
+  auto empty = WriterTask(1);
+  planned->ActionItemsList()->SetItems({ActionItem(0, "a", true), ActionItem(1, "b", false), ActionItem(2, "c", true),
+                                        ActionItem(3, "d", false), ActionItem(4, "e", true)});
+  planned->SetIsCriticalPath(true);
+  empty->ActionItemsList()->SetItems({});
+  // The owner is timing the second task.
+  auto timing = Client::DbRow::Create<DbMemberTasks>(S::Active);
+  timing->SetProjectID(project->RowID());
+  timing->SetDeliverableID(deliverables[0]->RowID());
+  timing->SetTaskID(empty->RowID());
+  timing->SetCurrentActivityID(77);
+  Client::ServiceTesting::Wait(owner.role->MemberTasksList()->Add(timing));
+  Flush();
+  SignInAs(owner);
+  ASSERT_NE(Run(projects->UpdateCurrentActivity()), nullptr);
+  AppTask(planned);  // holds the app's deliverables
+  const auto panel = UI::LW::Base::BuildListPanel("Tasks", Canvas());
+  auto list = UI::LW::Base::BuildItemRow<DeliverableTaskRow>("TaskRow", panel);
+  const auto object = list->Owner();
+  object->GetComponent<Platform::Button>()->SetTargetGraphic(object->GetComponent<Platform::Image>());
+  for (auto* text : {&list->completionText, &list->statusText, &list->criticalText})
+    *text = UI::AnchoredChild("text", object, {0, 0}, {0.1f, 1})->AddComponent<UI::KVText>();
+  const auto appDeliverable = Run(AppProject()->ProjectDeliverablesList()->TypedGetActive())[0];
+  Run(list->Initialize(appDeliverable, nullptr, nullptr));
+  driver.Step();
+  const auto rows = LiveRows(list);
+  ASSERT_EQ(rows.size(), 2U);
+  const auto background = [](const std::shared_ptr<DeliverableTaskRow>& row) {
+    return row->GetComponent<Platform::Image>()->GetColor();
+  };
+  struct Expected {
+    std::string name, completion, critical;
+    bool gold;
+  };
+  const Expected expected[] = {{"1. Plan 1", "3/5", "!", false}, {"2. Plan 2", "0/0", "", true}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(rows[i]->nameText->GetText(), expected[i].name);
+    EXPECT_EQ(rows[i]->completionText->GetText(), expected[i].completion);
+    EXPECT_EQ(rows[i]->criticalText->GetText(), expected[i].critical);
+    EXPECT_EQ(background(rows[i]) == Settings::GoldColor, expected[i].gold);
+  }
+  EXPECT_EQ(rows[0]->statusText->GetText(), "Active");
+
+  ASSERT_TRUE(rows[1]->GetComponent<Platform::Button>()->Click());
+  Settle();
+  ASSERT_FALSE(LWOpened().empty());
+  EXPECT_EQ(LWOpened().back().screen, ScreenName::LWTask);
+  const auto& shown = LWOpened().back().args;
+  ASSERT_EQ(shown.Count(), 3);
+  int taskOption = -1;
+  ASSERT_TRUE(shown[2].TryGet(taskOption));
+  EXPECT_EQ(taskOption, 1);
+}
+
 TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
   // Whole seconds, as the service stores them; the pinned clock then moves with real time only.
   const auto ticks = Platform::Time::UtcNow().Ticks();
@@ -338,7 +425,16 @@ TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
   SignInAs(owner);
   Platform::Time::SetWallClock(now);  // the frames of the sign-in moved it on
   auto list = UI::LW::BuildTaskActivityList(Canvas());
-  Run(list->Initialize(AppTask(task), nullptr, nullptr));
+  const auto appTask = AppTask(task);
+  const auto searchesBefore = transport->Searches().size();
+  Run(list->Initialize(appTask, nullptr, nullptr));
+  // The member of both activities is searched once, with its id listed once.
+  std::vector<std::string> memberSearches;
+  const auto searches = transport->Searches();
+  for (auto i = searchesBefore; i < searches.size(); ++i)
+    if (searches[i].find("mrm.memberRoleID") != std::string::npos) memberSearches.push_back(searches[i]);
+  ASSERT_EQ(memberSearches.size(), 1U);
+  EXPECT_THAT(memberSearches[0], HasSubstr("{" + std::to_string(member.role->MemberRoleID()) + "}"));
   driver.Step();
   auto rows = LiveRows(list);
   ASSERT_EQ(rows.size(), 2U);
@@ -351,6 +447,18 @@ TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
   EXPECT_EQ(rows[1]->durationText->GetText(), "2:00");
   EXPECT_EQ(rows[1]->actionItemsText->GetText(), "2");
   EXPECT_EQ(rows[0]->dateText->GetText(), Extensions::ToShortDateString(now - Platform::TimeSpan(1, 5, 0)));
+
+  // Two hours on, a rebuilt list shows the running activity two hours longer; the ended one stays.
+  Platform::Time::SetWallClock(now + Platform::TimeSpan(2, 0, 0));
+  list->ResetDisplay();
+  list->Owner()->Parent()->SetActive(true);  // the host opens the list again
+  driver.Step();
+  Run(list->Initialize(appTask, nullptr, nullptr));
+  driver.Step();
+  rows = LiveRows(list);
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_THAT(rows[0]->durationText->GetText(), testing::AnyOf("3:05", "3:06"));
+  EXPECT_EQ(rows[1]->durationText->GetText(), "2:00");
 
   ASSERT_TRUE(rows[1]->GetComponent<Platform::Button>()->Click());
   Settle();
