@@ -441,15 +441,27 @@ TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
   EXPECT_EQ(rows[0]->Item()->RowID(), running->RowID());
   EXPECT_EQ(rows[0]->nameText->GetText(), "Role 0");
   EXPECT_EQ(rows[1]->nameText->GetText(), "Role 0");
-  // The clock moves on with the frames of the build: a minute may have passed.
-  EXPECT_THAT(rows[0]->durationText->GetText(), testing::AnyOf("1:05", "1:06"));
+  // The pinned clock moves on with the frames of the build: the running duration lies between
+  // the one at the pinned time and the one at the clock's time now.
+  const auto minutesOf = [](const std::string& text) {
+    const auto colon = text.find(':');
+    return colon == std::string::npos ? -1 : std::stoi(text.substr(0, colon)) * 60 + std::stoi(text.substr(colon + 1));
+  };
+  const auto runningMinutes = [&](int atLeast, Platform::DateTime pinned) {
+    const int elapsed = static_cast<int>((Platform::Time::UtcNow() - pinned).TotalMinutes()) + 1;
+    const int shown = minutesOf(rows[0]->durationText->GetText());
+    EXPECT_GE(shown, atLeast) << rows[0]->durationText->GetText();
+    EXPECT_LE(shown, atLeast + elapsed) << rows[0]->durationText->GetText();
+  };
+  runningMinutes(65, now);
   EXPECT_EQ(rows[0]->statusText->GetText(), "In Progress");
   EXPECT_EQ(rows[1]->durationText->GetText(), "2:00");
   EXPECT_EQ(rows[1]->actionItemsText->GetText(), "2");
   EXPECT_EQ(rows[0]->dateText->GetText(), Extensions::ToShortDateString(now - Platform::TimeSpan(1, 5, 0)));
 
   // Two hours on, a rebuilt list shows the running activity two hours longer; the ended one stays.
-  Platform::Time::SetWallClock(now + Platform::TimeSpan(2, 0, 0));
+  const auto later = now + Platform::TimeSpan(2, 0, 0);
+  Platform::Time::SetWallClock(later);
   list->ResetDisplay();
   list->Owner()->Parent()->SetActive(true);  // the host opens the list again
   driver.Step();
@@ -457,7 +469,7 @@ TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
   driver.Step();
   rows = LiveRows(list);
   ASSERT_EQ(rows.size(), 2U);
-  EXPECT_THAT(rows[0]->durationText->GetText(), testing::AnyOf("3:05", "3:06"));
+  runningMinutes(3 * 60 + 5, later);
   EXPECT_EQ(rows[1]->durationText->GetText(), "2:00");
 
   ASSERT_TRUE(rows[1]->GetComponent<Platform::Button>()->Click());
