@@ -35,20 +35,15 @@ function(kelvora_library name)
   endif()
 endfunction()
 
-# kelvora_test(<name> SOURCES <files...> [DEPS <targets...>] [LABELS <labels...>] [LEAKS_UNCHECKED])
-# One GoogleTest program; its cases are discovered when ctest runs. LEAKS_UNCHECKED: the address
-# sanitizer run does not check this program for leaks (the project-work rows still keep a cycle
-# of references; to be removed, then this option with it).
+# kelvora_test(<name> SOURCES <files...> [DEPS <targets...>] [LABELS <labels...>])
+# One GoogleTest program; its cases are discovered when ctest runs.
 function(kelvora_test name)
-  cmake_parse_arguments(ARG "LEAKS_UNCHECKED" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kelvora_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   set(properties TIMEOUT 120)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
-  endif()
-  if(ARG_LEAKS_UNCHECKED AND KELVORA_SANITIZE MATCHES "address")
-    list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -53,6 +53,13 @@ class ReorderableProjectItemScript final : public Platform::Component {
  protected:
   void Awake() override;
   void OnDisable() override;
+  // The reorderable list holds the content that holds this row: dropped with the row, or the
+  // destroyed tree would keep itself alive.
+  void OnDestroy() override {
+    reorderableList.reset();
+    dragHandle.reset();
+    display.reset();
+  }
   void RemapReferences(const Platform::ReferenceMap& map) override {
     Platform::Component::RemapReferences(map);
     map.Remap(reorderableList, dragHandle);

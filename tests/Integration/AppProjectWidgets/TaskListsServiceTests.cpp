@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.App/UI/LW/Base/ItemTemplates.h"
+#include "Kelvora.App/UI/LW/Base/TaskItemScript.h"
 #include "Kelvora.App/UI/LW/TaskListTemplates.h"
 #include "Kelvora.App/UI/Popups/DocumentPopupScript.h"
 #include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
@@ -18,7 +22,9 @@
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbProjectDocs.h"
+#include "Platform/Engine/CopyOf.h"
 #include "Platform/Engine/Time.h"
+#include "Platform/Engine/UI/Image.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
 
 namespace Kelvora::App::Testing {
@@ -35,6 +41,29 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
+
+// The task family on a deliverable's tasks, as the deliverable screen lists them.
+class DeliverableTaskRow final
+    : public UI::LW::Base::TaskItemScript<Client::Tables::DbProjectDeliverables, DeliverableTaskRow> {
+ public:
+  DeliverableTaskRow() = default;
+  DeliverableTaskRow(const DeliverableTaskRow&) = default;
+  Platform::Task<> Initialize(ParentPtr deliverable, FieldPtr infoField, RefreshAction refreshDisplay) override {
+    auto tasks = co_await deliverable->ProjectTasksList()->TypedGetActive();
+    co_await TaskItemScript::Initialize(std::move(deliverable), std::move(infoField), std::move(refreshDisplay),
+                                        std::move(tasks));
+  }
+  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
+    return Platform::CopyOf<DeliverableTaskRow>(*this);
+  }
+
+ protected:
+  using TaskItemScript::Initialize;
+  Platform::Task<> Initialize(ScriptPtr, RefreshAction) override {
+    ShowTask();
+    co_return;
+  }
+};
 
 class TaskLists : public ProjectWorldTest {
  protected:
@@ -67,10 +96,13 @@ class TaskLists : public ProjectWorldTest {
   std::shared_ptr<DbProjectTasks> WriterTask(int index) {
     return Client::ServiceTesting::Wait(deliverables[0]->ProjectTasksList()->TypedGetActive())[index];
   }
-  // The app client's live task of the writer's task.
+  // The app client's live task of the writer's task. Its project and deliverables are kept, as
+  // the task screen keeps them: a task refers to its deliverable weakly, and the deliverable's
+  // unions of its tasks' lists follow the tasks only while that row lives.
   std::shared_ptr<DbProjectTasks> AppTask(const std::shared_ptr<DbProjectTasks>& of) {
-    const auto appProject = AppProject();
-    for (const auto& d : Run(appProject->ProjectDeliverablesList()->TypedGetActive()))
+    appProject_ = AppProject();
+    appDeliverables_ = Run(appProject_->ProjectDeliverablesList()->TypedGetActive());
+    for (const auto& d : appDeliverables_)
       for (const auto& t : Run(d->ProjectTasksList()->TypedGetActive()))
         if (t->RowID() == of->RowID()) return t;
     ADD_FAILURE() << "no task " << of->RowID();
@@ -109,6 +141,10 @@ class TaskLists : public ProjectWorldTest {
     Client::ServiceTesting::Wait(who.role->MemberTasksList()->Add(row));
     task->ResponsibleMRIDList()->Add(who.role->MemberRoleID());
   }
+
+ private:
+  std::shared_ptr<DbProjectMaster> appProject_;
+  std::vector<std::shared_ptr<DbProjectDeliverables>> appDeliverables_;
 };
 
 TEST_F(TaskLists, DocumentRowsOpenOnlyWebLinksCopyEditAndSkipAStaleLink) {
@@ -225,14 +261,12 @@ TEST_F(TaskLists, RemovingADocumentAsksFirstAndTakesEveryLinkOfItOutOfTheTaskOnl
   const auto read = Client::ServiceTesting::Wait(reader.GetRow<DbProjectTasks>(task->RowID(), false));
   EXPECT_THAT(read->DocList()->Snapshot(), ElementsAre(keep->RowID()));
   EXPECT_TRUE(Client::ServiceTesting::Wait(reader.GetRow<DbProjectDocs>(braces->RowID(), false))->IsActive());
+  const auto deliverable =
+      Client::ServiceTesting::Wait(reader.GetRow<DbProjectDeliverables>(deliverables[0]->RowID(), false));
+  EXPECT_THAT(deliverable->DocList()->Snapshot(), ElementsAre(keep->RowID()));
 }
 
 TEST_F(TaskLists, MemberRowsShowRolesInListOrderOpenTheProfileAndGuardRemoval) {
-  // Under the address sanitizer the member rows' teardown reaches a freed row in the database
-  // manager's destructor (a fault still open); the plain run keeps the case.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "member rows' teardown fault under the address sanitizer";
-#endif
   // The owner joins with three roles, one retired; the member is responsible for two tasks.
   auto joined = Client::DbRow::Create<DbProjectMembers>(S::Active);
   joined->SetMemberRoleID(owner.role->MemberRoleID());
@@ -268,14 +302,14 @@ TEST_F(TaskLists, MemberRowsShowRolesInListOrderOpenTheProfileAndGuardRemoval) {
   EXPECT_TRUE(rows[0]->deleteButton->Interactable());
   EXPECT_FALSE(rows[1]->deleteButton->Interactable());
 
+  ASSERT_TRUE(rows[1]->GetComponent<Platform::Button>()->Click());
+  Settle();
+  ASSERT_FALSE(LWOpened().empty());
+  EXPECT_EQ(LWOpened().back().screen, ScreenName::LWProjectMemberProfile);
+  ASSERT_EQ(LWOpened().back().args.Count(), 3);
 }
 
 TEST_F(TaskLists, RemovingAMemberReleasesItFromThisTaskOnly) {
-  // Under the address sanitizer the member rows' teardown reaches a freed row in the database
-  // manager's destructor (a fault still open); the plain run keeps the case.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "member rows' teardown fault under the address sanitizer";
-#endif
   auto task = WriterTask(0);
   auto other = WriterTask(1);
   AssignWriter(member, task);
@@ -306,6 +340,68 @@ TEST_F(TaskLists, RemovingAMemberReleasesItFromThisTaskOnly) {
   for (const auto& row : tasks) EXPECT_EQ(row->IsActive(), row->TaskID() == other->RowID()) << row->TaskID();
   const auto read = Client::ServiceTesting::Wait(reader.GetRow<DbProjectTasks>(task->RowID(), false));
   EXPECT_THAT(read->ResponsibleMRIDList()->Snapshot(), IsEmpty());
+  // The deliverable keeps the member while its other task holds it.
+  const auto deliverable =
+      Client::ServiceTesting::Wait(reader.GetRow<DbProjectDeliverables>(deliverables[0]->RowID(), false));
+  EXPECT_THAT(deliverable->ResponsibleMRIDList()->Snapshot(), ElementsAre(member.role->MemberRoleID()));
+}
+
+TEST_F(TaskLists, TaskRowsCountDoneItemsMarkTheCriticalPathTintTheTimedTaskAndOpenIt) {
+  using Client::Tables::ActionItem;
+  auto planned = WriterTask(0);
+  auto empty = WriterTask(1);
+  planned->ActionItemsList()->SetItems({ActionItem(0, "a", true), ActionItem(1, "b", false), ActionItem(2, "c", true),
+                                        ActionItem(3, "d", false), ActionItem(4, "e", true)});
+  planned->SetIsCriticalPath(true);
+  empty->ActionItemsList()->SetItems({});
+  // The owner is timing the second task.
+  auto timing = Client::DbRow::Create<DbMemberTasks>(S::Active);
+  timing->SetProjectID(project->RowID());
+  timing->SetDeliverableID(deliverables[0]->RowID());
+  timing->SetTaskID(empty->RowID());
+  timing->SetCurrentActivityID(77);
+  Client::ServiceTesting::Wait(owner.role->MemberTasksList()->Add(timing));
+  Flush();
+  SignInAs(owner);
+  ASSERT_NE(Run(projects->UpdateCurrentActivity()), nullptr);
+  AppTask(planned);  // holds the app's deliverables
+  const auto panel = UI::LW::Base::BuildListPanel("Tasks", Canvas());
+  auto list = UI::LW::Base::BuildItemRow<DeliverableTaskRow>("TaskRow", panel);
+  const auto object = list->Owner();
+  object->GetComponent<Platform::Button>()->SetTargetGraphic(object->GetComponent<Platform::Image>());
+  for (auto* text : {&list->completionText, &list->statusText, &list->criticalText})
+    *text = UI::AnchoredChild("text", object, {0, 0}, {0.1f, 1})->AddComponent<UI::KVText>();
+  const auto appDeliverable = Run(AppProject()->ProjectDeliverablesList()->TypedGetActive())[0];
+  Run(list->Initialize(appDeliverable, nullptr, nullptr));
+  driver.Step();
+  const auto rows = LiveRows(list);
+  ASSERT_EQ(rows.size(), 2U);
+  const auto background = [](const std::shared_ptr<DeliverableTaskRow>& row) {
+    return row->GetComponent<Platform::Image>()->GetColor();
+  };
+  struct Expected {
+    std::string name, completion, critical;
+    bool gold;
+  };
+  const Expected expected[] = {{"1. Plan 1", "3/5", "!", false}, {"2. Plan 2", "0/0", "", true}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(rows[i]->nameText->GetText(), expected[i].name);
+    EXPECT_EQ(rows[i]->completionText->GetText(), expected[i].completion);
+    EXPECT_EQ(rows[i]->criticalText->GetText(), expected[i].critical);
+    EXPECT_EQ(background(rows[i]) == Settings::GoldColor, expected[i].gold);
+  }
+  EXPECT_EQ(rows[0]->statusText->GetText(), "Active");
+
+  ASSERT_TRUE(rows[1]->GetComponent<Platform::Button>()->Click());
+  Settle();
+  ASSERT_FALSE(LWOpened().empty());
+  EXPECT_EQ(LWOpened().back().screen, ScreenName::LWTask);
+  const auto& shown = LWOpened().back().args;
+  ASSERT_EQ(shown.Count(), 3);
+  int taskOption = -1;
+  ASSERT_TRUE(shown[2].TryGet(taskOption));
+  EXPECT_EQ(taskOption, 1);
 }
 
 TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
@@ -329,19 +425,52 @@ TEST_F(TaskLists, ActivityIsNewestFirstByEndElseStartAndNamesItsMember) {
   SignInAs(owner);
   Platform::Time::SetWallClock(now);  // the frames of the sign-in moved it on
   auto list = UI::LW::BuildTaskActivityList(Canvas());
-  Run(list->Initialize(AppTask(task), nullptr, nullptr));
+  const auto appTask = AppTask(task);
+  const auto searchesBefore = transport->Searches().size();
+  Run(list->Initialize(appTask, nullptr, nullptr));
+  // The member of both activities is searched once, with its id listed once.
+  std::vector<std::string> memberSearches;
+  const auto searches = transport->Searches();
+  for (auto i = searchesBefore; i < searches.size(); ++i)
+    if (searches[i].find("mrm.memberRoleID") != std::string::npos) memberSearches.push_back(searches[i]);
+  ASSERT_EQ(memberSearches.size(), 1U);
+  EXPECT_THAT(memberSearches[0], HasSubstr("{" + std::to_string(member.role->MemberRoleID()) + "}"));
   driver.Step();
   auto rows = LiveRows(list);
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(rows[0]->Item()->RowID(), running->RowID());
   EXPECT_EQ(rows[0]->nameText->GetText(), "Role 0");
   EXPECT_EQ(rows[1]->nameText->GetText(), "Role 0");
-  // The clock moves on with the frames of the build: a minute may have passed.
-  EXPECT_THAT(rows[0]->durationText->GetText(), testing::AnyOf("1:05", "1:06"));
+  // The pinned clock moves on with the frames of the build: the running duration lies between
+  // the one at the pinned time and the one at the clock's time now.
+  const auto minutesOf = [](const std::string& text) {
+    const auto colon = text.find(':');
+    return colon == std::string::npos ? -1 : std::stoi(text.substr(0, colon)) * 60 + std::stoi(text.substr(colon + 1));
+  };
+  const auto runningMinutes = [&](int atLeast, Platform::DateTime pinned) {
+    const int elapsed = static_cast<int>((Platform::Time::UtcNow() - pinned).TotalMinutes()) + 1;
+    const int shown = minutesOf(rows[0]->durationText->GetText());
+    EXPECT_GE(shown, atLeast) << rows[0]->durationText->GetText();
+    EXPECT_LE(shown, atLeast + elapsed) << rows[0]->durationText->GetText();
+  };
+  runningMinutes(65, now);
   EXPECT_EQ(rows[0]->statusText->GetText(), "In Progress");
   EXPECT_EQ(rows[1]->durationText->GetText(), "2:00");
   EXPECT_EQ(rows[1]->actionItemsText->GetText(), "2");
   EXPECT_EQ(rows[0]->dateText->GetText(), Extensions::ToShortDateString(now - Platform::TimeSpan(1, 5, 0)));
+
+  // Two hours on, a rebuilt list shows the running activity two hours longer; the ended one stays.
+  const auto later = now + Platform::TimeSpan(2, 0, 0);
+  Platform::Time::SetWallClock(later);
+  list->ResetDisplay();
+  list->Owner()->Parent()->SetActive(true);  // the host opens the list again
+  driver.Step();
+  Run(list->Initialize(appTask, nullptr, nullptr));
+  driver.Step();
+  rows = LiveRows(list);
+  ASSERT_EQ(rows.size(), 2U);
+  runningMinutes(3 * 60 + 5, later);
+  EXPECT_EQ(rows[1]->durationText->GetText(), "2:00");
 
   ASSERT_TRUE(rows[1]->GetComponent<Platform::Button>()->Click());
   Settle();

@@ -93,7 +93,10 @@ class MemberItemScript
     if (statusText) statusText->SetText(TovixTools::Utils::ToStringSpaced(member->Status()));
     const auto client = AppManager::Database()->Client();
     const auto roleIDs = member->RoleIDList()->Snapshot();
-    auto roles = co_await Extensions::Select(roleIDs, [client](std::int64_t id) { return ListedRole(client, id); });
+    // Named before the await: g++ 12 releases the captures of a lambda written inside a co_await
+    // expression twice, which here dropped a reference to the client per row.
+    const auto loadRole = [client](std::int64_t id) { return ListedRole(client, id); };
+    auto roles = co_await Extensions::Select(roleIDs, loadRole);
     if (!self->Exists()) co_return false;
     std::string text;
     for (std::size_t i = 0; i < roleIDs.size(); ++i) {

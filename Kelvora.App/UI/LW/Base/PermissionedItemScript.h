@@ -50,6 +50,11 @@ class PermissionedItemScript : public ProjectItemScript<TParent, TItem, TScript>
     Base::RemapReferences(map);
     map.Remap(someHiddenRow);
   }
+  // The notice row is a sibling under the panel that holds this row.
+  void OnDestroy() override {
+    Base::OnDestroy();
+    someHiddenRow.reset();
+  }
 
   [[nodiscard]] Platform::Task<> Initialize(ParentPtr parent, FieldPtr infoField, RefreshAction refreshDisplay,
                                             std::vector<TItem> items) override {
@@ -71,7 +76,11 @@ class PermissionedItemScript : public ProjectItemScript<TParent, TItem, TScript>
       auto found = std::find_if(known.begin(), known.end(),
                                 [&](const Known& k) { return k.pid == pid && k.master == master; });
       if (found == known.end()) {
-        known.push_back({pid, master, co_await Extensions::GetPermissions(item)});
+        // Awaited into a local first: g++ 12 destroys the temporaries of a braced initializer
+        // that holds a co_await twice, which released the governing master once too often.
+        auto evaluating = Extensions::GetPermissions(item);
+        const auto evaluated = co_await std::move(evaluating);
+        known.push_back(Known{pid, master, evaluated});
         if (!self->Exists()) co_return;
         found = std::prev(known.end());
       }

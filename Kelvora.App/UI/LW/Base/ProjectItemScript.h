@@ -124,6 +124,14 @@ class ProjectItemScript : public Platform::Component, public IProjectItemScript 
     Platform::Component::RemapReferences(map);
     map.Remap(rowParent, field);
   }
+  // The engine leaves a destroyed tree's own references alone: rowParent holds the panel that
+  // holds this row, and the template's rows hold its siblings, so each is a cycle of owners
+  // that would keep the whole list alive. They are dropped here.
+  void OnDestroy() override {
+    rows->clear();
+    rowParent.reset();
+    field.reset();
+  }
 
   // Operation 2, the build, run on the template: one copy per item, in order, each filled by
   // operation 3 before the next is made; then the template is hidden.
