@@ -18,7 +18,9 @@
 // may use `this` after every wait.
 // A condition that captures a coroutine parameter by value is named before the co_await
 // (`const auto done = [p] { ... }; co_await WaitUntil(done);`): g++ 12 releases such a capture of
-// a lambda written inside the co_await expression once too often.
+// a lambda written inside the co_await expression once too often. For the same reason a result
+// is awaited into a local before it goes into a braced list (`auto r = co_await t; v.push_back({k, r});`,
+// never `v.push_back({k, co_await t})`): g++ 12 destroys the list's temporaries twice.
 //
 // Thread rule: main thread only; the engine resumes routines on the main thread only.
 // Ownership: the engine keeps a started routine's frame; the Routine value only carries it to
