@@ -128,6 +128,8 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
   std::vector<float> sizes{text.FontSize()};
   std::vector<std::string> colours;
   int bold = 0, italic = 0;
+  // The text's own font style underlies every tag.
+  const bool baseBold = IsBold(text.GetFontStyle()), baseItalic = IsItalic(text.GetFontStyle());
   bool styled = false;
   const std::string& source = text.GetText();
   for (std::size_t i = 0; i < source.size(); ++i) {
@@ -136,7 +138,7 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
     if (ReadLiteralSpan(source, at, literal)) {
       styled = true;
       for (const char c : literal)
-        pieces.push_back({c, bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back()});
+        pieces.push_back({c, baseBold || bold > 0, baseItalic || italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back()});
       i = at - 1;
       continue;
     }
@@ -183,7 +185,7 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
           }
           pictures.push_back(picture(std::string(name)));
           for (char c : TextLayout::SpriteCharacter)
-            pieces.push_back({c, bold > 0, italic > 0, sizes.back(),
+            pieces.push_back({c, baseBold || bold > 0, baseItalic || italic > 0, sizes.back(),
                               colours.empty() ? std::string() : colours.back(), static_cast<int>(pictures.size()) - 1});
         }
         i = end;
@@ -191,7 +193,7 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
       }
     }
     pieces.push_back(
-        {source[i], bold > 0, italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back(), -1});
+        {source[i], baseBold || bold > 0, baseItalic || italic > 0, sizes.back(), colours.empty() ? std::string() : colours.back(), -1});
   }
   if (!styled) return nullptr;
   nlohmann::json out = nlohmann::json::array();
@@ -335,6 +337,7 @@ nlohmann::json SceneSnapshot::Take() {
           e["fs"] = Round(text->FontSize() * scale);
           e["lh"] = Round(TextLayout::LineHeight(text->FontSize()) * text->LineSpacing() * scale);
           e["c"] = Css(text->GetColor());
+          e["fst"] = ToString(text->GetFontStyle());
           if (text->RichText() && text->GetText().find('<') != std::string::npos)
             if (auto runs = StyledLines(*text, e["t"], scale, picture); !runs.is_null()) e["r"] = std::move(runs);
           elements[IdOf(component, 'e')] = std::move(e);

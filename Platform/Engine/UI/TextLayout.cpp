@@ -162,8 +162,9 @@ std::vector<Run> ParseRuns(std::string_view text, const TextStyle& style) {
   std::vector<Run> runs;
   int bold = 0, italic = 0;
   std::vector<float> sizes{style.FontSize};
+  const bool baseBold = IsBold(style.Font), baseItalic = IsItalic(style.Font);
   auto current = [&]() -> Run& {
-    bool b = bold > 0, it = italic > 0;
+    bool b = baseBold || bold > 0, it = baseItalic || italic > 0;
     float size = sizes.back();
     if (runs.empty() || runs.back().bold != b || runs.back().italic != it || runs.back().size != size)
       runs.push_back(Run{{}, b, it, size});
