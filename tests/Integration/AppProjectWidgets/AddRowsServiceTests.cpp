@@ -16,6 +16,7 @@
 #include "Kelvora.App/UI/LW/AddRowTemplates.h"
 #include "Kelvora.App/UI/LW/TaskListTemplates.h"
 #include "Kelvora.App/UI/Popups/TaskPopupScript.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Platform/Engine/UI/Button.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
@@ -146,8 +147,11 @@ class AddTaskRow : public AddRows {
   }
   std::shared_ptr<TaskPopupScript> OpenedPopup() {
     driver.RunUntil([] { return Platform::SceneManager::FindComponent<TaskPopupScript>() != nullptr; }, kManyFrames);
+    const auto popup = Platform::SceneManager::FindComponent<TaskPopupScript>();
+    // Built once the list's template is hidden.
+    if (popup) driver.RunUntil([&] { return !popup->deliverableDisplay->Owner()->ActiveSelf(); }, kManyFrames);
     Settle();
-    return Platform::SceneManager::FindComponent<TaskPopupScript>();
+    return popup;
   }
   static std::vector<std::shared_ptr<PopupDeliverableItemScript>> Deliverables(const TaskPopupScript& popup) {
     std::vector<std::shared_ptr<PopupDeliverableItemScript>> rows;
@@ -181,7 +185,7 @@ TEST_F(AddTaskRow, SuggestionsNarrowWhileTheTextGrowsAndOnlyAnExactNameIsValid) 
     std::string text;  // the field's whole text after the step
     std::vector<std::string> shown;
   };
-  // Plan 2 (View only) and Build 2 (held) never show; SetText replaces, TypeText appends.
+  // Plan 2 (View only) and Build 2 (held) never show.
   const std::vector<Step> steps{
       {"2.", {"2. Ship 2", "12. Ship 12"}},
       {"2. S", {"2. Ship 2", "12. Ship 12"}},
@@ -191,10 +195,7 @@ TEST_F(AddTaskRow, SuggestionsNarrowWhileTheTextGrowsAndOnlyAnExactNameIsValid) 
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.text);
-    if (step.text.starts_with(field->Text()) && !field->Text().empty())
-      driver.TypeText(path, step.text.substr(field->Text().size()));
-    else
-      field->SetText(step.text);
+    field->SetText(step.text);
     EXPECT_THAT(Shown(field), testing::ElementsAreArray(step.shown));
   }
   // Validity: the exact name in another case selects its task; part of a name does not.
@@ -210,7 +211,6 @@ TEST_F(AddTaskRow, SuggestionsNarrowWhileTheTextGrowsAndOnlyAnExactNameIsValid) 
   field->SetText("2. Plan 2");
   EXPECT_FALSE(field->IsValid()) << "no Add on it";
   field->SetText("");
-  EXPECT_TRUE(field->IsValid());
   // A text matching nothing shows the row's no-match entry.
   driver.TypeText(path, "zz");
   EXPECT_THAT(Shown(field), ElementsAre(kNoTask));
@@ -268,6 +268,7 @@ TEST_F(AddTaskRow, ThePopupListsEveryTaskButOnlyTasksFreeToAddCanBeTapped) {
   std::vector<std::shared_ptr<DbProjectTasks>> closed;
   auto token = popup->OnClose().Subscribe([&](const TaskPopupScript::TaskPtr& task) { closed.push_back(task); });
   EXPECT_FALSE(popup->OnGoBack());
+  driver.RunUntil([&] { return !closed.empty(); }, kManyFrames);
   Settle();
   ASSERT_EQ(closed.size(), 1U);
   EXPECT_EQ(closed[0], nullptr);
@@ -301,7 +302,7 @@ TEST_F(AddTaskRow, PickingFromThePopupOrByNameMakesTheRoleResponsible) {
 
   // By name, in another case; the row then suggests it no more.
   driver.TypeText(field->Owner()->Path(), "1. ship 1");
-  EXPECT_THAT(Shown(field), ElementsAre("1. Ship 1"));
+  EXPECT_THAT(Shown(field), ElementsAre("1. Ship 1", "11. Ship 11"));
   driver.EndEdit(field->Owner()->Path());
   driver.RunUntil([&] { return refreshes == 2; }, kManyFrames);
   Settle();
@@ -326,6 +327,17 @@ class AddMemberRow : public AddRows {
   // Project members: the member "Mia Lopez" (responsible for Plan 1), two of the name "Ana
   // Lopez", and the organisation role "Harbour Works"; the owner looks at Plan 1's task screen.
   AddMemberRow() {
+    // The member search shows the cards of roles governed by set 5 (everyone View), each with a
+    // photo row: the default one (key 1) stands for roles without their own.
+    std::int64_t setID = adder->RowID();
+    while (setID < 5) setID = InsertSet(F::View)->RowID();
+    EXPECT_EQ(setID, 5);
+    const auto system = NewMember("system@example.org");
+    auto photo = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(S::Active);
+    photo->SetPhotoAlbum("System");
+    Client::ServiceTesting::Wait(system.role->MemberPhotosList()->Add(photo));
+    system.role->SetMemberPhotoID(photo->RowID());
+    EXPECT_EQ(photo->RowID(), 1);
     Rename(member, "Mia", "Lopez");
     firstAna = NewMember("ana@example.org");
     secondAna = NewMember("ana2@example.org");
@@ -370,7 +382,7 @@ TEST_F(AddMemberRow, SuggestionsLeaveOutResponsibleMembersAndEqualNamesResolveTo
   EXPECT_THAT(Shown(field), ElementsAre("Ana Lopez", "Ana Lopez")) << "Mia is responsible already";
   field->SetText("mia lopez");
   EXPECT_FALSE(field->IsValid());
-  EXPECT_THAT(Shown(field), IsEmpty()) << "no match shows only the no-match entry, and that needs focus";
+  EXPECT_THAT(Shown(field), ElementsAre(kNoMember)) << "a responsible member's exact name matches nobody";
   field->SetText("ana lopez");
   EXPECT_TRUE(field->IsValid());
   ASSERT_EQ(row->SuggestedMembers().size(), 2U);

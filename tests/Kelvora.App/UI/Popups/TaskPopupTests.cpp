@@ -42,6 +42,8 @@ class TaskPopup : public WidgetTest {
     database->client = std::make_shared<Client::KelvoraClient>("http://127.0.0.1:9");
     members->current = DbMemberRoleMaster::Create(*database->client, kViewer, S::Active);
     project = DbProjectMaster::Create(*database->client, S::Active);
+    project->ReadJson(nlohmann::json{{"rowID", 7000}});
+    project->OnDeserialization();
     project->SetMemberRoleID(kViewer);
     build = Deliverable("Build");
     free = Task(build, "Frame");
@@ -50,16 +52,29 @@ class TaskPopup : public WidgetTest {
     (void)Deliverable("Empty");
   }
   std::shared_ptr<DbProjectDeliverables> Deliverable(const std::string& name) {
-    auto row = Client::DbRow::Create<DbProjectDeliverables>(S::Active);
+    auto row = DbProjectDeliverables::Create(*database->client, S::Active);
+    row->ReadJson(nlohmann::json{{"rowID", ++nextID}});
+    row->OnDeserialization();
     row->SetName(name);
     Run(project->ProjectDeliverablesList()->Add(row));
+    Attach(row, project);
     return row;
   }
   std::shared_ptr<DbProjectTasks> Task(const std::shared_ptr<DbProjectDeliverables>& of, const std::string& name) {
-    auto row = Client::DbRow::Create<DbProjectTasks>(S::Active);
+    auto row = DbProjectTasks::Create(*database->client, S::Active);
+    row->ReadJson(nlohmann::json{{"rowID", ++nextID}});
+    row->OnDeserialization();
     row->SetName(name);
     Run(of->ProjectTasksList()->Add(row));
+    Attach(row, of);
     return row;
+  }
+  // A list that is not on a service leaves its rows unattached (and without keys): the rights
+  // come through the parent.
+  template <typename TChild, typename TParent>
+  static void Attach(const std::shared_ptr<TChild>& child, const std::shared_ptr<TParent>& parent) {
+    child->SetParentID(parent->RowID());
+    child->SetDbParent(parent);
   }
   template <typename T>
   T Run(Platform::Task<T> task) {
@@ -84,6 +99,7 @@ class TaskPopup : public WidgetTest {
     return rows;
   }
 
+  std::int64_t nextID = 7000;
   std::shared_ptr<DbProjectMaster> project;
   std::shared_ptr<DbProjectDeliverables> build;
   std::shared_ptr<DbProjectTasks> free, held;

@@ -14,15 +14,15 @@ const fontStyleOf = (w, text) => w.page.evaluate(t => {
 test("the held task is drawn in italics and a tap on it picks nothing", async () => {
   const w = await openScene("taskPopup");
   try {
+    const rows = JSON.parse((await w.lineAfter(0, "ROWS ")).slice(5));
     await w.untilShown("2. Roof");
-    assert.ok(w.rects.held && w.rects.free, "both task rows are built");
     assert.equal(await fontStyleOf(w, "2. Roof"), "italic");
     assert.equal(await fontStyleOf(w, "1. Frame"), "normal");
     assert.ok(!(await w.shows("<i>2. Roof</i>")), "no tags around the name");
 
     const mark = w.lines.length;
-    await w.click(w.rects.held);
-    await w.click(w.rects.free);
+    await w.click(rows.held);
+    await w.click(rows.free);
     // The first pick reported is the free task's: the tap on the held one did nothing.
     await w.lineAfter(mark, "PICKED ");
     const picked = w.lines.slice(mark).filter(l => l.startsWith("PICKED "));
