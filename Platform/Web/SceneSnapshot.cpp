@@ -128,11 +128,13 @@ nlohmann::json StyledLines(const Text& text, const std::string& lines, float sca
   std::vector<Piece> pieces;
   RichTextStyle style(text.FontSize());
   std::vector<std::string> colours;
+  // The text's own font style underlies every tag.
+  const bool baseBold = IsBold(text.GetFontStyle()), baseItalic = IsItalic(text.GetFontStyle());
   bool styled = false;
   auto add = [&](std::string_view bytes, int sprite) {
     for (const char c : bytes)
-      pieces.push_back({c, style.Bold(), style.Italic(), style.Size(), colours.empty() ? std::string() : colours.back(),
-                        sprite});
+      pieces.push_back({c, baseBold || style.Bold(), baseItalic || style.Italic(), style.Size(),
+                        colours.empty() ? std::string() : colours.back(), sprite});
   };
   const std::string& source = text.GetText();
   for (std::size_t i = 0; i < source.size();) {
@@ -299,6 +301,7 @@ nlohmann::json SceneSnapshot::Take() {
           e["fs"] = Round(text->FontSize() * scale);
           e["lh"] = Round(TextLayout::LineHeight(text->FontSize()) * text->LineSpacing() * scale);
           e["c"] = Css(text->GetColor());
+          e["fst"] = ToString(text->GetFontStyle());
           if (text->RichText() && text->GetText().find('<') != std::string::npos)
             if (auto runs = StyledLines(*text, e["t"], scale, picture); !runs.is_null()) e["r"] = std::move(runs);
           elements[IdOf(component, 'e')] = std::move(e);

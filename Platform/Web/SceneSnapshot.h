@@ -11,7 +11,8 @@
 // Element kinds ("k"): "box" (image and raw image: colour "c"; with a picture, its texture
 // "tex" as "id.version" and, for a sprite, the part of it shown "uv" [left, top, right, bottom]
 // as fractions from the top left), "text" (the engine's own lines "t" joined by "\n", font size
-// "fs", line height "lh", colour "c"; a rich text with styles also has "r": per line, runs
+// "fs", line height "lh", colour "c", the font style of the whole text "fst" ("Normal", "Bold",
+// "Italic", "BoldItalic"); a rich text with styles also has "r": per line, runs
 // [text, bold, italic, size, colour or null, picture or null]; an inline picture is a run of
 // its own whose text is TextLayout::SpriteCharacter and whose picture is its texture's
 // "id.version", "" while none is registered), "input" (value "v", focused "f", password "pw",

@@ -22,6 +22,8 @@
 #include "Kelvora.App/UI/Popups/PermissionsPopupScript.h"
 #include "Kelvora.App/UI/Popups/PhotoViewPopupScript.h"
 #include "Kelvora.App/UI/Popups/PickRolePopupScript.h"
+#include "Kelvora.App/UI/Popups/PopupDeliverableItemScript.h"
+#include "Kelvora.App/UI/Popups/PopupTaskItemScript.h"
 #include "Kelvora.App/UI/Popups/RoleDescPopupScript.h"
 #include "Kelvora.App/UI/Popups/TaskPopupScript.h"
 #include "Kelvora.App/UI/Popups/UploadPopupScript.h"
@@ -34,6 +36,8 @@
 #include "Platform/Engine/UI/CanvasGroup.h"
 #include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/LayoutElement.h"
+#include "Platform/Engine/UI/LayoutGroup.h"
 #include "Platform/Engine/UI/RawImage.h"
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
@@ -277,6 +281,58 @@ std::shared_ptr<GameObject> BuildMenuPopup() {
   return root;
 }
 
+// A column that sizes its children to their preferred heights and stretches them across.
+std::shared_ptr<GameObject> Column(const std::string& name, const std::shared_ptr<GameObject>& parent, float spacing) {
+  auto column = GameObject::Create(name, parent);
+  column->AddComponent<RectTransform>();
+  auto group = column->AddComponent<Platform::VerticalLayoutGroup>();
+  group->SetSpacing(spacing);
+  group->SetChildControlHeight(true);
+  group->SetChildControlWidth(true);
+  group->SetChildForceExpandHeight(false);
+  return column;
+}
+
+// The task picker: under the title, the "Deliverables" column with its template row
+// "PopupDeliverableItem" (a "Header" line with "nameText", "targetStartText", "statusText", and
+// the "Tasks" column holding the task template "PopupTaskItem": a button row with the
+// "assignedObj" marker, "nameText", "targetStartText", "statusText" and "criticalText").
+std::shared_ptr<GameObject> BuildTaskPopup() {
+  constexpr float kRowHeight = 44;
+  auto frame = TitledFrame("TaskPopup");
+  auto list = AnchoredChild("Deliverables", frame.root, InPanel({0.02f, 0.02f}), InPanel({0.98f, 0.86f}));
+  auto group = list->AddComponent<Platform::VerticalLayoutGroup>();
+  group->SetSpacing(6);
+  group->SetChildControlHeight(true);
+  group->SetChildControlWidth(true);
+  group->SetChildForceExpandHeight(false);
+
+  auto deliverableRow = Column("PopupDeliverableItem", list, 2);
+  auto header = GameObject::Create("Header", deliverableRow);
+  header->AddComponent<RectTransform>();
+  header->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(kRowHeight);
+  auto deliverable = deliverableRow->AddComponent<PopupDeliverableItemScript>();
+  deliverable->nameText = TextChild("nameText", header, {0, 0}, {0.6f, 1}, kSmallTextSize);
+  deliverable->targetStartText = TextChild("targetStartText", header, {0.6f, 0}, {0.8f, 1}, kSmallTextSize);
+  deliverable->statusText = TextChild("statusText", header, {0.8f, 0}, {1, 1}, kSmallTextSize);
+
+  auto tasks = Column("Tasks", deliverableRow, 2);
+  auto taskRow = ImageChild("PopupTaskItem", tasks, {0, 0}, {1, 1}, Platform::Color{0.94f, 0.94f, 0.94f, 1});
+  const auto taskObject = taskRow->Owner();
+  taskObject->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(kRowHeight);
+  taskObject->AddComponent<Platform::Button>();
+  auto task = taskObject->AddComponent<PopupTaskItemScript>();
+  task->assignedObj = ImageChild("assignedObj", taskObject, {0, 0.2f}, {0.03f, 0.8f}, Palette::Accent)->Owner();
+  task->nameText = TextChild("nameText", taskObject, {0.05f, 0}, {0.6f, 1}, kSmallTextSize);
+  task->targetStartText = TextChild("targetStartText", taskObject, {0.6f, 0}, {0.78f, 1}, kSmallTextSize);
+  task->statusText = TextChild("statusText", taskObject, {0.78f, 0}, {0.95f, 1}, kSmallTextSize);
+  task->criticalText = TextChild("criticalText", taskObject, {0.95f, 0}, {1, 1}, kSmallTextSize);
+  deliverable->tasksDisplay = task;
+
+  AddScript<TaskPopupScript>(frame, deliverable);
+  return frame.root;
+}
+
 // The one-object template of a popup whose content its own subsystem adds: the root and the script.
 template <typename T>
 std::shared_ptr<GameObject> BuildBarePopup(const char* name) {
@@ -311,12 +367,12 @@ void RegisterContentPopupTemplates() {
       {"DocumentPopup", &BuildDocumentPopup},
       {"MenuPopup", &BuildMenuPopup},
       {"PhotoViewPopup", &BuildPhotoViewPopup},
+      {"TaskPopup", &BuildTaskPopup},
   };
   for (const auto& [name, build] : content) RegisterMissing(name, build);
   const std::pair<const char*, std::shared_ptr<GameObject> (*)(const char*)> templates[] = {
       {"PermissionsPopup", &BuildBarePopup<PermissionsPopupScript>},
       {"PickRolePopup", &BuildBarePopup<PickRolePopupScript>},
-      {"TaskPopup", &BuildBarePopup<TaskPopupScript>},
   };
   for (const auto& [name, build] : templates) RegisterMissing(name, [name, build] { return build(name); });
 }

@@ -17,11 +17,13 @@
 //   PhotoViewPopup      PhotoViewPopupScript      Close, Title, Feedback, Profile, Photo, Previous, Next
 //   MenuPopup           MenuPopupScript           Close, Update, Exit, LC, LW, AdminSpheres, Profile,
 //                                                 SignOut, About (with the app-wide field row "About")
+//   TaskPopup           TaskPopupScript           Close, Title, Feedback, Deliverables/
+//                                                 PopupDeliverableItem/{Header, Tasks/PopupTaskItem}
 //
 // (their fields are validated text fields over the app-wide rows named after them: "Short Desc",
 // "Long Desc", "Document Name", "Document Link"), and the one-object templates of the popups that
 // their own widgets fill in later (the root with its backdrop, and the script): PermissionsPopup,
-// PickRolePopup, TaskPopup.
+// PickRolePopup.
 //
 // Each root carries a RectTransform filling the screen, a Canvas, a GraphicRaycaster (so taps
 // reach it) and its script. Every popup but the notification first draws "Backdrop", a dimmed

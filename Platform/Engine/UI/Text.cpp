@@ -17,6 +17,15 @@ void Text::SetText(std::string text) {
   textChanged_.Raise(text_);
 }
 
+std::vector<RenderedCharacter> Text::Characters() const {
+  auto characters = RenderedCharacters(text_, richText_);
+  for (auto& c : characters) {
+    c.Bold = c.Bold || IsBold(fontStyle_);
+    c.Italic = c.Italic || IsItalic(fontStyle_);
+  }
+  return characters;
+}
+
 std::string Text::GetParsedText() const { return richText_ ? StripTags(text_) : text_; }
 
 const TextMeasurement& Text::Measure(float width) const {

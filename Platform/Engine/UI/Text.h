@@ -13,8 +13,11 @@
 // rectangle). Changing the text or a setting marks the layout.
 // With the overflow mode Truncate, the lines that do not fit the rectangle's height are not
 // shown (VisibleLines); IsTruncated tells whether any were cut.
+// The font style (SetFontStyle) is the face of the whole text, measured and drawn as such, with
+// no tags in the text; rich-text tags style parts of it on top.
 // Characters() lists the rendered characters with where each stands in the source (UTF-16
-// units) and its bold and italic flags; an inline picture ("<sprite…>") is one character.
+// units) and its bold and italic flags (the font style's included); an inline picture
+// ("<sprite…>") is one character.
 // Thread rule: main thread only. Ownership: a component of its object.
 #pragma once
 
@@ -60,6 +63,9 @@ class Text : public Graphic {
   [[nodiscard]] std::string GetParsedText() const;
   [[nodiscard]] float FontSize() const noexcept { return fontSize_; }
   void SetFontSize(float size) { SetLayoutValue(*this, fontSize_, size); }
+  // The face of the whole text (tags style parts of it on top).
+  [[nodiscard]] Platform::FontStyle GetFontStyle() const noexcept { return fontStyle_; }
+  void SetFontStyle(Platform::FontStyle style) { SetLayoutValue(*this, fontStyle_, style); }
   // A multiple of the font's line height.
   [[nodiscard]] float LineSpacing() const noexcept { return lineSpacing_; }
   void SetLineSpacing(float spacing) { SetLayoutValue(*this, lineSpacing_, spacing); }
@@ -79,7 +85,7 @@ class Text : public Graphic {
   [[nodiscard]] float PreferredWidth() const;
   // The text laid out in lines no wider than width (kept until the text or a setting changes).
   [[nodiscard]] const TextMeasurement& Measure(float width) const;
-  [[nodiscard]] TextStyle Style() const noexcept { return {fontSize_, lineSpacing_, richText_}; }
+  [[nodiscard]] TextStyle Style() const noexcept { return {fontSize_, lineSpacing_, richText_, fontStyle_}; }
 
   // Asks for the text to be measured and drawn again (after the images it names were loaded).
   void MarkChanged() {
@@ -102,13 +108,14 @@ class Text : public Graphic {
   // literal span's bytes are characters as typed; without, every code point is a character in
   // the regular style.
   [[nodiscard]] static std::vector<RenderedCharacter> RenderedCharacters(std::string_view text, bool richText);
-  [[nodiscard]] std::vector<RenderedCharacter> Characters() const { return RenderedCharacters(text_, richText_); }
+  [[nodiscard]] std::vector<RenderedCharacter> Characters() const;
 
  private:
   std::string text_;
   bool richText_ = true;
   float fontSize_ = 36;
   float lineSpacing_ = 1;
+  Platform::FontStyle fontStyle_ = Platform::FontStyle::Normal;
   TextOverflow overflow_ = TextOverflow::Overflow;
   std::optional<float> preferredHeight_;
   int changeCount_ = 0;

@@ -130,9 +130,11 @@ namespace {
 std::vector<Run> ParseRuns(std::string_view text, const TextStyle& style) {
   std::vector<Run> runs;
   RichTextStyle rich(style.FontSize);
+  const bool baseBold = IsBold(style.Font), baseItalic = IsItalic(style.Font);
   auto current = [&]() -> Run& {
-    const bool bold = style.RichText && rich.Bold(), italic = style.RichText && rich.Italic();
-    const float size = style.RichText ? rich.Size() : style.FontSize;
+    // The text's own face, with what its tags add (a plain text applies none).
+    const bool bold = baseBold || rich.Bold(), italic = baseItalic || rich.Italic();
+    const float size = rich.Size();
     if (runs.empty() || runs.back().bold != bold || runs.back().italic != italic || runs.back().size != size)
       runs.push_back(Run{{}, bold, italic, size});
     return runs.back();

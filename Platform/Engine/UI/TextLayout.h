@@ -1,5 +1,5 @@
 // TextLayout: measures a text the way the UI draws it, with the DejaVu Sans fonts shaped by
-// HarfBuzz and read by FreeType: rich-text styles, line breaks at word boundaries (anywhere
+// HarfBuzz and read by FreeType: the text's font style, rich-text styles, line breaks at word boundaries (anywhere
 // in a word longer than the line), explicit line breaks, font size and line spacing.
 //
 //   TextStyle style;  style.FontSize = 28;
@@ -26,13 +26,28 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Core/EnumNames.h"
+
 namespace Platform {
+
+// The face a whole text is drawn in; rich-text tags style parts of it on top ("<b>" in an
+// italic text is bold italic, "</i>" cannot make it upright).
+enum class FontStyle { Normal, Bold, Italic, BoldItalic };
+PLATFORM_ENUM_NAMES(FontStyle, Normal, Bold, Italic, BoldItalic)
+
+[[nodiscard]] constexpr bool IsBold(FontStyle style) noexcept {
+  return style == FontStyle::Bold || style == FontStyle::BoldItalic;
+}
+[[nodiscard]] constexpr bool IsItalic(FontStyle style) noexcept {
+  return style == FontStyle::Italic || style == FontStyle::BoldItalic;
+}
 
 struct TextStyle {
   float FontSize = 36;
   // A multiple of the font's own line height.
   float LineSpacing = 1;
   bool RichText = true;
+  FontStyle Font = FontStyle::Normal;
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 

@@ -204,6 +204,9 @@ function apply(id, changes) {
   if (p.k === "text") {
     drawText(e.node, p);
     s.color = p.c; s.fontSize = p.fs + "px"; s.lineHeight = p.lh + "px";
+    // The font style of the whole text; its styled runs may add to it.
+    s.fontWeight = p.fst === "Bold" || p.fst === "BoldItalic" ? "bold" : "";
+    s.fontStyle = p.fst === "Italic" || p.fst === "BoldItalic" ? "italic" : "";
     s.pointerEvents = "none";
   }
   if (p.k === "dropdown") {

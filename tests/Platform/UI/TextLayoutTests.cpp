@@ -108,6 +108,30 @@ TEST(TextLayout, RichTextTagsStyleTheTextAndTakeNoRoom) {
   EXPECT_NEAR(TextLayout::Measure("<b>m</b>", plain).Width, regular.Width("<b>m</b>", 20), 0.01);
 }
 
+TEST(TextLayout, TheFontStyleIsTheFaceOfTheWholeTextAndTagsAddToIt) {
+  FontAdvances regular, bold(true);
+  ASSERT_TRUE(regular.Loaded() && bold.Loaded());
+  TextStyle style = Size(20);
+  style.Font = FontStyle::Bold;
+  EXPECT_NEAR(TextLayout::Measure("mill shop", style).Width, bold.Width("mill shop", 20), 0.01);
+  EXPECT_NEAR(TextLayout::Measure("mill</b> shop", style).Width, bold.Width("mill shop", 20), 0.01)
+      << "a closing tag cannot undo the text's own style";
+  style.RichText = false;
+  EXPECT_NEAR(TextLayout::Measure("mill", style).Width, bold.Width("mill", 20), 0.01) << "also without rich text";
+
+  // A Text measures with its style, and its characters carry it.
+  Text text;
+  text.SetText("a<b>b</b>");
+  text.SetFontStyle(FontStyle::Italic);
+  EXPECT_EQ(text.Style().Font, FontStyle::Italic);
+  const auto characters = text.Characters();
+  ASSERT_EQ(characters.size(), 2U);
+  EXPECT_TRUE(characters[0].Italic && !characters[0].Bold);
+  EXPECT_TRUE(characters[1].Italic && characters[1].Bold);
+  text.SetFontStyle(FontStyle::Bold);
+  EXPECT_NEAR(text.PreferredWidth(), bold.Width("ab", 36), 0.01) << "measured again after the change";
+}
+
 TEST(TextLayout, ALiteralSpanShowsItsTagsAsTypedAndItsLengthEndsIt) {
   FontAdvances regular, bold(true);
   ASSERT_TRUE(regular.Loaded() && bold.Loaded());
