@@ -443,7 +443,6 @@ TEST_F(AddMemberRow, AddingAMemberWritesTheTaskAndItsMemberTaskRow) {
   Client::KelvoraClient reader{BaseUrl()};
   const auto deliverable = Client::ServiceTesting::Wait(reader.GetRow<DbProjectDeliverables>(deliverables[0]->RowID(), false));
   EXPECT_THAT(deliverable->ResponsibleMRIDList()->Snapshot(), Contains(id));
-#if !defined(__SANITIZE_ADDRESS__)  // the member rows' teardown fault under the address sanitizer
   // After the refresh the task's member list shows it.
   auto list = UI::LW::BuildTaskMemberList(Canvas());
   Run(list->Initialize(task, nullptr, [] {}));
@@ -452,7 +451,6 @@ TEST_F(AddMemberRow, AddingAMemberWritesTheTaskAndItsMemberTaskRow) {
   for (const auto& member : list->Rows())
     listed.push_back(std::static_pointer_cast<UI::LW::TaskMemberItemScript>(member)->Item()->MemberRoleID());
   EXPECT_THAT(listed, Contains(id));
-#endif
 }
 
 }  // namespace
