@@ -49,7 +49,8 @@ Platform::Task<> ActionItemScript::Initialize(ScriptPtr, RefreshAction refreshDi
       });
   }
   std::vector<std::shared_ptr<IPermissionedUI>> elements{self};
-  co_await Extensions::SetUIPermissions(task, std::move(elements));
+  auto permissions = Extensions::SetUIPermissions(task, std::move(elements));
+  co_await std::move(permissions);
 }
 
 void ActionItemScript::SetPermissions(Client::PermissionsFlags flags) {

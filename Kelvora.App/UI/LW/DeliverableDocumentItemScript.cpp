@@ -15,8 +15,12 @@ Platform::Task<> DeliverableDocumentItemScript::Initialize(ParentPtr deliverable
   const auto project = deliverable->DbParent();
   if (!project) throw Platform::InvalidOperationException("The deliverable is not under a project.");
   const auto self = shared_from_this();
-  auto docs = co_await UI::LW::Base::GetListedRows(project->ProjectDocsList(), deliverable->DocList()->Snapshot(),
-                                           Platform::Format("deliverable {0}", deliverable->RowID()));
+  // Named before the wait: g++ 12 releases temporaries of a co_await expression twice.
+  auto docsList = project->ProjectDocsList();
+  auto ids = deliverable->DocList()->Snapshot();
+  auto owner = Platform::Format("deliverable {0}", deliverable->RowID());
+  auto listed = UI::LW::Base::GetListedRows(std::move(docsList), std::move(ids), std::move(owner));
+  auto docs = co_await std::move(listed);
   if (!self->Exists()) co_return;
   co_await DocumentItemScript::Initialize(std::move(deliverable), std::move(infoField), std::move(refreshDisplay),
                                           std::move(docs));

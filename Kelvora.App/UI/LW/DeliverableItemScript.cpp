@@ -18,7 +18,8 @@ Platform::Task<> DeliverableItemScript::Initialize(ParentPtr project, FieldPtr i
   if (!project) throw Platform::ArgumentNullException("project");
   const auto self = shared_from_this();
   auto active = project->ProjectDeliverablesList()->TypedGetActive();
-  auto deliverables = co_await Extensions::Sort(std::move(active));
+  auto sorted = Extensions::Sort(std::move(active));
+  auto deliverables = co_await std::move(sorted);
   if (!self->Exists()) co_return;
   co_await PermissionedItemScript::Initialize(std::move(project), std::move(infoField), std::move(refreshDisplay),
                                               std::move(deliverables));

@@ -57,6 +57,7 @@ std::shared_ptr<DeliverableItemScript> BuildDeliverableList(const std::shared_pt
   row->statusText = Text("statusText", object, 0.72f, 0.98f);
   const auto host = BuildReorderableList(object);
   host->reorderableList->OnElementDropped().AddListener(row, &DeliverableItemScript::OnEndDrag);
+  row->someHiddenRow = Base::BuildSomeHiddenRow(panel);
   return row;
 }
 
@@ -73,6 +74,7 @@ std::shared_ptr<DeliverableTaskItemScript> BuildDeliverableTaskList(
   row->criticalText = Text("criticalText", object, 0.93f, 0.99f);
   const auto host = BuildReorderableList(object);
   host->reorderableList->OnElementDropped().AddListener(row, &DeliverableTaskItemScript::OnEndDrag);
+  row->someHiddenRow = Base::BuildSomeHiddenRow(panel);
   return row;
 }
 

@@ -11,7 +11,7 @@
 // its own button tinted through its background image; the member row "profileImage",
 // "nameText", "roleText", "statusText"; the document row "nameText", "openButton",
 // "copyButton", "editButton". The deliverable and task rows sit in a "reorderableList" whose
-// drops reach their OnEndDrag, each with its "dragHandle".
+// drops reach their OnEndDrag, each with its "dragHandle", and a "someHiddenRow" after it.
 // Thread rule: main thread only. Ownership: the trees belong to their parents.
 #pragma once
 

@@ -15,7 +15,8 @@ Platform::Task<> DeliverableTaskItemScript::Initialize(ParentPtr deliverable, Fi
   if (!deliverable) throw Platform::ArgumentNullException("deliverable");
   const auto self = shared_from_this();
   auto active = deliverable->ProjectTasksList()->TypedGetActive();
-  auto tasks = co_await Extensions::Sort(std::move(active));
+  auto sorted = Extensions::Sort(std::move(active));
+  auto tasks = co_await std::move(sorted);
   if (!self->Exists()) co_return;
   co_await TaskItemScript::Initialize(std::move(deliverable), std::move(infoField), std::move(refreshDisplay),
                                       std::move(tasks));
