@@ -71,8 +71,13 @@ class PermissionedItemScript : public ProjectItemScript<TParent, TItem, TScript>
     std::vector<TItem> kept;
     bool someHidden = false;
     for (auto& item : items) {
-      const auto [pid, master] = co_await Client::PermissionUtils::GetPermissionsInfo(*client, item);
+      // Every wait stands alone in its statement: g++ 12 releases the temporaries of an
+      // expression around a co_await twice (here the governing master, so the parent row).
+      auto infoTask = Client::PermissionUtils::GetPermissionsInfo(*client, item);
+      const auto info = co_await std::move(infoTask);
       if (!self->Exists()) co_return;
+      const auto pid = info.first;
+      const auto& master = info.second;
       auto found = std::find_if(known.begin(), known.end(),
                                 [&](const Known& k) { return k.pid == pid && k.master == master; });
       if (found == known.end()) {
@@ -80,8 +85,8 @@ class PermissionedItemScript : public ProjectItemScript<TParent, TItem, TScript>
         // that holds a co_await twice, which released the governing master once too often.
         auto evaluating = Extensions::GetPermissions(item);
         const auto evaluated = co_await std::move(evaluating);
-        known.push_back(Known{pid, master, evaluated});
         if (!self->Exists()) co_return;
+        known.push_back(Known{pid, master, evaluated});
         found = std::prev(known.end());
       }
       const auto flags = found->flags;
