@@ -254,24 +254,34 @@ TEST_F(SphereBars, OnSelectsTheSphereThenItsParentsAndOffDeselectsItsChildren) {
 
 // A registered role: each server step waits for the test's answer, so the order shows.
 TEST_F(SphereBars, AQuickOnOffRunsItsServerStepsOneAfterTheOther) {
+  spheres->children[11] = {spheres->rows[111]};
   client->Register(me);
   const auto bar = SubBar(11);
+  std::vector<std::pair<std::int64_t, bool>> reported;
+  const auto token = bar->OnChangeSphereInterest().Subscribe(
+      [&](std::int64_t id, bool active) { reported.emplace_back(id, active); });
   const auto toggle = bar->InterestedToggle();
   toggle->SetIsOn(true);
   toggle->SetIsOn(false);
   ASSERT_TRUE(transport->WaitForRequests(1));
-  Settle();
-  // Only the on's first step is out: the off waits for the on to finish.
-  EXPECT_EQ(transport->Count(), 1U);
   EXPECT_EQ(transport->Request(0).Path, "search");
+  transport->Answer(0, 200, "[]");
+  // The on's insert of the new row is held: the off has not started.
+  driver.RunUntil([&] { return transport->Count() >= 2; });
+  Settle();
+  EXPECT_TRUE(reported.empty());
+
   std::int64_t nextKey = 7000;
   transport->SetResponder([&nextKey](const Client::HttpRequest& request) -> std::optional<Client::HttpResponse> {
     if (request.Path == "search") return Client::HttpResponse{200, "[]"};
     if (request.Path == "search/count") return Client::HttpResponse{200, "0"};
     return Client::HttpResponse{200, request.FreshConnection ? std::to_string(nextKey++) : "0"};
   });
-  transport->Answer(0, 200, "[]");
-  driver.RunUntil([&] { return client->CurrentTasks() == 0 && Rows() == std::vector<std::string>{"11:NotInterested"}; });
+  for (std::size_t i = 1; i < transport->Count(); ++i)
+    transport->Answer(i, 200, transport->Request(i).FreshConnection ? std::to_string(nextKey++) : "0");
+  driver.RunUntil([&] { return !reported.empty(); });
+  EXPECT_THAT(reported, ElementsAre(std::pair<std::int64_t, bool>{111, false}));
+  driver.RunUntil([&] { return client->CurrentTasks() == 0; });
   EXPECT_THAT(Rows(), ElementsAre("11:NotInterested"));
   EXPECT_FALSE(toggle->IsOn());
   EXPECT_TRUE(Failures().empty());
