@@ -606,22 +606,25 @@ struct FakePhotoManager final : IPhotoManager, CallLog {
   std::map<std::string, Platform::Task<>> spriteLoads;  // a load the test completes (else done at once)
 };
 // Answers the rows it holds by id (any other id fails as the graph does), their colour as
-// white and no parents or children; the primary spheres and the graph are the test's.
+// white and no parents or children unless the test sets them, and a node without an icon for a
+// held row unless the test sets one; the primary spheres and the graph are the test's.
 struct FakeSphereManager final : ISphereManager {
   [[nodiscard]] SpherePtr Item(std::int64_t sphereID) const override {
     return Scripted(rows, sphereID, [sphereID] { return NotInDictionary(std::to_string(sphereID)); });
   }
   [[nodiscard]] std::shared_ptr<Data::SphereNode> GetNode(std::int64_t sphereID) const override {
-    (void)Item(sphereID);
-    throw Platform::NotSupportedException("The fake sphere manager has no graph nodes.");
+    auto row = Item(sphereID);
+    if (const auto node = nodes.find(sphereID); node != nodes.end()) return node->second;
+    return std::make_shared<Data::SphereNode>(std::move(row), sphereID);
   }
   [[nodiscard]] std::shared_ptr<Data::SphereGraph> GetGraph() const override { return graph; }
   [[nodiscard]] Platform::Color GetColor(std::int64_t sphereID) override {
     (void)Item(sphereID);
-    return Platform::Color::White();
+    const auto color = colors.find(sphereID);
+    return color == colors.end() ? Platform::Color::White() : color->second;
   }
-  [[nodiscard]] SphereList GetParentSpheres(std::int64_t) const override { return {}; }
-  [[nodiscard]] SphereList GetChildSpheres(std::int64_t) const override { return {}; }
+  [[nodiscard]] SphereList GetParentSpheres(std::int64_t sphereID) const override { return Listed(parents, sphereID); }
+  [[nodiscard]] SphereList GetChildSpheres(std::int64_t sphereID) const override { return Listed(children, sphereID); }
   [[nodiscard]] int IndexOf(std::int64_t sphereID) const override {
     for (std::size_t i = 0; i < primary.size(); ++i)
       if (primary[i]->RowID() == sphereID) return static_cast<int>(i);
@@ -633,6 +636,16 @@ struct FakeSphereManager final : ISphereManager {
   std::map<std::int64_t, SpherePtr> rows;
   SphereList primary;
   std::shared_ptr<Data::SphereGraph> graph;
+  std::map<std::int64_t, Platform::Color> colors;
+  std::map<std::int64_t, SphereList> parents;   // in the order GetParentSpheres answers
+  std::map<std::int64_t, SphereList> children;  // in the order GetChildSpheres answers
+  std::map<std::int64_t, std::shared_ptr<Data::SphereNode>> nodes;
+
+ private:
+  static SphereList Listed(const std::map<std::int64_t, SphereList>& lists, std::int64_t sphereID) {
+    const auto found = lists.find(sphereID);
+    return found == lists.end() ? SphereList{} : found->second;
+  }
 };
 // The current activity task and the activity it answers (null: none), every read counted; the
 // catalogue roles and projects as the test puts them in; every other call recorded
