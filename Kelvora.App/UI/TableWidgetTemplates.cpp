@@ -5,6 +5,7 @@
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
 #include "Kelvora.App/UI/KVText.h"
+#include "Platform/Engine/UI/ContentSizeFitter.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/LayoutElement.h"
 #include "Platform/Engine/UI/LayoutGroup.h"
@@ -52,6 +53,9 @@ TovixTools::Widgets::MultiSelectDropdown::Fields BuildMultiRowDropdownTree(const
   column->SetChildControlWidth(true);
   column->SetChildControlHeight(true);
   column->SetChildForceExpandHeight(false);
+  // The content grows with its rows: held at the view's top with no height of its own, the
+  // column would squeeze every row to nothing and no tap could reach one.
+  content->AddComponent<Platform::ContentSizeFitter>()->SetVerticalFit(Platform::FitMode::PreferredSize);
   auto scroll = view->AddComponent<Platform::ScrollRect>();
   scroll->SetContent(fields.dropdownContent);
 

@@ -55,6 +55,7 @@
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Engine/UI/Image.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
 
 namespace Kelvora::App::Testing {
@@ -559,7 +560,8 @@ struct FakeMemberManager final : IMemberManager, CallLog {
 };
 
 // Records each photo asked for (its path and image) and answers at once (unless holdLoads): a
-// sprite the test put under the path (else none), the row's storage path for a save, `picked` for a pick.
+// sprite the test put under the path (else none; shown in the image asked with), the row's
+// storage path for a save, `picked` for a pick.
 struct FakePhotoManager final : IPhotoManager, CallLog {
   Platform::Task<SpritePtr> GetPhoto(std::string photoPath) override {
     if (photoPath.empty()) throw Platform::ArgumentNullException("photoPath");
@@ -569,6 +571,8 @@ struct FakePhotoManager final : IPhotoManager, CallLog {
     return Platform::Task<SpritePtr>::FromResult(found == sprites.end() ? nullptr : found->second);
   }
   Platform::Task<> GetPhoto(const std::string& photoPath, std::shared_ptr<Platform::Image> image) override {
+    // A sprite put under the path is shown at once, as a finished download would show it.
+    if (const auto found = sprites.find(photoPath); found != sprites.end() && image) image->SetSprite(found->second);
     requests.emplace_back(photoPath, std::move(image));
     return Platform::Task<>::CompletedTask();
   }

@@ -12,6 +12,7 @@
 
 #include "Kelvora.App/Data/PhotoType.h"
 #include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/LW/ListTemplates.h"
 #include "Kelvora.App/UI/LW/PhotoItemScript.h"
 #include "Kelvora.App/UI/LW/ProjectViewScript.h"
@@ -23,6 +24,7 @@
 #include "Kelvora.Client/Tables/DbProjectPhotos.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Platform/Engine/UI/ReorderableList.h"
+#include "Platform/Media/Texture.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
 #include "tests/Kelvora.App/AppTestSupport.h"
@@ -46,6 +48,7 @@ using UI::LW::ProjectViewScript;
 
 class PhotoTiles : public ProjectWorldTest {
  protected:
+  explicit PhotoTiles(bool fakePhotos = true) : ProjectWorldTest(fakePhotos) {}
   static std::shared_ptr<Platform::GameObject> Canvas() {
     return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
   }
@@ -234,6 +237,51 @@ TEST_F(PhotoTiles, NeedPhotosCannotBeDraggedAndSendNothing) {
   driver.RunUntilIdle();
   EXPECT_EQ(tiles->rowParent->GetChild(0), firstTile);
   EXPECT_EQ(transport->Requests().size(), requests);
+}
+
+// The real photo manager over the fake store, seeded with small JPEGs under the photos' paths.
+class StoredPhotoTiles : public PhotoTiles {
+ protected:
+  StoredPhotoTiles() : PhotoTiles(/*fakePhotos=*/false) {}
+  void Seed(const std::shared_ptr<DbMemberPhotos>& photo) {
+    Platform::Texture texture(8, 8);
+    texture.SetPixels32(std::vector<Platform::Color32>(64, Platform::Color32{40, 90, 160, 255}));
+    const auto bytes = texture.EncodeToJPG();
+    photoStore->Put(Settings::S3PhotoBucket(), PathOf(photo), std::string(bytes.begin(), bytes.end()));
+  }
+};
+
+TEST_F(StoredPhotoTiles, ATileWhoseDownloadFailsKeepsItsImageAndTheOthersShowTheirPictures) {
+  const auto a = NewPhoto(owner.role), b = NewPhoto(member.role);
+  Attach(owner, a);
+  Attach(member, b);
+  Flush();
+  Seed(a);  // b's picture is missing from the store: its download fails
+  SignInAs(stranger);
+  LogRecorder log;
+
+  const auto tiles = BuildTiles(AppProject()->ProjectPhotosList());
+  std::vector<std::shared_ptr<PhotoItemScript>> shown;
+  for (const auto& child : tiles->rowParent->Children())
+    if (const auto tile = child->GetComponent<PhotoItemScript>(); tile && child != tiles->Owner()) shown.push_back(tile);
+  ASSERT_EQ(shown.size(), 2U) << "a failing download does not take its tile away";
+  const auto failed = [&] {
+    for (const auto& line : log.Warnings())
+      if (line.find(PathOf(b)) != std::string::npos) return true;
+    return false;
+  };
+  driver.RunUntil([&] { return shown[0]->photoImage->GetSprite() != nullptr && failed(); }, kManyFrames);
+  const auto& picture = shown[0]->photoImage->GetSprite();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetTexture()->Width(), 8) << "the stored JPEG";
+  EXPECT_EQ(shown[1]->photoImage->GetSprite(), nullptr) << "the failed tile keeps the image it had";
+  EXPECT_TRUE(failed()) << "the failed download is named in a warning";
+  EXPECT_EQ(Platform::SceneManager::FindComponent<UI::Popups::PhotoViewPopupScript>(), nullptr);
+
+  // A tap on it still opens the viewer on its own photo.
+  const auto viewer = Tap(tiles, 1);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->CurrentIndex(), 1);
 }
 
 class ProjectCard : public PhotoTiles {

@@ -60,7 +60,8 @@ class ProjectWorldTest : public SignInTest {
   using F = Client::PermissionsFlags;
   using S = Client::DbStatusMasterKeys;
 
-  ProjectWorldTest() : SignInTest(true, /*fakePhotos=*/true) {
+  // fakePhotos false: the real photo manager over the fake store (photoStore).
+  explicit ProjectWorldTest(bool fakePhotos = true) : SignInTest(true, fakePhotos) {
     for (int screen = static_cast<int>(ScreenName::LWHome); screen <= static_cast<int>(ScreenName::LWProjectNeed);
          ++screen) {
       const auto name = static_cast<ScreenName>(screen);

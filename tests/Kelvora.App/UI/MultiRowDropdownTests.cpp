@@ -17,6 +17,8 @@
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Engine/Object.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/GraphicRaycaster.h"
+#include "tests/Kelvora.App/UI/TapSupport.h"
 #include "tests/Kelvora.App/UI/WidgetTest.h"
 #include "tests/Kelvora.Client/Client/FakeTransport.h"
 
@@ -89,6 +91,23 @@ TEST_F(MultiRowDropdownTest, OptionsFollowTheRowsAndKeysReadBackInOptionOrder) {
   EXPECT_THAT(Texts(*dropdown), ElementsAre("Other"));
   EXPECT_THAT(dropdown->GetSelected(), IsEmpty());
   EXPECT_EQ(dropdown->CaptionText()->GetText(), "Choose");
+}
+
+TEST_F(MultiRowDropdownTest, TapsOpenTheListUnderTheCaptionAndTickTheTappedOption) {
+  canvas->AddComponent<Platform::GraphicRaycaster>();
+  const auto dropdown = Categories();
+  driver.Step();
+  EXPECT_TRUE(TapOn(driver, "Canvas/Categories"));
+  ASSERT_TRUE(dropdown->IsShown());
+  const auto row = dropdown->Options()[1]->Owner();
+  const auto caption = dropdown->Owner()->GetComponent<Platform::RectTransform>()->ScreenRect();
+  const auto rect = row->GetComponent<Platform::RectTransform>()->ScreenRect();
+  EXPECT_GT(rect.Height, 0) << "a row of the open list has a height to tap";
+  EXPECT_GE(rect.Y, caption.Y + caption.Height) << "the list hangs under the caption";
+  const auto hit = TapAt(driver, CentreOf(*row));
+  EXPECT_EQ(hit ? hit->Name() : "none", row->Name());
+  EXPECT_TRUE(dropdown->Options()[1]->Selected());
+  EXPECT_TRUE(dropdown->IsShown());
 }
 
 TEST_F(MultiRowDropdownTest, ARequiredDropdownIsValidExactlyWhileSomethingIsTicked) {
