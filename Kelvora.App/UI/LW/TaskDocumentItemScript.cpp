@@ -20,8 +20,11 @@ Platform::Task<> TaskDocumentItemScript::Initialize(ParentPtr task, FieldPtr inf
   const auto project = deliverable ? deliverable->DbParent() : nullptr;
   if (!project) throw Platform::InvalidOperationException("The task is not under a project.");
   const auto self = std::static_pointer_cast<TaskDocumentItemScript>(shared_from_this());
-  auto docs = co_await UI::LW::Base::GetListedRows(project->ProjectDocsList(), task->DocList()->Snapshot(),
-                                           Platform::Format("task {0}", task->RowID()));
+  // The read is made before the await: this compiler may destroy the temporaries of an awaited
+  // expression that throws twice.
+  auto reading = UI::LW::Base::GetListedRows(project->ProjectDocsList(), task->DocList()->Snapshot(),
+                                             Platform::Format("task {0}", task->RowID()));
+  auto docs = co_await std::move(reading);
   if (!self->Exists()) co_return;
   co_await DocumentItemScript::Initialize(std::move(task), std::move(infoField), std::move(refreshDisplay),
                                           std::move(docs));

@@ -250,11 +250,6 @@ TEST_F(DeliverableLists, ADropPastAHiddenRowLandsWhereItWasPut) {
 }
 
 TEST_F(DeliverableLists, MembersAreTheResponsibleActiveProjectMembersOnly) {
-  // Under the address sanitizer the member rows' teardown reaches a freed row in the database
-  // manager's destructor (a fault still open); the plain run keeps the case.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "member rows' teardown fault under the address sanitizer";
-#endif
   SignInOnTaskScreen(owner);
   const auto appPlan = AppDeliverable(deliverables[0]);
   struct Case {
