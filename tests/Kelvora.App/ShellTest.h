@@ -225,6 +225,7 @@ struct FakeDatabaseManager final : IDatabaseManager {
   }
 
   RowTask<Client::Tables::DbHashtagMaster> GetHashtagOrDefault(std::string hashtag) override {
+    if (const auto held = heldHashtags.find(Lower(hashtag)); held != heldHashtags.end()) return held->second;
     const auto found = hashtags.find(Lower(hashtag));
     return RowTask<Client::Tables::DbHashtagMaster>::FromResult(found == hashtags.end() ? nullptr : found->second);
   }
@@ -272,6 +273,8 @@ struct FakeDatabaseManager final : IDatabaseManager {
   std::vector<std::shared_ptr<Client::Tables::DbESRBMaster>> ratings;
   std::vector<std::shared_ptr<Client::Tables::DbRelationReputationCategories>> categories;
   std::map<std::string, std::shared_ptr<Client::Tables::DbHashtagMaster>> hashtags;  // by lower-cased name
+  // Lookups of these lower-cased names answer the test's task instead (GetHashtagOrDefault).
+  std::map<std::string, RowTask<Client::Tables::DbHashtagMaster>> heldHashtags;
   std::map<std::string, std::shared_ptr<Client::Tables::DbZipCodes>> zips;
   std::map<std::int64_t, std::shared_ptr<Client::Tables::DbPermissionsMaster>> permissions;
   std::vector<std::string> lookups;
@@ -606,7 +609,8 @@ struct FakePhotoManager final : IPhotoManager, CallLog {
   std::map<std::string, Platform::Task<>> spriteLoads;  // a load the test completes (else done at once)
 };
 // Answers the rows it holds by id (any other id fails as the graph does), their colour as
-// white and no parents or children; the primary spheres and the graph are the test's.
+// white, and the parents and children the test lists (none otherwise); the primary spheres and
+// the graph are the test's.
 struct FakeSphereManager final : ISphereManager {
   [[nodiscard]] SpherePtr Item(std::int64_t sphereID) const override {
     return Scripted(rows, sphereID, [sphereID] { return NotInDictionary(std::to_string(sphereID)); });
@@ -620,8 +624,14 @@ struct FakeSphereManager final : ISphereManager {
     (void)Item(sphereID);
     return Platform::Color::White();
   }
-  [[nodiscard]] SphereList GetParentSpheres(std::int64_t) const override { return {}; }
-  [[nodiscard]] SphereList GetChildSpheres(std::int64_t) const override { return {}; }
+  [[nodiscard]] SphereList GetParentSpheres(std::int64_t sphereID) const override {
+    const auto found = parents.find(sphereID);
+    return found == parents.end() ? SphereList{} : found->second;
+  }
+  [[nodiscard]] SphereList GetChildSpheres(std::int64_t sphereID) const override {
+    const auto found = children.find(sphereID);
+    return found == children.end() ? SphereList{} : found->second;
+  }
   [[nodiscard]] int IndexOf(std::int64_t sphereID) const override {
     for (std::size_t i = 0; i < primary.size(); ++i)
       if (primary[i]->RowID() == sphereID) return static_cast<int>(i);
@@ -631,6 +641,8 @@ struct FakeSphereManager final : ISphereManager {
   [[nodiscard]] const SphereList& PrimarySpheres() const override { return primary; }
 
   std::map<std::int64_t, SpherePtr> rows;
+  std::map<std::int64_t, SphereList> parents;
+  std::map<std::int64_t, SphereList> children;
   SphereList primary;
   std::shared_ptr<Data::SphereGraph> graph;
 };
