@@ -237,9 +237,7 @@ std::shared_ptr<ConnectionDataScript> BuildConnectionDataForm(const std::shared_
   const auto form = object->AddComponent<ConnectionDataScript>();
   if (parts == ConnectionFormParts::WithReason || parts == ConnectionFormParts::All)
     form->reasonDropdown = BuildPlaceholderDropdown("Reason", object, {0, 0.86f}, {1, 1}, "Choose a reason");
-  InputFieldOptions why;
-  why.lineType = Platform::LineType::MultiLineNewline;
-  form->whyConnectField = BuildInputField("WhyConnect", object, {0, 0.64f}, {1, 0.84f}, why);
+  form->whyConnectField = BuildInputField("WhyConnect", object, {0, 0.64f}, {1, 0.84f});
   if (parts == ConnectionFormParts::WithDetails || parts == ConnectionFormParts::All) {
     const auto details = AnchoredChild("AdditionalDetails", object, {0, 0.52f}, {1, 0.62f});
     const auto background = details->AddComponent<Platform::Image>();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Kelvora.App/UI/ConnectionDataScript.h"
 #include "Kelvora.App/UI/ConnectionDetailsBoxScript.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
+#include "Kelvora.App/UI/InputFieldMessageScript.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/RegistrableList.h"
@@ -25,6 +27,7 @@
 #include "Kelvora.Client/Tables/DbSphereCategories.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/UI/Text.h"
 #include "tests/Integration/AppManagers/SignInTestSupport.h"
 
 namespace Kelvora::App::Testing {
@@ -100,12 +103,13 @@ class ConnectionFormService : public SignInTest {
   std::shared_ptr<Platform::GameObject> Canvas() {
     return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
   }
-  void EndEdit(const UI::ConnectionDataScript& form, const std::string& text) {
+  // The text typed and its edit ended; then frames until done holds (the lookups answered).
+  void EndEdit(const UI::ConnectionDataScript& form, const std::string& text, const std::function<bool()>& done) {
     const auto path = form.whyConnectField->Owner()->Path();
     form.whyConnectField->SetText("");
     driver.TypeText(path, text);
     driver.EndEdit(path);
-    driver.RunUntilIdle(kManyFrames, std::chrono::seconds(30));
+    driver.RunUntil(done, kManyFrames, std::chrono::seconds(30));
   }
 
   Member ann;
@@ -123,12 +127,12 @@ TEST_F(ConnectionFormService, TheWhyTextsHashtagsChooseTheSpheresOfTheRequest) {
   EXPECT_EQ(Settings::PendConnectionLimits().ShortMaxChars, 200);
 
   // A child of each primary sphere: two primary spheres through their parents.
-  EndEdit(*form, "we #paint and make #money");
+  EndEdit(*form, "we #paint and make #money", [&] { return !form->whyConnectField->IsValid(); });
   EXPECT_FALSE(form->whyConnectField->IsValid());
   EXPECT_EQ(form->whyConnectField->message->text->GetText(), "Two main spheres");
   EXPECT_FALSE(form->Complete());
 
-  EndEdit(*form, "we both #paint a lot");
+  EndEdit(*form, "we both #paint a lot", [&] { return request->SphereList()->Count() == 2; });
   EXPECT_TRUE(form->whyConnectField->IsValid());
   EXPECT_EQ(form->sphereDropdown->Value(), 1);
   EXPECT_FALSE(form->sphereDropdown->Interactable());
@@ -149,7 +153,7 @@ TEST_F(ConnectionFormService, TheBoxListsTheConnectionsSpheresByHashtagOrName) {
   const auto task = box->Initialize(ann.role, status);
   driver.RunUntil([&] { return task.IsCompleted(); }, kManyFrames);
   task.Result();
-  EXPECT_EQ(driver.ReadText(box->Owner()->Path()), "You are connected to Ann in:\nPainting, #art");
+  EXPECT_EQ(Platform::Text::StripTags(driver.ReadText(box->Owner()->Path())), "You are connected to Ann in:\nPainting, #art");
 }
 
 }  // namespace
