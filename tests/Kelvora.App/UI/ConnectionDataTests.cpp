@@ -81,15 +81,16 @@ TEST_F(ConnectionData, HashtagsChooseAndLockTheSpheres) {
     driver.RunUntilIdle();
     EXPECT_EQ(connection->WhyConnect(), c.text);
     EXPECT_EQ(form->whyConnectField->IsValid(), c.valid);
-    if (c.valid)
+    if (c.valid) {
       EXPECT_NE(Shown(*form->whyConnectField), "Two main spheres");
-    else
+    } else {
       EXPECT_EQ(Shown(*form->whyConnectField), "Two main spheres");
+      EXPECT_FALSE(form->Complete());
+    }
     EXPECT_EQ(form->sphereDropdown->Value(), c.main);
     EXPECT_EQ(form->sphereDropdown->Interactable(), c.mainInteractable);
     EXPECT_EQ(form->subSphereDropdown->Interactable(), c.subInteractable);
     EXPECT_THAT(Stored(), ElementsAreArray(c.stored));
-    if (!c.valid) EXPECT_FALSE(form->Complete());
     Platform::Destroy(form->Owner());
     driver.Step();
   }
