@@ -13,6 +13,7 @@
 #include "Kelvora.App/UI/TableWidgetTemplates.h"
 #include "Kelvora.Client/RegistrableList.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
+#include "Platform/Core/Exceptions.h"
 #include "Platform/Engine/UI/Image.h"
 
 namespace Kelvora::App::UI {
@@ -20,6 +21,7 @@ namespace Kelvora::App::UI {
 using Client::Tables::DbSphereMaster;
 
 void SpheresPickerScript::Initialize(DataPtr data) {
+  if (!data) throw Platform::ArgumentNullException("data");
   data_ = std::move(data);
   complete_ = true;
   subSphereDropdown->SetInteractable(false);

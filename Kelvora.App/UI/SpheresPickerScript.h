@@ -49,7 +49,7 @@ class SpheresPickerScript : public Platform::Component {
   // (the completeness) after every recomputation.
   [[nodiscard]] Platform::Event<bool>& OnChanged() noexcept { return *onChanged_; }
 
-  // Binds the row and wires the controls; called once.
+  // Binds the row and wires the controls; called once. A null row throws ArgumentNullException.
   virtual void Initialize(DataPtr data);
   // Shows the row's current values in the controls.
   virtual void UpdateFieldsFromData();
