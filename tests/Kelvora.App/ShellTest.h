@@ -641,10 +641,10 @@ struct FakeSphereManager final : ISphereManager {
   [[nodiscard]] const SphereList& PrimarySpheres() const override { return primary; }
 
   std::map<std::int64_t, SpherePtr> rows;
-  std::map<std::int64_t, SphereList> parents;
-  std::map<std::int64_t, SphereList> children;
   SphereList primary;
   std::shared_ptr<Data::SphereGraph> graph;
+  std::map<std::int64_t, SphereList> parents;
+  std::map<std::int64_t, SphereList> children;
 };
 // The current activity task and the activity it answers (null: none), every read counted; the
 // catalogue roles and projects as the test puts them in; every other call recorded
