@@ -119,6 +119,12 @@ void KVInputField::SetMaxCharacters(int maxCharacters) {
   CallAfterAwake([this, maxCharacters] { SetCharacterLimit(std::max(0, maxCharacters)); });
 }
 
+void KVInputField::CallWhenLimitsSet(std::function<void()> action) {
+  // The row's own minimum is queued when the row arrives, behind the calls made before; queued
+  // once more from its place, the action runs after it.
+  CallAfterAwake([this, action = std::move(action)]() mutable { CallAfterAwake(std::move(action)); });
+}
+
 void KVInputField::SetReadOnly(bool value) {
   CallAfterAwake([this, value] { ApplyReadOnly(value); });
 }

@@ -76,6 +76,9 @@ class KVInputField : public TovixTools::Widgets::AsyncValidatedInputField, publi
   void SetMaxCharacters(int maxCharacters);
   // Deferred: read-only or editable (a field with an edit button is locked when made editable).
   void SetReadOnly(bool value);
+  // Deferred: runs the action once the row's own limits are on the field (its maximum and
+  // minimum, after every deferred call made so far); at once after the creation sequence.
+  void CallWhenLimitsSet(std::function<void()> action);
   // Without View the object is hidden; with it shown, and read-only without Edit.
   void SetPermissions(Client::PermissionsFlags permissions) override;
 

@@ -226,6 +226,7 @@ struct FakeDatabaseManager final : IDatabaseManager {
   }
 
   RowTask<Client::Tables::DbHashtagMaster> GetHashtagOrDefault(std::string hashtag) override {
+    if (const auto held = heldHashtags.find(Lower(hashtag)); held != heldHashtags.end()) return held->second;
     const auto found = hashtags.find(Lower(hashtag));
     return RowTask<Client::Tables::DbHashtagMaster>::FromResult(found == hashtags.end() ? nullptr : found->second);
   }
@@ -273,6 +274,8 @@ struct FakeDatabaseManager final : IDatabaseManager {
   std::vector<std::shared_ptr<Client::Tables::DbESRBMaster>> ratings;
   std::vector<std::shared_ptr<Client::Tables::DbRelationReputationCategories>> categories;
   std::map<std::string, std::shared_ptr<Client::Tables::DbHashtagMaster>> hashtags;  // by lower-cased name
+  // Lookups of these lower-cased names answer the test's task instead (GetHashtagOrDefault).
+  std::map<std::string, RowTask<Client::Tables::DbHashtagMaster>> heldHashtags;
   std::map<std::string, std::shared_ptr<Client::Tables::DbZipCodes>> zips;
   std::map<std::int64_t, std::shared_ptr<Client::Tables::DbPermissionsMaster>> permissions;
   std::vector<std::string> lookups;
