@@ -243,14 +243,14 @@ std::shared_ptr<GameObject> BuildRoleDescPopup() {
   return frame.root;
 }
 
-// The role picker: "Window" carries the app-wide row "Pick Role Window" (Value1 and Value2 are the
+// The role picker: "PickRoleWindow" carries the app-wide row "Pick Role Window" (Value1 and Value2 are the
 // two views' titles). "ExistingRoles" holds "Content", a column of copies of "RoleEntry" (a
 // button with its "Name" and the "Info" button); "NewRoleFields" is the new-role form (app-wide
 // rows "New Role Name", "Qualifications", "Short Desc", "Long Desc"; the drop-downs "Categories"
 // and "Spheres"; the "AddRole" button). Below them "NewRole" and "Back" switch the views.
 std::shared_ptr<GameObject> BuildPickRolePopup() {
   auto frame = TitledFrame("PickRolePopup");
-  auto window = AnchoredChild("Window", frame.root, InPanel({0, 0.88f}), InPanel({0, 0.88f}));
+  auto window = AnchoredChild("PickRoleWindow", frame.root, InPanel({0, 0.88f}), InPanel({0, 0.88f}));
   auto windowField = window->AddComponent<AppFieldScript>();
 
   auto existing = AnchoredChild("ExistingRoles", frame.root, InPanel({0.04f, 0.2f}), InPanel({0.96f, 0.86f}));

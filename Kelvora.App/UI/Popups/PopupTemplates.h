@@ -12,7 +12,7 @@
 //
 //   DescPopup           DescPopupScript           Close, Title, Feedback, ShortDesc, LongDesc, ExtraInfo
 //   RoleDescPopup       RoleDescPopupScript       as DescPopup, with Qualifications
-//   PickRolePopup       PickRolePopupScript       Close, Title, Feedback, Window, ExistingRoles/Content
+//   PickRolePopup       PickRolePopupScript       Close, Title, Feedback, PickRoleWindow, ExistingRoles/Content
 //                                                 (RoleEntry: Name, Info), NewRoleFields (NewRoleName,
 //                                                 Qualifications, ShortDesc, LongDesc, Categories,
 //                                                 Spheres, AddRole), NewRole, Back

@@ -110,8 +110,9 @@ class ConnectionRoles : public SignInTest {
     for (const auto& row : display->Roles()) driver.RunUntil([&] { return row->Field()->DbField() != nullptr; }, kManyFrames);
   }
   void Type(const std::shared_ptr<UI::RolesDisplayScript::RoleRowScript>& row, const std::string& text) {
+    // Character by character, as typing changes the text (the rows share their template's path).
     row->Field()->SetText("");
-    driver.TypeText(row->Field()->Owner()->Path(), text);
+    for (const char c : text) row->Field()->SetText(row->Field()->Text() + c);
   }
   // The row as another client reads it from the service, once the app's updates are done.
   std::shared_ptr<DbMemberConnections> Stored(std::int64_t key) {
@@ -248,7 +249,7 @@ TEST_F(ConnectionRoles, ARoleAddedFromThePickerIsInTheCatalogueAndSelected) {
   driver.RunUntil(
       [&] {
         picker = Platform::SceneManager::FindComponent<UI::Popups::PickRolePopupScript>();
-        return picker && picker->newRoleButton->IsInteractable();
+        return picker && !picker->Title().empty() && picker->newRoleButton->IsInteractable();
       },
       kManyFrames);
   EXPECT_EQ(picker->Entries().size(), 4U) << "the Group roles only";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Kelvora.App/UI/InputFieldMessageScript.h"
+#include "Kelvora.App/UI/InputSuggestionScript.h"
 #include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/Popups/PickRolePopupScript.h"
 #include "Kelvora.App/UI/Popups/RoleDescPopupScript.h"
@@ -88,8 +89,9 @@ class RolesDisplay : public WidgetTest {
     return row;
   }
   void Type(const std::shared_ptr<ListedRoles::RoleRowScript>& row, const std::string& text) {
+    // Character by character, as typing changes the text (the rows share their template's path).
     row->Field()->SetText("");
-    driver.TypeText(row->Field()->Owner()->Path(), text);
+    for (const char c : text) row->Field()->SetText(row->Field()->Text() + c);
   }
   static std::vector<std::string> Names(const std::vector<std::shared_ptr<DbRoleMaster>>& roles) {
     std::vector<std::string> names;
@@ -101,11 +103,11 @@ class RolesDisplay : public WidgetTest {
   template <typename T>
   T Wait(Platform::Task<T> task) {
     driver.RunUntil([&] { return task.IsCompleted(); });
-    return task.Get();
+    return task.Result();
   }
   void Wait(Platform::Task<> task) {
     driver.RunUntil([&] { return task.IsCompleted(); });
-    task.Get();
+    task.Result();
   }
 
   std::shared_ptr<ListedRoles> display;
@@ -152,7 +154,7 @@ TEST_F(RolesDisplay, ExtendingTheTextFiltersLocallyAndOtherTextSearchesAgain) {
   Type(row, "dev");
   EXPECT_EQ(projects->roleSearches, 1) << "no search under the minimum";
   EXPECT_THAT(Names(row->SuggestedRoles()), ElementsAre("Developer", "DevOps"));
-  driver.TypeText(row->Field()->Owner()->Path(), "e");
+  row->Field()->SetText(row->Field()->Text() + "e");
   EXPECT_EQ(projects->roleSearches, 1);
   EXPECT_THAT(Names(row->SuggestedRoles()), ElementsAre("Developer"));
   row->Field()->SetText("ops");
@@ -246,7 +248,7 @@ class RolePicker : public RolesDisplay {
     std::shared_ptr<PickRolePopupScript> picker;
     driver.RunUntil([&] {
       picker = Platform::SceneManager::FindComponent<PickRolePopupScript>();
-      return picker && picker->newRoleButton->IsInteractable();
+      return picker && !picker->Title().empty() && picker->newRoleButton->IsInteractable();
     });
     return picker;
   }
@@ -335,8 +337,10 @@ TEST_F(RolePicker, TheNewRoleFormStartsFromTheRowAndRefusesAnExistingName) {
   EXPECT_THAT(projects->Calls(), IsEmpty());
   EXPECT_TRUE(picker->Owner()) << "still open";
 
+  // A free name, tested again when the edit ends.
   form->nameField->SetText("Senior Dev");
-  driver.Step();
+  form->nameField->EndEditEvent().Raise("Senior Dev");
+  driver.RunUntil([&] { return form->addButton->IsInteractable(); });
   form->addButton->Click();
   driver.RunUntil([&] { return !picker->Owner(); });
   EXPECT_THAT(projects->Calls(), ElementsAre("AddRole:Senior Dev"));
@@ -359,8 +363,8 @@ TEST_F(RolePicker, TheRoleDescriptionShowsItsKeyAndTakesQualificationsOnlyInAdmi
     EXPECT_EQ(popup->qualificationsField->Text(), "Some");
     EXPECT_EQ(popup->qualificationsField->ReadOnly(), !admin);
     if (admin) {
-      driver.TypeText(popup->qualificationsField->Owner()->Path(), " more");
-      popup->qualificationsField->EndEditEvent().Raise(popup->qualificationsField->Text());
+      popup->qualificationsField->SetText("Some more");
+      popup->qualificationsField->EndEditEvent().Raise("Some more");
       EXPECT_EQ(role->Qualifications(), "Some more");
     }
     popup->Close();
