@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kBarHeight = 60;
 constexpr float kRowHeight = 80;
-constexpr float kTextSize = 28;
+constexpr float kTextSize = 20;
 
 std::shared_ptr<Platform::Button> ButtonChild(const std::string& name, const std::shared_ptr<Platform::GameObject>& parent,
                                               Platform::Vector2 anchorMin, Platform::Vector2 anchorMax,
@@ -63,7 +63,7 @@ void BuildRolesDisplayTree(const std::shared_ptr<Platform::GameObject>& object, 
   // The template stays asleep: only its copies look up their field rows.
   auto row = StackedChild("RoleTemplate", object, kRowHeight);
   row->SetActive(false);
-  auto field = BuildInputField("RoleName", row, {0, 0}, {0.64f, 1});
+  auto field = BuildInputField("RoleName", row, {0, 0}, {0.49f, 1});
   auto box = AnchoredChild("Suggestions", field->Owner(), {0, -3}, {1, 0});
   box->AddComponent<Platform::Image>()->SetColor(Palette::Paper);
   box->AddComponent<Platform::CanvasGroup>();
@@ -71,9 +71,9 @@ void BuildRolesDisplayTree(const std::shared_ptr<Platform::GameObject>& object, 
   auto suggestions = field->Owner()->AddComponent<InputSuggestionScript>();
   suggestions->suggestionBox = box;
   suggestions->suggestionTemplate = suggestion->Owner();
-  display.templatePickButton = ButtonChild("Pick", row, {0.65f, 0}, {0.76f, 1}, "Pick");
-  display.templateInfoButton = ButtonChild("Info", row, {0.77f, 0}, {0.88f, 1}, "Info");
-  display.templateDeleteButton = ButtonChild("Delete", row, {0.89f, 0}, {1, 1}, "Delete");
+  display.templatePickButton = ButtonChild("Pick", row, {0.5f, 0}, {0.66f, 1}, "Pick");
+  display.templateInfoButton = ButtonChild("Info", row, {0.67f, 0}, {0.83f, 1}, "Info");
+  display.templateDeleteButton = ButtonChild("Delete", row, {0.84f, 0}, {1, 1}, "Delete");
   display.roleTemplate = row;
 }
 
