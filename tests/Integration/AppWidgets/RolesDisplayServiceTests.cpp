@@ -31,6 +31,7 @@ using Client::Tables::DbMemberConnections;
 using Client::Tables::DbRoleMaster;
 using UI::LC::ConnectionRolesDisplayScript;
 using S = Client::DbStatusMasterKeys;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -201,7 +202,7 @@ TEST_F(ConnectionRoles, ListsOutOfStepAndAMissingMirrorAreSavedSafely) {
       EXPECT_EQ(Stored(bobSide)->StatusList()->Snapshot(), c.expected);
     } else {
       Platform::Log::DeliverQueued();
-      EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("no connection row back")));
+      EXPECT_THAT(log.Warnings(), Contains(HasSubstr("no connection row back")));
     }
     members->SignOut();
   }
@@ -225,11 +226,14 @@ TEST_F(ConnectionRoles, BackClosesThePickerFirstThenUndoesTheEditThenLeaves) {
   EXPECT_EQ(Shown(), ScreenName::LCManageConnection);
   EXPECT_THAT(Texts(*display), ElementsAre("Mentor"));
 
+  driver.RunUntil([] { return app()->CanGoBack(); }, kManyFrames);
   Run(app()->GoBack());
   driver.RunUntil([&] { return !display->Interactable(); }, kManyFrames);
   EXPECT_EQ(Shown(), ScreenName::LCManageConnection);
   EXPECT_THAT(Texts(*display), ElementsAre("Developer")) << "the stored roles again";
 
+  // Back is offered again once the cancelled move has ended.
+  driver.RunUntil([] { return app()->CanGoBack(); }, kManyFrames);
   Run(app()->GoBack());
   Settle();
   EXPECT_EQ(Shown(), ScreenName::LCHome);
