@@ -33,8 +33,8 @@ std::shared_ptr<Platform::Button> ButtonChild(const std::string& name, const std
 
 std::shared_ptr<Platform::GameObject> StackedChild(const std::string& name,
                                                    const std::shared_ptr<Platform::GameObject>& parent, float height) {
-  auto object = Platform::GameObject::Create(name, parent);
-  object->AddComponent<Platform::RectTransform>();
+  // Filling the parent until the column places it, so the hidden template keeps a real size.
+  auto object = AnchoredChild(name, parent, {0, 0}, {1, 1});
   object->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(height);
   return object;
 }
