@@ -27,6 +27,7 @@
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/Popup/PopupManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/Shell/Utilities.h"
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.Client/IDbPendConnection.h"
 #include "Kelvora.Client/KelvoraClient.h"
@@ -287,6 +288,23 @@ struct FakeDatabaseManager final : IDatabaseManager {
     for (const char* name : {"Short Desc", "Long Desc", "Document Name", "Document Link", "About"})
       rows["App/" + std::string(name)] = RowTask<Client::Tables::DbFieldMaster>::FromResult(
           FieldRow({{"rowID", ++rowID}, {"name", name}, {"maxCharacters", 400}}));
+    // The role picker's and the permission boxes' rows: titles and labels in Value1 (and Value2).
+    const std::pair<const char*, nlohmann::json> labelled[] = {
+        {"Qualifications", {{"maxCharacters", 400}}},
+        {"New Role Name", {{"maxCharacters", 40}, {"jsonValue", R"({"InvalidAlert": "That role exists"})"}}},
+        {"Pick Role Window", {{"value1", "Pick a Role"}, {"value2", "New Role"}}},
+        {"View", {{"value1", "View"}}},
+        {"View Permissions", {{"value1", "View Permissions"}}},
+        {"Add", {{"value1", "Add"}}},
+        {"Edit", {{"value1", "Edit"}}},
+        {"Delete", {{"value1", "Delete"}}},
+        {"Edit Permissions", {{"value1", "Edit Permissions"}}}};
+    for (auto [name, columns] : labelled) {
+      columns["rowID"] = ++rowID;
+      columns["name"] = name;
+      if (!columns.contains("maxCharacters")) columns["maxCharacters"] = 40;
+      rows["App/" + std::string(name)] = RowTask<Client::Tables::DbFieldMaster>::FromResult(FieldRow(columns));
+    }
     return rows;
   }
 
@@ -655,24 +673,31 @@ struct FakeSphereManager final : ISphereManager {
   }
 };
 // The current activity task and the activity it answers (null: none), every read counted; the
-// catalogue roles and projects as the test puts them in; every other call recorded
+// catalogue roles and projects as the test puts them in, searched by lower-cased name as the
+// manager does (an added role joins its categories); every other call recorded
 // ("RemoveMember:12:4201", "LoadScreen:LWTask", ...) and answered at once.
 struct FakeProjectManager final : IProjectManager, CallLog {
   [[nodiscard]] RoleList SearchRoles(Category category) override { return RolesOf(category); }
   [[nodiscard]] RoleList SearchRoles(Category category, const std::string& nameSearch) override {
+    ++roleSearches;
     RoleList found;
-    for (const auto& role : RolesOf(category))
-      if (role->Name().value_or("").find(nameSearch) != std::string::npos) found.push_back(role);
+    for (const auto& role : RolesOf(category)) {
+      const auto name = Utilities::ToLower(role->Name().value_or(""));
+      if (name == nameSearch) return {role};
+      if (name.find(nameSearch) != std::string::npos) found.push_back(role);
+    }
     return found;
   }
   [[nodiscard]] bool CheckRoleExists(const std::string& roleName, Category category) override {
     for (const auto& role : RolesOf(category))
-      if (role->Name() == roleName) return true;
+      if (Utilities::ToLower(role->Name().value_or("")) == roleName) return true;
     return false;
   }
   Platform::Task<> AddRole(std::shared_ptr<Client::Tables::DbRoleMaster> role) override {
     if (!role) throw Platform::ArgumentNullException("role");
     Record("AddRole:" + role->Name().value_or(""));
+    if (role->CategoryList())
+      for (const auto category : role->CategoryList()->Snapshot()) roles[static_cast<Category>(category)].push_back(role);
     return Platform::Task<>::CompletedTask();
   }
 
@@ -745,6 +770,7 @@ struct FakeProjectManager final : IProjectManager, CallLog {
   mutable int taskReads = 0;
   int activityReads = 0;
   std::map<Category, RoleList> roles;
+  int roleSearches = 0;  // calls of SearchRoles(category, text)
   std::map<std::int64_t, ProjectPtr> projects;
   CreatedProject created;
 

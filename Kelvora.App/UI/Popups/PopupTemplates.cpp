@@ -10,6 +10,8 @@
 #include "Kelvora.App/UI/AppFieldScript.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
 #include "Kelvora.App/UI/Palette.h"
+#include "Kelvora.App/UI/PermissionToggleScript.h"
+#include "Kelvora.App/UI/TableWidgetTemplates.h"
 #include "Kelvora.App/UI/Popups/ConfirmPopupScript.h"
 #include "Kelvora.App/UI/Popups/DatePickerPopupScript.h"
 #include "Kelvora.App/UI/Popups/DescPopupScript.h"
@@ -21,6 +23,7 @@
 #include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
 #include "Kelvora.App/UI/Popups/PermissionsPopupScript.h"
 #include "Kelvora.App/UI/Popups/PhotoViewPopupScript.h"
+#include "Kelvora.App/UI/Popups/PickNewRoleScript.h"
 #include "Kelvora.App/UI/Popups/PickRolePopupScript.h"
 #include "Kelvora.App/UI/Popups/PopupDeliverableItemScript.h"
 #include "Kelvora.App/UI/Popups/PopupTaskItemScript.h"
@@ -42,6 +45,7 @@
 #include "Platform/Engine/UI/RectTransform.h"
 #include "Platform/Engine/UI/ScrollRect.h"
 #include "Platform/Engine/UI/Slider.h"
+#include "Platform/Engine/UI/Toggle.h"
 
 namespace Kelvora::App::UI::Popups {
 
@@ -224,6 +228,102 @@ std::shared_ptr<GameObject> BuildDescPopup(const char* name) {
   return frame.root;
 }
 
+// The role description: the description popup's fields with the role's qualifications (app-wide
+// row "Qualifications") between the short and the long description.
+std::shared_ptr<GameObject> BuildRoleDescPopup() {
+  auto frame = TitledFrame("RoleDescPopup");
+  InputFieldOptions options;
+  options.appField = true;
+  auto shortField = BuildInputField("ShortDesc", frame.root, InPanel({0.04f, 0.72f}), InPanel({0.96f, 0.84f}), options);
+  auto qualifications =
+      BuildInputField("Qualifications", frame.root, InPanel({0.04f, 0.56f}), InPanel({0.96f, 0.68f}), options);
+  InputFieldOptions longOptions = options;
+  longOptions.lineType = Platform::LineType::MultiLineNewline;
+  auto longField = BuildInputField("LongDesc", frame.root, InPanel({0.04f, 0.16f}), InPanel({0.96f, 0.52f}), longOptions);
+  auto extraInfo = TextChild("ExtraInfo", frame.root, InPanel({0.04f, 0.02f}), InPanel({0.96f, 0.13f}), kSmallTextSize);
+  AddScript<RoleDescPopupScript>(frame, shortField, longField, extraInfo, qualifications);
+  return frame.root;
+}
+
+// The role picker: "PickRoleWindow" carries the app-wide row "Pick Role Window" (Value1 and Value2 are the
+// two views' titles). "ExistingRoles" holds "Content", a column of copies of "RoleEntry" (a
+// button with its "Name" and the "Info" button); "NewRoleFields" is the new-role form (app-wide
+// rows "New Role Name", "Qualifications", "Short Desc", "Long Desc"; the drop-downs "Categories"
+// and "Spheres"; the "AddRole" button). Below them "NewRole" and "Back" switch the views.
+std::shared_ptr<GameObject> BuildPickRolePopup() {
+  auto frame = TitledFrame("PickRolePopup");
+  auto window = AnchoredChild("PickRoleWindow", frame.root, InPanel({0, 0.88f}), InPanel({0, 0.88f}));
+  auto windowField = window->AddComponent<AppFieldScript>();
+
+  auto existing = AnchoredChild("ExistingRoles", frame.root, InPanel({0.04f, 0.2f}), InPanel({0.96f, 0.86f}));
+  auto content = AnchoredChild("Content", existing, {0, 0}, {1, 1});
+  auto column = content->AddComponent<Platform::VerticalLayoutGroup>();
+  column->SetSpacing(4);
+  column->SetChildControlHeight(true);
+  column->SetChildControlWidth(true);
+  column->SetChildForceExpandHeight(false);
+  auto entry = ImageChild("RoleEntry", content, {0, 0}, {1, 1}, Palette::Accent)->Owner();
+  entry->AddComponent<Platform::LayoutElement>()->SetPreferredHeight(64);
+  entry->AddComponent<Platform::Button>();
+  TextChild("Name", entry, {0.02f, 0}, {0.8f, 1})->SetRaycastTarget(false);
+  ButtonChild("Info", entry, {0.82f, 0.1f}, {0.98f, 0.9f}, "Info");
+
+  auto form = AnchoredChild("NewRoleFields", frame.root, InPanel({0.04f, 0.2f}), InPanel({0.96f, 0.86f}));
+  InputFieldOptions options;
+  options.appField = true;
+  auto newRole = form->AddComponent<PickNewRoleScript>();
+  newRole->nameField = BuildInputField("NewRoleName", form, {0, 0.86f}, {1, 1}, options);
+  newRole->qualificationsField = BuildInputField("Qualifications", form, {0, 0.71f}, {1, 0.84f}, options);
+  newRole->shortDescField = BuildInputField("ShortDesc", form, {0, 0.56f}, {1, 0.69f}, options);
+  InputFieldOptions longOptions = options;
+  longOptions.lineType = Platform::LineType::MultiLineNewline;
+  newRole->longDescField = BuildInputField("LongDesc", form, {0, 0.32f}, {1, 0.54f}, longOptions);
+  newRole->categoryDropdown = BuildMultiRowDropdown<MultiRelRepCatDropdown>("Categories", form, {0, 0.2f}, {1, 0.3f}, true);
+  newRole->sphereDropdown = BuildMultiRowDropdown<MultiSphereDropdown>("Spheres", form, {0, 0.08f}, {1, 0.18f});
+  newRole->addButton = ButtonChild("AddRole", form, {0.3f, -0.02f}, {0.7f, 0.06f}, "Add Role");
+
+  auto newRoleButton = ButtonChild("NewRole", frame.root, InPanel({0.3f, 0.03f}), InPanel({0.7f, 0.17f}), "New Role");
+  auto back = ButtonChild("Back", frame.root, InPanel({0.04f, 0.03f}), InPanel({0.28f, 0.17f}), "Back");
+  auto script = AddScript<PickRolePopupScript>(frame);
+  script->windowFieldScript = windowField;
+  script->existingRoleFields = existing;
+  script->existingRoleTemplate = entry;
+  script->existingRoleContent = content;
+  script->newRoleFields = newRole;
+  script->newRoleButton = newRoleButton;
+  script->backButton = back;
+  return frame.root;
+}
+
+// The permissions popup: one box per flag in a column ("View", "ViewPermissions", "Add", "Edit",
+// "Delete", "EditPermissions"), each a toggle with "Box" / "Checkmark" and its "Label" from the
+// app-wide row named as the box (spaced: "View Permissions").
+std::shared_ptr<GameObject> BuildPermissionsPopup() {
+  using Client::PermissionsFlags;
+  auto frame = TitledFrame("PermissionsPopup");
+  const std::pair<const char*, PermissionsFlags> flags[] = {
+      {"View", PermissionsFlags::View},     {"ViewPermissions", PermissionsFlags::ViewPermissions},
+      {"Add", PermissionsFlags::Add},       {"Edit", PermissionsFlags::Edit},
+      {"Delete", PermissionsFlags::Delete}, {"EditPermissions", PermissionsFlags::EditPermissions}};
+  std::vector<std::shared_ptr<PermissionToggleScript>> boxes;
+  float top = 0.84f;
+  for (const auto& [name, flag] : flags) {
+    auto object = AnchoredChild(name, frame.root, InPanel({0.06f, top - 0.11f}), InPanel({0.94f, top}));
+    auto box = ImageChild("Box", object, {0, 0.1f}, {0.12f, 0.9f}, Palette::Paper);
+    box->SetColor({0.8f, 0.8f, 0.8f, 1});
+    auto check = ImageChild("Checkmark", box->Owner(), {0.2f, 0.2f}, {0.8f, 0.8f}, Palette::Accent);
+    auto toggle = object->AddComponent<Platform::Toggle>();
+    toggle->SetTargetGraphic(box);
+    toggle->SetCheckGraphic(check);
+    TextChild("Label", object, {0.16f, 0}, {1, 1})->SetRaycastTarget(false);
+    object->AddComponent<AppFieldScript>();
+    boxes.push_back(object->AddComponent<PermissionToggleScript>(flag));
+    top -= 0.13f;
+  }
+  AddScript<PermissionsPopupScript>(frame, std::move(boxes));
+  return frame.root;
+}
+
 // The document popup: name and link fields (app-wide rows "Document Name" and "Document Link")
 // and the button row with the confirm button.
 std::shared_ptr<GameObject> BuildDocumentPopup() {
@@ -333,14 +433,6 @@ std::shared_ptr<GameObject> BuildTaskPopup() {
   return frame.root;
 }
 
-// The one-object template of a popup whose content its own subsystem adds: the root and the script.
-template <typename T>
-std::shared_ptr<GameObject> BuildBarePopup(const char* name) {
-  auto root = Root(name);
-  root->AddComponent<T>();
-  return root;
-}
-
 void RegisterMissing(const std::string& name, Platform::Templates::Builder build) {
   const std::string path = "Popups/" + name;
   if (!Platform::Templates::Contains(path)) Platform::Templates::Register(path, std::move(build));
@@ -362,19 +454,16 @@ void RegisterContentPopupTemplates() {
   // The content popups need the field templates (the alert bubble) for their fields.
   RegisterFieldTemplates();
   RegisterMissing("DescPopup", [] { return BuildDescPopup<DescPopupScript>("DescPopup"); });
-  RegisterMissing("RoleDescPopup", [] { return BuildDescPopup<RoleDescPopupScript>("RoleDescPopup"); });
+  RegisterMissing("RoleDescPopup", &BuildRoleDescPopup);
   const std::pair<const char*, std::shared_ptr<GameObject> (*)()> content[] = {
       {"DocumentPopup", &BuildDocumentPopup},
       {"MenuPopup", &BuildMenuPopup},
+      {"PermissionsPopup", &BuildPermissionsPopup},
       {"PhotoViewPopup", &BuildPhotoViewPopup},
+      {"PickRolePopup", &BuildPickRolePopup},
       {"TaskPopup", &BuildTaskPopup},
   };
   for (const auto& [name, build] : content) RegisterMissing(name, build);
-  const std::pair<const char*, std::shared_ptr<GameObject> (*)(const char*)> templates[] = {
-      {"PermissionsPopup", &BuildBarePopup<PermissionsPopupScript>},
-      {"PickRolePopup", &BuildBarePopup<PickRolePopupScript>},
-  };
-  for (const auto& [name, build] : templates) RegisterMissing(name, [name, build] { return build(name); });
 }
 
 void RegisterPopupTemplates() {

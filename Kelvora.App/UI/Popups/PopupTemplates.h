@@ -11,7 +11,13 @@
 // the content popups
 //
 //   DescPopup           DescPopupScript           Close, Title, Feedback, ShortDesc, LongDesc, ExtraInfo
-//   RoleDescPopup       RoleDescPopupScript       as DescPopup
+//   RoleDescPopup       RoleDescPopupScript       as DescPopup, with Qualifications
+//   PickRolePopup       PickRolePopupScript       Close, Title, Feedback, PickRoleWindow, ExistingRoles/Content
+//                                                 (RoleEntry: Name, Info), NewRoleFields (NewRoleName,
+//                                                 Qualifications, ShortDesc, LongDesc, Categories,
+//                                                 Spheres, AddRole), NewRole, Back
+//   PermissionsPopup    PermissionsPopupScript    Close, Title, Feedback, View, ViewPermissions, Add,
+//                                                 Edit, Delete, EditPermissions (each Box/Checkmark, Label)
 //   DocumentPopup       DocumentPopupScript       Close, Title, Feedback, DocumentName, DocumentLink,
 //                                                 Buttons/Confirm
 //   PhotoViewPopup      PhotoViewPopupScript      Close, Title, Feedback, Profile, Photo, Previous, Next
@@ -21,9 +27,8 @@
 //                                                 PopupDeliverableItem/{Header, Tasks/PopupTaskItem}
 //
 // (their fields are validated text fields over the app-wide rows named after them: "Short Desc",
-// "Long Desc", "Document Name", "Document Link"), and the one-object templates of the popups that
-// their own widgets fill in later (the root with its backdrop, and the script): PermissionsPopup,
-// PickRolePopup.
+// "Long Desc", "Document Name", "Document Link", "Qualifications", "New Role Name"; the picker's
+// titles are "Pick Role Window", each permission box's label is its row).
 //
 // Each root carries a RectTransform filling the screen, a Canvas, a GraphicRaycaster (so taps
 // reach it) and its script. Every popup but the notification first draws "Backdrop", a dimmed
