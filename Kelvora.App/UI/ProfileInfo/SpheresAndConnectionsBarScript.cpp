@@ -6,6 +6,7 @@
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/IMemberManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMemberSpheres.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
@@ -25,6 +26,8 @@ bool HasConnections(const DbMemberSpheres& row) {
   return list && list->Count() > 0;
 }
 
+bool IsActiveRow(const DbMemberSpheres& row) { return row.Status() == Client::DbStatusMasterKeys::Active; }
+
 }  // namespace
 
 Platform::Task<> SpheresAndConnectionsBarScript::Initialize(std::shared_ptr<Client::Tables::DbMemberData>,
@@ -36,7 +39,7 @@ Platform::Task<> SpheresAndConnectionsBarScript::Initialize(std::shared_ptr<Clie
 
 Platform::Task<bool> SpheresAndConnectionsBarScript::ShowPrimarySphere(SpherePtr sphere) {
   const auto row = co_await Extensions::TryGetSphere(displayRole, sphere->RowID());
-  co_return row && (HasConnections(*row.value) || row.value->IsActive());
+  co_return row && (HasConnections(*row.value) || IsActiveRow(*row.value));
 }
 
 void SpheresAndConnectionsBarScript::ShowInterest(SphereBarScript& bar, bool interested) const {
@@ -52,7 +55,7 @@ Platform::Task<> SpheresAndConnectionsBarScript::SetupSphereBar(std::shared_ptr<
   const auto row = co_await Extensions::TryGetSphere(displayRole, mainSphereBar->SphereID());
   const auto view = self.Get();
   if (!view || !mainSphereBar->Exists()) co_return;
-  view->ShowInterest(*mainSphereBar, row && row.value->IsActive());
+  view->ShowInterest(*mainSphereBar, row && IsActiveRow(*row.value));
   const std::weak_ptr<SpheresAndConnectionsBarScript> weak = view;
   view->openTokens_->push_back(mainSphereBar->OnFirstOpen().Subscribe([weak](const MainSphereBarScript::MainPtr& bar) {
     if (const auto owner = weak.lock(); owner && owner->Exists()) Platform::Forget(owner->OnFirstOpenMainBar(bar));
@@ -82,7 +85,7 @@ Platform::Task<> SpheresAndConnectionsBarScript::OnFirstOpenMainBar(std::shared_
     if (!view || !subBar->Exists()) co_return;
     const bool opens = row && HasConnections(*row.value);
     subBar->SetInteractable(opens);
-    view->ShowInterest(*subBar, row && row.value->IsActive());
+    view->ShowInterest(*subBar, row && IsActiveRow(*row.value));
     if (!opens) continue;
     const std::weak_ptr<SpheresAndConnectionsBarScript> owner = view;
     view->openTokens_->push_back(
