@@ -1,7 +1,7 @@
 // ItemTemplates: the object trees the project-work lists expect, for screens and tests: a list
 // panel (the template's parent) with a column layout, a template row named after its list with
 // a background button and the "nameText" text, the "someHiddenRow" notice row and an add row
-// around a validated field.
+// around a validated field; the small texts and buttons rows add, and the placing of the name.
 //
 //   auto panel = BuildListPanel("Tasks", screen);
 //   auto rows = BuildItemRow<TaskRow>("TaskRow", panel);             // the template, nameText set
@@ -62,6 +62,37 @@ std::shared_ptr<TScript> BuildItemRow(const std::string& name, const std::shared
   auto script = row->AddComponent<TScript>();
   if constexpr (requires { script->nameText = nameText; }) script->nameText = nameText;
   return script;
+}
+
+// A row's small text between left and right (and bottom and top) of the row.
+inline std::shared_ptr<KVText> BuildRowText(const std::string& name, const std::shared_ptr<Platform::GameObject>& row,
+                                            float left, float right, float bottom = 0, float top = 1) {
+  auto text = AnchoredChild(name, row, {left, bottom}, {right, top})->AddComponent<KVText>();
+  text->SetFontSize(22);
+  return text;
+}
+
+// A row's small labelled button between left and right.
+inline std::shared_ptr<Platform::Button> BuildRowButton(const std::string& name,
+                                                        const std::shared_ptr<Platform::GameObject>& row, float left,
+                                                        float right, const std::string& label) {
+  auto object = AnchoredChild(name, row, {left, 0.15f}, {right, 0.85f});
+  auto image = object->AddComponent<Platform::Image>();
+  image->SetColor({0.85f, 0.88f, 0.95f, 1});
+  auto button = object->AddComponent<Platform::Button>();
+  button->SetTargetGraphic(image);
+  auto text = AnchoredChild("Text", object, {0, 0}, {1, 1})->AddComponent<KVText>();
+  text->SetFontSize(18);
+  text->SetText(label);
+  return button;
+}
+
+// Narrows the template row's nameText to [left, right] x [bottom, top].
+inline void PlaceRowName(const std::shared_ptr<KVText>& nameText, float left, float right, float bottom,
+                         float top = 1) {
+  auto rect = nameText->GetComponent<Platform::RectTransform>();
+  rect->SetAnchorMin({left, bottom});
+  rect->SetAnchorMax({right, top});
 }
 
 // The notice row that stands for items the viewer may not see (hidden until a build needs it).
