@@ -16,7 +16,6 @@
 #include "Kelvora.App/UI/LW/AddRowTemplates.h"
 #include "Kelvora.App/UI/LW/TaskListTemplates.h"
 #include "Kelvora.App/UI/Popups/TaskPopupScript.h"
-#include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Platform/Engine/UI/Button.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
@@ -327,17 +326,7 @@ class AddMemberRow : public AddRows {
   // Project members: the member "Mia Lopez" (responsible for Plan 1), two of the name "Ana
   // Lopez", and the organisation role "Harbour Works"; the owner looks at Plan 1's task screen.
   AddMemberRow() {
-    // The member search shows the cards of roles governed by set 5 (everyone View), each with a
-    // photo row: the default one (key 1) stands for roles without their own.
-    std::int64_t setID = adder->RowID();
-    while (setID < 5) setID = InsertSet(F::View)->RowID();
-    EXPECT_EQ(setID, 5);
-    const auto system = NewMember("system@example.org");
-    auto photo = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(S::Active);
-    photo->SetPhotoAlbum("System");
-    Client::ServiceTesting::Wait(system.role->MemberPhotosList()->Add(photo));
-    system.role->SetMemberPhotoID(photo->RowID());
-    EXPECT_EQ(photo->RowID(), 1);
+    SeedMemberCards(adder->RowID());
     Rename(member, "Mia", "Lopez");
     firstAna = NewMember("ana@example.org");
     secondAna = NewMember("ana2@example.org");

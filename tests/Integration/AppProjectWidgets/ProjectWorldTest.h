@@ -38,6 +38,7 @@
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/Tables/ActionItem.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
@@ -129,6 +130,20 @@ class ProjectWorldTest : public SignInTest {
     set->SetEveryoneFlags(everyone);
     Client::ServiceTesting::Wait(writer.Insert(set));
     return set;
+  }
+  // What member cards need: the member roles' permission set, 5, which lets everyone view (sets
+  // are inserted after newestSetID up to it), and the default photo row, key 1, that stands for
+  // roles without a photo of their own (the member search joins a photo row).
+  void SeedMemberCards(std::int64_t newestSetID = 0) {
+    std::int64_t setID = newestSetID;
+    while (setID < 5) setID = InsertSet(F::View)->RowID();
+    EXPECT_EQ(setID, 5);
+    const auto system = NewMember("system@example.org");
+    auto photo = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(S::Active);
+    photo->SetPhotoAlbum("System");
+    Client::ServiceTesting::Wait(system.role->MemberPhotosList()->Add(photo));
+    system.role->SetMemberPhotoID(photo->RowID());
+    EXPECT_EQ(photo->RowID(), 1);
   }
   // A field row of an LW screen's catalogue (the screen's feature row made on first use); the
   // database manager sees it after its next Run(database->UpdateCaches()).

@@ -18,7 +18,6 @@
 #include "Kelvora.App/UI/LW/TaskListTemplates.h"
 #include "Kelvora.App/UI/Popups/DocumentPopupScript.h"
 #include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
-#include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
 #include "Kelvora.Client/Tables/DbProjectDocs.h"
@@ -67,18 +66,8 @@ class DeliverableTaskRow final
 
 class TaskLists : public ProjectWorldTest {
  protected:
-  // Member cards join a photo row: the default one (key 1) stands for roles without their own.
   TaskLists() {
-    // Member roles are governed by set 5: everyone may view their cards.
-    std::int64_t setID = 0;
-    while (setID < 5) setID = InsertSet(F::View)->RowID();
-    EXPECT_EQ(setID, 5);
-    const auto system = NewMember("system@example.org");
-    auto photo = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(S::Active);
-    photo->SetPhotoAlbum("System");
-    Client::ServiceTesting::Wait(system.role->MemberPhotosList()->Add(photo));
-    system.role->SetMemberPhotoID(photo->RowID());
-    EXPECT_EQ(photo->RowID(), 1);
+    SeedMemberCards();
     EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
   }
   static std::shared_ptr<Platform::GameObject> Canvas() {

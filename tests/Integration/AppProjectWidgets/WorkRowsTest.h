@@ -21,7 +21,6 @@
 
 #include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
-#include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
 
 namespace Kelvora::App::Testing {
@@ -29,17 +28,7 @@ namespace Kelvora::App::Testing {
 class WorkRowsTest : public ProjectWorldTest {
  protected:
   WorkRowsTest() {
-    // Member roles are governed by set 5: everyone may view their cards.
-    std::int64_t setID = 0;
-    while (setID < 5) setID = InsertSet(F::View)->RowID();
-    EXPECT_EQ(setID, 5);
-    // Member cards join a photo row: the default one (key 1) stands for roles without their own.
-    const auto system = NewMember("system@example.org");
-    auto photo = Client::DbRow::Create<Client::Tables::DbMemberPhotos>(S::Active);
-    photo->SetPhotoAlbum("System");
-    Client::ServiceTesting::Wait(system.role->MemberPhotosList()->Add(photo));
-    system.role->SetMemberPhotoID(photo->RowID());
-    EXPECT_EQ(photo->RowID(), 1);
+    SeedMemberCards();
     ScreenField(ScreenName::LWTask, "Action Item");
     ScreenField(ScreenName::LWTask, "New Action Item");
     Run(database->UpdateCaches());
