@@ -78,6 +78,8 @@ Platform::Task<> SpheresAndConnectionsBarScript::OnFirstOpenMainBar(std::shared_
     auto view = self.Get();
     if (!view || !subBar->Exists()) co_return;
     view->AddBar(subBar);
+    // Closed until its row is read: its first opening needs the handler the set-up adds.
+    subBar->SetInteractable(false);
     auto lookup = Extensions::TryGetSphere(view->displayRole, subBar->SphereID());
     view.reset();
     const auto row = co_await std::move(lookup);

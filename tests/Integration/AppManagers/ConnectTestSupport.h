@@ -107,6 +107,9 @@ class Connecting : public ManagerServiceTest {
 
   // A new device, now the app's: its own client and managers.
   std::shared_ptr<Device> Open(bool withProjects = false) {
+    // The device reads what the other client wrote, counters included: a list's parent counter
+    // is written after its row, so a device opened before it lands would see an empty list.
+    EXPECT_TRUE(Wait(writer.WaitUntilFinished()).empty());
     AppManager::Reset();
     auto device = std::make_shared<Device>();
     device->database = NewStart();

@@ -469,7 +469,8 @@ TEST_F(SpheresSection, AnotherMembersSpheresAreLockedWriteNothingAndTheirTilesRo
   EXPECT_FALSE(main->InterestedToggle()->Interactable());
 
   OpenBar(main);
-  driver.RunUntil([&] { return BarCount(tree, 20) == 1 && !BarOf(tree, 20)->Interactable(); }, kManyFrames);
+  // The last sub-bar's set-up ends with its stored value shown.
+  driver.RunUntil([&] { return BarCount(tree, 20) == 1 && On(BarOf(tree, 20)); }, kManyFrames);
   const auto music = std::dynamic_pointer_cast<UI::SubSphereBarScript>(BarOf(tree, 10));
   const auto design = BarOf(tree, 20);
   ASSERT_TRUE(music && design);
