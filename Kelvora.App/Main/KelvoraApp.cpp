@@ -55,6 +55,7 @@
 #include "Platform/Services/FolderProtectedStorage.h"
 #include "Platform/Services/NativeDialogs.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Web/PageDialogs.h"
 #include "Platform/Web/WebFrontEnd.h"
 
 #ifndef KELVORA_APP_VERSION
@@ -145,29 +146,6 @@ Platform::FakeRemoteSettings::Values ReadRemoteSettings(const fs::path& file) {
   return values;
 }
 
-// The device's dialogs: asked in the page while one is open; otherwise (and with --headless)
-// answered as a user who dismisses each one. A gallery pick is a file chosen in the page (PNG or
-// JPEG; any other file cancels the pick with a warning).
-class PageDialogs final : public Platform::NativeDialogs {
- public:
-  explicit PageDialogs(const std::unique_ptr<Platform::WebFrontEnd>& web) : web_(web) {}
-  Platform::Task<std::optional<std::string>> ShowDialog(std::string title, std::string text,
-                                                        std::vector<std::string> buttons) override {
-    if (web_ && web_->Connected())
-      return web_->Ask({{"kind", "dialog"}, {"title", title}, {"text", text}, {"buttons", buttons}});
-    Platform::Log::Info(Platform::Format("Dialog \"{0}\" dismissed (no page is open)", title));
-    return Platform::Task<std::optional<std::string>>::FromResult(std::nullopt);
-  }
-  Platform::Task<std::shared_ptr<Platform::Texture>> PickGalleryImage() override {
-    if (web_ && web_->Connected()) return web_->PickImage();
-    Platform::Log::Info("Gallery pick cancelled (no page is open)");
-    return Platform::Task<std::shared_ptr<Platform::Texture>>::FromResult(nullptr);
-  }
-
- private:
-  const std::unique_ptr<Platform::WebFrontEnd>& web_;
-};
-
 // The native picker's values as the page's date and time inputs write them, and back: a date
 // goes out as its unix seconds (of local midnight) and comes back as those of its UTC midnight,
 // which the popup manager reads as that day; a time is seconds since midnight.
@@ -235,7 +213,7 @@ int Run(const Options& options) {
     }
   });
   Platform::ServiceLocator::SetJavaBridge(bridge);
-  Platform::ServiceLocator::SetNativeDialogs(std::make_shared<PageDialogs>(web));
+  Platform::ServiceLocator::SetNativeDialogs(std::make_shared<Platform::PageDialogs>([&web] { return web.get(); }));
   Platform::ServiceLocator::SetClipboard(std::make_shared<Platform::MemoryClipboard>());
   Platform::ServiceLocator::SetVideoSourceFactory([] { return std::make_unique<Platform::FakeVideoSource>(); });
 

@@ -41,8 +41,8 @@
 #include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
 #include "Platform/Engine/UI/RectTransform.h"
-#include "Platform/Services/NativeDialogs.h"
 #include "Platform/Services/ServiceLocator.h"
+#include "Platform/Web/PageDialogs.h"
 #include "Platform/Web/WebFrontEnd.h"
 #include "tests/Integration/AppProjectWidgets/WorkRowsTest.h"
 #include "tests/Platform/Web/ScenePage.h"
@@ -58,22 +58,6 @@ using Client::Tables::DbProjectTasks;
 using Platform::Testing::Say;
 
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
-
-// The device's dialogs asked in the page (none while no page is open); no gallery.
-class PageDialogs final : public Platform::NativeDialogs {
- public:
-  explicit PageDialogs(Platform::WebFrontEnd& web) : web_(web) {}
-  Platform::Task<std::optional<std::string>> ShowDialog(std::string title, std::string text,
-                                                        std::vector<std::string> buttons) override {
-    return web_.Ask({{"kind", "dialog"}, {"title", title}, {"text", text}, {"buttons", buttons}});
-  }
-  Platform::Task<std::shared_ptr<Platform::Texture>> PickGalleryImage() override {
-    return Platform::Task<std::shared_ptr<Platform::Texture>>::FromResult(nullptr);
-  }
-
- private:
-  Platform::WebFrontEnd& web_;
-};
 
 // The post of the scene "deliverables": posts the activity, waits for the cascade and both
 // clients' writes, and lists deliverables and tasks again.
@@ -183,7 +167,7 @@ class Scene : public WorkRowsTest {
   void Serve() {
     services.display->SetSize(480, 800);
     Platform::WebFrontEnd web;
-    Platform::ServiceLocator::SetNativeDialogs(std::make_shared<PageDialogs>(web));
+    Platform::ServiceLocator::SetNativeDialogs(std::make_shared<Platform::PageDialogs>([&web] { return &web; }));
     (this->*Scenes().at(SceneName()))();
     Idle();
 
