@@ -70,14 +70,15 @@ class ProjectForm : public ProjectWorldTest {
   static std::shared_ptr<Platform::GameObject> Canvas() {
     return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
   }
-  // A form over row showing its values, once the four field rows have arrived.
+  // A form over row showing its values, once the four fields have their rows' limits.
   std::shared_ptr<ProjectDataScript> Form(const std::shared_ptr<DbProjectMaster>& row,
                                           std::function<void()> onNameEndEdit = nullptr) {
     auto form = UI::LW::BuildProjectDataForm(Canvas(), {0, 0.05f}, {1, 0.85f});
     form->Initialize(row, std::move(onNameEndEdit));
     form->UpdateFieldsFromData();
-    for (const auto& field : Fields(*form))
-      driver.RunUntil([&] { return field->DbField() != nullptr; }, kManyFrames);
+    auto limited = std::make_shared<int>(0);
+    for (const auto& field : Fields(*form)) field->CallWhenLimitsSet([limited] { ++*limited; });
+    driver.RunUntil([&] { return *limited == 4; }, kManyFrames);
     driver.Step(2);
     return form;
   }
