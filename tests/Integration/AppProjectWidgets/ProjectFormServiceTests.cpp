@@ -263,15 +263,21 @@ TEST_F(ProjectForm, WithoutEditEveryControlIsReadOnlyAndWithoutViewHidden) {
     const bool shown = flags == F::View;
     for (const auto& field : Fields(*form)) {
       EXPECT_EQ(field->Owner()->ActiveSelf(), shown) << field->Owner()->Name();
-      if (shown) EXPECT_TRUE(field->ReadOnly()) << field->Owner()->Name();
+      if (shown) {
+        EXPECT_TRUE(field->ReadOnly()) << field->Owner()->Name();
+      }
     }
     for (const auto& dropdown : {std::static_pointer_cast<Platform::Dropdown>(form->reasonDropdown),
                                  std::static_pointer_cast<Platform::Dropdown>(form->sphereDropdown)}) {
       EXPECT_EQ(dropdown->Owner()->ActiveSelf(), shown) << dropdown->Owner()->Name();
-      if (shown) EXPECT_FALSE(dropdown->IsInteractable()) << dropdown->Owner()->Name();
+      if (shown) {
+        EXPECT_FALSE(dropdown->IsInteractable()) << dropdown->Owner()->Name();
+      }
     }
     EXPECT_EQ(form->subSphereDropdown->Owner()->ActiveSelf(), shown);
-    if (shown) EXPECT_FALSE(form->subSphereDropdown->Interactable());
+    if (shown) {
+      EXPECT_FALSE(form->subSphereDropdown->Interactable());
+    }
     Platform::Destroy(form->Owner());
     driver.Step();
   }
