@@ -72,14 +72,19 @@ void KVInputField::RemapReferences(const Platform::ReferenceMap& map) {
 
 // --- tests and limits ---
 
+// A test added after the field's first validity (a row that arrived after the first frame brings
+// its minimum then) is run at once with the others, so an empty field below its minimum does
+// not count as valid until its text first changes.
 void KVInputField::AddValidityTest(AutoTest test) {
   AsyncValidatedInputField::AddValidityTest(std::move(test));
   autoTestFailMessages_.emplace_back();
+  if (started_) UpdateAutoValidity();
 }
 
 void KVInputField::AddAlertedValidityTest(AutoTest test, std::string alert) {
   AsyncValidatedInputField::AddValidityTest(std::move(test));
   autoTestFailMessages_.push_back(std::move(alert));
+  if (started_) UpdateAutoValidity();
 }
 
 void KVInputField::AddAlertedValidityTest(AutoTest test, DbKey key) {
@@ -239,6 +244,7 @@ Platform::Task<> KVInputField::CreationSequence() {
 
 void KVInputField::InGameStart() {
   AsyncValidatedInputField::InGameStart();
+  started_ = true;
   StartRoutine(StartSequence());
 }
 

@@ -140,6 +140,7 @@ class KVInputField : public TovixTools::Widgets::AsyncValidatedInputField, publi
   // The deferred calls; none once the creation sequence has ended (then calls run at once).
   std::optional<std::vector<std::function<void()>>> afterAwakeActions_ = std::vector<std::function<void()>>{};
   bool displayOnly_ = false;
+  bool started_ = false;  // the first validity is computed (not copied: a copy starts anew)
   Platform::ControlEvent<const std::string&> onEndEdit_;
   Platform::ControlEvent<const std::string&> onEndValidEdit_;
   int minCharacters_ = 0;

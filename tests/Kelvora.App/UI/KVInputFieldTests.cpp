@@ -61,6 +61,18 @@ TEST_F(KVInputFieldTest, DeferredCallsRunInCallOrderWhenTheRowArrivesThenTheRows
   EXPECT_THAT(Failures(), IsEmpty());
 }
 
+TEST_F(KVInputFieldTest, AMinimumArrivingAfterTheFirstFrameCountsAtOnce) {
+  Platform::TaskCompletionSource<std::shared_ptr<DbFieldMaster>> row;
+  database->fields["CloseApplication/Name"] = row.GetTask();
+  const auto field = Field("Name");
+  driver.Step(2);  // started without tests: an empty field is valid
+  ASSERT_TRUE(field->IsValid());
+  row.SetResult(FieldRow({{"rowID", 8}, {"name", "Name"}, {"minCharacters", 3}, {"maxCharacters", 40}}));
+  driver.RunUntil([&] { return field->DbField() != nullptr; });
+  EXPECT_FALSE(field->IsValid()) << "empty, below the row's minimum";
+  EXPECT_EQ(field->TargetGraphic()->GetColor(), Settings::InvalidColor);
+}
+
 TEST_F(KVInputFieldTest, ALoadedRowFinishesTheCreationInsideTheBuild) {
   Row("Name", {{"minCharacters", 2}, {"jsonValue", R"({"MinAlert": "Two or more"})"}});
   const auto field = Field("Name");
