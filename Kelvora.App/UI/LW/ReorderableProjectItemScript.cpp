@@ -24,6 +24,23 @@ void ReorderableProjectItemScript::OnDisable() {
   Platform::Forget(CheckDrag());
 }
 
+void ReorderableProjectItemScript::OnDestroy() {
+  const auto content = reorderableList ? reorderableList->Content() : nullptr;
+  const auto owner = Owner();
+  // The template sits beside the list; its rows are the content's children.
+  if (content && owner && owner->Parent() != content) {
+    for (const auto& element : content->Children())
+      if (const auto host = element->GetComponent<ReorderableProjectItemScript>()) host->DropReferences();
+  }
+  DropReferences();
+}
+
+void ReorderableProjectItemScript::DropReferences() {
+  reorderableList.reset();
+  dragHandle.reset();
+  display.reset();
+}
+
 Platform::Task<> ReorderableProjectItemScript::CheckDrag() {
   const auto self = std::static_pointer_cast<ReorderableProjectItemScript>(shared_from_this());
   const auto rows = display->Rows();

@@ -54,18 +54,16 @@ class ReorderableProjectItemScript final : public Platform::Component {
   void Awake() override;
   void OnDisable() override;
   // The reorderable list holds the content that holds this row: dropped with the row, or the
-  // destroyed tree would keep itself alive.
-  void OnDestroy() override {
-    reorderableList.reset();
-    dragHandle.reset();
-    display.reset();
-  }
+  // destroyed tree would keep itself alive. The template's host drops its rows' too, since a row
+  // made while the list was hidden never woke and hears no OnDestroy of its own.
+  void OnDestroy() override;
   void RemapReferences(const Platform::ReferenceMap& map) override {
     Platform::Component::RemapReferences(map);
     map.Remap(reorderableList, dragHandle);
   }
 
  private:
+  void DropReferences();
   Platform::Task<> CheckDrag();
 };
 

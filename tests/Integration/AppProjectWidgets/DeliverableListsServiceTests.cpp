@@ -84,11 +84,6 @@ class DeliverableLists : public WorkRowsTest {
 };
 
 TEST_F(DeliverableLists, TheCascadeCompletesAndReopensTaskAndDeliverableAsTheirRowsShow) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The deliverable rows that take drops keep a cycle of references (their layout states leak):
-  // a fault still open.
-  GTEST_SKIP() << "the reorderable deliverable rows leak under the address sanitizer";
-#endif
   auto solo = Client::DbRow::Create<DbProjectDeliverables>(S::Active);
   solo->SetName("Solo");
   Client::ServiceTesting::Wait(project->ProjectDeliverablesList()->Add(solo));
@@ -204,11 +199,6 @@ TEST_F(DeliverableLists, RowsShowNumbersCountsDatesTheCriticalMarkAndTintOnlyThe
 }
 
 TEST_F(DeliverableLists, DropsStoreTheOrderRenumberTheRowsAndARebuildKeepsIt) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The deliverable rows that take drops keep a cycle of references (their layout states leak):
-  // a fault still open.
-  GTEST_SKIP() << "the reorderable deliverable rows leak under the address sanitizer";
-#endif
   SignInOnTaskScreen(owner);
   const auto appProject = HeldProject();
   const auto list = Built(UI::LW::BuildDeliverableList(Canvas()), appProject);

@@ -254,11 +254,6 @@ TEST_F(SphereBars, OnSelectsTheSphereThenItsParentsAndOffDeselectsItsChildren) {
 
 // A registered role: each server step waits for the test's answer, so the order shows.
 TEST_F(SphereBars, AQuickOnOffRunsItsServerStepsOneAfterTheOther) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer an answer of the held transport is given twice ("The request
-  // was already answered."): a fault of this case's ordering, still open.
-  GTEST_SKIP() << "the held transport answers a request twice under the address sanitizer";
-#endif
   spheres->children[11] = {spheres->rows[111]};
   client->Register(me);
   const auto bar = SubBar(11);
@@ -282,7 +277,9 @@ TEST_F(SphereBars, AQuickOnOffRunsItsServerStepsOneAfterTheOther) {
     if (request.Path == "search/count") return Client::HttpResponse{200, "0"};
     return Client::HttpResponse{200, request.FreshConnection ? std::to_string(nextKey++) : "0"};
   });
-  for (std::size_t i = 1; i < transport->Count(); ++i)
+  // Only the requests held before the responder: a later one (the client goes on from an answer
+  // on its own workers) is the responder's.
+  for (const auto i : transport->Waiting())
     transport->Answer(i, 200, transport->Request(i).FreshConnection ? std::to_string(nextKey++) : "0");
   driver.RunUntil([&] { return !reported.empty(); });
   EXPECT_THAT(reported, ElementsAre(std::pair<std::int64_t, bool>{111, false}));

@@ -37,21 +37,25 @@ class FakeTransport final : public HttpTransport {
     {
       std::lock_guard lock(mutex_);
       index = requests_.size();  // this request's own entry, whatever others add meanwhile
-      requests_.push_back(Entry{request, done, false});
       responder = responder_;
+      // While the responder decides, the request is not the test's to answer: it counts as
+      // answered until the responder leaves it waiting.
+      requests_.push_back(Entry{request, done, static_cast<bool>(responder)});
     }
     changed_.notify_all();
     if (responder) {
       if (auto response = responder(request)) {
-        std::lock_guard lock(mutex_);
-        MarkAnswered(index);
         done.SetResult(std::move(*response));
+      } else {
+        std::lock_guard lock(mutex_);
+        requests_.at(index).answered = false;
       }
     }
     return done.GetTask();
   }
 
   // Answers later requests at once when the responder returns a response (else they wait).
+  // Requests that came before keep waiting for the test (Waiting() lists them).
   void SetResponder(Responder responder) {
     std::lock_guard lock(mutex_);
     responder_ = std::move(responder);
@@ -70,6 +74,14 @@ class FakeTransport final : public HttpTransport {
     std::vector<HttpRequest> all;
     for (const auto& e : requests_) all.push_back(e.request);
     return all;
+  }
+  // The indexes of the requests waiting for the test's answer, in arrival order.
+  [[nodiscard]] std::vector<std::size_t> Waiting() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::size_t> waiting;
+    for (std::size_t i = 0; i < requests_.size(); ++i)
+      if (!requests_[i].answered) waiting.push_back(i);
+    return waiting;
   }
   // Waits until at least `count` requests have arrived.
   [[nodiscard]] bool WaitForRequests(std::size_t count,

@@ -51,8 +51,8 @@ class PermissionedItemScript : public ProjectItemScript<TParent, TItem, TScript>
     map.Remap(someHiddenRow);
   }
   // The notice row is a sibling under the panel that holds this row.
-  void OnDestroy() override {
-    Base::OnDestroy();
+  void DropReferences() override {
+    Base::DropReferences();
     someHiddenRow.reset();
   }
 

@@ -126,8 +126,15 @@ class ProjectItemScript : public Platform::Component, public IProjectItemScript 
   }
   // The engine leaves a destroyed tree's own references alone: rowParent holds the panel that
   // holds this row, and the template's rows hold its siblings, so each is a cycle of owners
-  // that would keep the whole list alive. They are dropped here.
+  // that would keep the whole list alive. They are dropped here, the rows' too: a row made while
+  // the list was hidden never woke, and the engine calls OnDestroy only on what woke.
   void OnDestroy() override {
+    for (const auto& row : *rows)
+      if (row) static_cast<ProjectItemScript&>(*row).DropReferences();
+    DropReferences();
+  }
+  // Drops what OnDestroy drops; a row class with more references out of its tree adds them.
+  virtual void DropReferences() {
     rows->clear();
     rowParent.reset();
     field.reset();

@@ -230,6 +230,35 @@ TEST_F(ProjectItemRows, AListDestroyedWhileItsBuildAwaitsStopsTouchingNothing) {
   EXPECT_THAT(Failures(), IsEmpty());
 }
 
+// Rows made while the list's panel is hidden never wake, so no OnDestroy of their own runs: when
+// the list goes they still go with it, in a reorderable list too (no row keeps alive the panel
+// or the reorderable content that holds it).
+TEST_F(ProjectItemRows, RowsBuiltInAHiddenPanelGoWithTheList) {
+  for (const bool reorderable : {false, true}) {
+    SCOPED_TRACE(reorderable ? "reorderable" : "plain");
+    auto hidden = UI::LW::Base::BuildListPanel("Hidden", screen);
+    auto rows = UI::LW::Base::BuildItemRow<NameRow>("NameRow", hidden);
+    rows->script = script;
+    if (reorderable) (void)UI::LW::BuildReorderableList(rows->Owner());
+    rows->ResetDisplay();
+    rows->names = {"a", "b"};
+    auto build = rows->Initialize(project, nullptr, [] {});
+    driver.RunUntil([&] { return build.IsCompleted(); });
+    build.Result();
+    std::vector<std::weak_ptr<Platform::GameObject>> made;
+    for (const auto& row : rows->Rows()) made.push_back(row->GetGameObject());
+    ASSERT_EQ(made.size(), 2U);
+    ASSERT_FALSE(made[0].lock()->ActiveInHierarchy());
+
+    Platform::Destroy(hidden);
+    driver.Step();
+    rows.reset();
+    hidden.reset();
+    for (const auto& row : made) EXPECT_TRUE(row.expired());
+  }
+  EXPECT_THAT(Failures(), IsEmpty());
+}
+
 TEST_F(ProjectItemRows, AClickOnARowStartsItsActionAndItsFailureReachesTheSink) {
   Build({"a", "b"}).Result();
   std::vector<std::string> clicked;
