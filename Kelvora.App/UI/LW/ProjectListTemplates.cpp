@@ -54,10 +54,11 @@ std::shared_ptr<ProjectDocumentDeliverableItemScript> BuildProjectDocumentTree(
 
   auto docs = Base::BuildItemRow<TaskDocumentItemScript>("TaskDocumentItem", taskParts.rows);
   const auto object = docs->Owner();
-  Base::PlaceRowName(docs->nameText, 0.05f, 0.6f, 0);
-  docs->openButton = Base::BuildRowButton("openButton", object, 0.62f, 0.74f, "Open");
-  docs->copyButton = Base::BuildRowButton("copyButton", object, 0.75f, 0.87f, "Copy");
-  docs->editButton = Base::BuildRowButton("editButton", object, 0.88f, 0.99f, "Edit");
+  Base::PlaceRowName(docs->nameText, 0.05f, 0.5f, 0);
+  docs->openButton = Base::BuildRowButton("openButton", object, 0.52f, 0.63f, "Open");
+  docs->copyButton = Base::BuildRowButton("copyButton", object, 0.64f, 0.75f, "Copy");
+  docs->editButton = Base::BuildRowButton("editButton", object, 0.76f, 0.87f, "Edit");
+  docs->deleteButton = Base::BuildRowButton("deleteButton", object, 0.88f, 0.99f, "Remove");
   docs->someHiddenRow = Base::BuildSomeHiddenRow(taskParts.rows);
   tasks->docDisplay = docs;
   return row;

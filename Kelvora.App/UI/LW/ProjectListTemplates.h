@@ -10,7 +10,7 @@
 //
 // The deliverable header of the task list has "nameText", "targetStartText", "completionText",
 // "statusText"; the document tree's deliverable and task headers "nameText" and "statusText",
-// its document rows "nameText" and the open, copy and edit buttons; the member row the member
+// its document rows "nameText" and the open, copy, edit and delete buttons (the removal's refresh is the tree's); the member row the member
 // family's texts and photo; the need row "nameText" and "statusText"; the activity row a toggle
 // on its own object (group on the panel) and the activity family's five texts.
 // Thread rule: main thread only. Ownership: the trees belong to their parents.
