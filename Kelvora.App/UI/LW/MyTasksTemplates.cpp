@@ -30,10 +30,10 @@ std::shared_ptr<Platform::GameObject> Column(const std::string& name, const std:
 // The header texts a deliverable or project row shares: the name above, done/all below, the
 // status at the right.
 template <typename TScript>
-void AddSummaryTexts(const std::shared_ptr<TScript>& script, const NestingRow& parts) {
-  script->nameText = parts.nameText;
-  script->completionText = Base::BuildRowText("completionText", parts.header, 0.05f, 0.7f, 0, 0.5f);
-  script->statusText = Base::BuildRowText("statusText", parts.header, 0.72f, 0.98f);
+void AddSummaryTexts(const std::shared_ptr<TScript>& script, const NestingRow& nest) {
+  script->nameText = nest.nameText;
+  script->completionText = Base::BuildRowText("completionText", nest.header, 0.05f, 0.7f, 0, 0.5f);
+  script->statusText = Base::BuildRowText("statusText", nest.header, 0.72f, 0.98f);
 }
 
 std::shared_ptr<MemberTaskItemScript> BuildTaskRows(const std::shared_ptr<Platform::GameObject>& panel) {
@@ -49,10 +49,10 @@ std::shared_ptr<MemberTaskItemScript> BuildTaskRows(const std::shared_ptr<Platfo
 }
 
 std::shared_ptr<MemberTaskDeliverableItemScript> BuildDeliverableRows(const std::shared_ptr<Platform::GameObject>& panel) {
-  const auto parts = BuildNestingRow("MemberTaskDeliverableItem", panel);
-  auto row = parts.row->AddComponent<MemberTaskDeliverableItemScript>();
-  AddSummaryTexts(row, parts);
-  row->tasksDisplay = BuildTaskRows(parts.rows);
+  const auto nest = BuildNestingRow("MemberTaskDeliverableItem", panel);
+  auto row = nest.row->AddComponent<MemberTaskDeliverableItemScript>();
+  AddSummaryTexts(row, nest);
+  row->tasksDisplay = BuildTaskRows(nest.rows);
   row->someHiddenRow = Base::BuildSomeHiddenRow(panel);
   return row;
 }
@@ -60,13 +60,13 @@ std::shared_ptr<MemberTaskDeliverableItemScript> BuildDeliverableRows(const std:
 }  // namespace
 
 NestingRow BuildNestingRow(const std::string& name, const std::shared_ptr<Platform::GameObject>& panel) {
-  NestingRow parts;
-  parts.row = Column(name, panel, 0);
-  parts.header = Base::BuildRowObject("header", parts.row);
-  parts.nameText = AnchoredChild("nameText", parts.header, {0.05f, 0.5f}, {0.7f, 1})->AddComponent<KVText>();
-  parts.nameText->SetFontSize(26);
-  parts.rows = Column("rows", parts.row, 24);
-  return parts;
+  NestingRow nest;
+  nest.row = Column(name, panel, 0);
+  nest.header = Base::BuildRowObject("header", nest.row);
+  nest.nameText = AnchoredChild("nameText", nest.header, {0.05f, 0.5f}, {0.7f, 1})->AddComponent<KVText>();
+  nest.nameText->SetFontSize(26);
+  nest.rows = Column("rows", nest.row, 24);
+  return nest;
 }
 
 std::shared_ptr<MemberTaskProjectItemScript> BuildMyTasksTree(const std::shared_ptr<Platform::GameObject>& parent) {
@@ -83,10 +83,10 @@ std::shared_ptr<MemberTaskProjectItemScript> BuildMyTasksTree(const std::shared_
   toggle->SetIsOnWithoutNotify(true);
   AnchoredChild("label", toggleRow, {0.12f, 0}, {1, 1})->AddComponent<KVText>()->SetText("Show Completed");
 
-  const auto parts = BuildNestingRow("MemberTaskProjectItem", panel);
-  auto row = parts.row->AddComponent<MemberTaskProjectItemScript>();
-  AddSummaryTexts(row, parts);
-  row->deliverableDisplay = BuildDeliverableRows(parts.rows);
+  const auto nest = BuildNestingRow("MemberTaskProjectItem", panel);
+  auto row = nest.row->AddComponent<MemberTaskProjectItemScript>();
+  AddSummaryTexts(row, nest);
+  row->deliverableDisplay = BuildDeliverableRows(nest.rows);
   row->showCompletedToggle = toggle;
   row->someHiddenRow = Base::BuildSomeHiddenRow(panel);
   return row;

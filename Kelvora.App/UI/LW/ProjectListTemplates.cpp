@@ -15,15 +15,15 @@ namespace Kelvora::App::UI::LW {
 std::shared_ptr<ProjectTaskDeliverableItemScript> BuildProjectTaskList(
     const std::shared_ptr<Platform::GameObject>& parent) {
   auto panel = Base::BuildListPanel("ProjectTasks", parent);
-  const auto parts = BuildNestingRow("ProjectTaskDeliverableItem", panel);
-  auto row = parts.row->AddComponent<ProjectTaskDeliverableItemScript>();
-  row->nameText = parts.nameText;
-  row->targetStartText = Base::BuildRowText("targetStartText", parts.header, 0.05f, 0.4f, 0, 0.5f);
-  row->completionText = Base::BuildRowText("completionText", parts.header, 0.42f, 0.7f, 0, 0.5f);
-  row->statusText = Base::BuildRowText("statusText", parts.header, 0.72f, 0.98f);
+  const auto nest = BuildNestingRow("ProjectTaskDeliverableItem", panel);
+  auto row = nest.row->AddComponent<ProjectTaskDeliverableItemScript>();
+  row->nameText = nest.nameText;
+  row->targetStartText = Base::BuildRowText("targetStartText", nest.header, 0.05f, 0.4f, 0, 0.5f);
+  row->completionText = Base::BuildRowText("completionText", nest.header, 0.42f, 0.7f, 0, 0.5f);
+  row->statusText = Base::BuildRowText("statusText", nest.header, 0.72f, 0.98f);
   row->someHiddenRow = Base::BuildSomeHiddenRow(panel);
 
-  auto tasks = Base::BuildItemRow<DeliverableTaskItemScript>("DeliverableTaskItem", parts.rows);
+  auto tasks = Base::BuildItemRow<DeliverableTaskItemScript>("DeliverableTaskItem", nest.rows);
   const auto object = tasks->Owner();
   object->GetComponent<Platform::Button>()->SetTargetGraphic(object->GetComponent<Platform::Image>());
   Base::PlaceRowName(tasks->nameText, 0.05f, 0.7f, 0.5f);
@@ -31,7 +31,7 @@ std::shared_ptr<ProjectTaskDeliverableItemScript> BuildProjectTaskList(
   tasks->completionText = Base::BuildRowText("completionText", object, 0.42f, 0.7f, 0, 0.5f);
   tasks->statusText = Base::BuildRowText("statusText", object, 0.72f, 0.92f);
   tasks->criticalText = Base::BuildRowText("criticalText", object, 0.93f, 0.99f);
-  tasks->someHiddenRow = Base::BuildSomeHiddenRow(parts.rows);
+  tasks->someHiddenRow = Base::BuildSomeHiddenRow(nest.rows);
   row->taskDisplay = tasks;
   return row;
 }
@@ -39,27 +39,27 @@ std::shared_ptr<ProjectTaskDeliverableItemScript> BuildProjectTaskList(
 std::shared_ptr<ProjectDocumentDeliverableItemScript> BuildProjectDocumentTree(
     const std::shared_ptr<Platform::GameObject>& parent) {
   auto panel = Base::BuildListPanel("ProjectDocuments", parent);
-  const auto deliverableParts = BuildNestingRow("ProjectDocumentDeliverableItem", panel);
-  auto row = deliverableParts.row->AddComponent<ProjectDocumentDeliverableItemScript>();
-  row->nameText = deliverableParts.nameText;
-  row->statusText = Base::BuildRowText("statusText", deliverableParts.header, 0.72f, 0.98f);
+  const auto deliverableNest = BuildNestingRow("ProjectDocumentDeliverableItem", panel);
+  auto row = deliverableNest.row->AddComponent<ProjectDocumentDeliverableItemScript>();
+  row->nameText = deliverableNest.nameText;
+  row->statusText = Base::BuildRowText("statusText", deliverableNest.header, 0.72f, 0.98f);
   row->someHiddenRow = Base::BuildSomeHiddenRow(panel);
 
-  const auto taskParts = BuildNestingRow("ProjectDocumentTaskItem", deliverableParts.rows);
-  auto tasks = taskParts.row->AddComponent<ProjectDocumentTaskItemScript>();
-  tasks->nameText = taskParts.nameText;
-  tasks->statusText = Base::BuildRowText("statusText", taskParts.header, 0.72f, 0.98f);
-  tasks->someHiddenRow = Base::BuildSomeHiddenRow(deliverableParts.rows);
+  const auto taskNest = BuildNestingRow("ProjectDocumentTaskItem", deliverableNest.rows);
+  auto tasks = taskNest.row->AddComponent<ProjectDocumentTaskItemScript>();
+  tasks->nameText = taskNest.nameText;
+  tasks->statusText = Base::BuildRowText("statusText", taskNest.header, 0.72f, 0.98f);
+  tasks->someHiddenRow = Base::BuildSomeHiddenRow(deliverableNest.rows);
   row->taskDisplay = tasks;
 
-  auto docs = Base::BuildItemRow<TaskDocumentItemScript>("TaskDocumentItem", taskParts.rows);
+  auto docs = Base::BuildItemRow<TaskDocumentItemScript>("TaskDocumentItem", taskNest.rows);
   const auto object = docs->Owner();
   Base::PlaceRowName(docs->nameText, 0.05f, 0.5f, 0);
   docs->openButton = Base::BuildRowButton("openButton", object, 0.52f, 0.63f, "Open");
   docs->copyButton = Base::BuildRowButton("copyButton", object, 0.64f, 0.75f, "Copy");
   docs->editButton = Base::BuildRowButton("editButton", object, 0.76f, 0.87f, "Edit");
   docs->deleteButton = Base::BuildRowButton("deleteButton", object, 0.88f, 0.99f, "Remove");
-  docs->someHiddenRow = Base::BuildSomeHiddenRow(taskParts.rows);
+  docs->someHiddenRow = Base::BuildSomeHiddenRow(taskNest.rows);
   tasks->docDisplay = docs;
   return row;
 }
