@@ -201,6 +201,9 @@ class ProjectItemScript : public Platform::Component, public IProjectItemScript 
     }));
   }
 
+  // Drops the clicks AddLoadButton bound, so a row can bind another.
+  void ClearLoadButtons() { clickTokens_->clear(); }
+
   // The rows of the last build, in item order.
   Platform::NotCopied<std::vector<ScriptPtr>> rows;
 
