@@ -5,6 +5,7 @@
 #include "Kelvora.App/UI/ProfileInfo/ProfileInfoTemplates.h"
 #include "Platform/Engine/UI/Button.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/RectTransform.h"
 
 namespace Kelvora::App::Screens {
 
@@ -25,6 +26,12 @@ void BuildProfileParts(ProfileScreenScript& script, const std::shared_ptr<Platfo
   script.nameText = BuildLabel("nameText", canvas, {0.33F, 0.8F}, {0.95F, 0.88F}, "", 36);
   const auto body = UI::AnchoredChild("profileInfo", canvas, bodyMin, bodyMax);
   script.profileInfo = UI::ProfileInfo::BuildProfileInfoView(body).view;
+  // The body's column fills the band left for it.
+  const auto rect = script.profileInfo->Owner()->GetComponent<Platform::RectTransform>();
+  rect->SetAnchorMin({0, 0});
+  rect->SetAnchorMax({1, 1});
+  rect->SetOffsetMin({0, 0});
+  rect->SetOffsetMax({0, 0});
 }
 
 }  // namespace Kelvora::App::Screens
