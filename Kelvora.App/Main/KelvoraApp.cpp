@@ -5,7 +5,8 @@
 //   KelvoraApp --headless --data /tmp/kelvora --exit-on-screen Main      # the smoke test
 //   KelvoraApp --version
 //
-// With the page open, the device's yes/no dialogs and date and time pickers are asked in it.
+// With the page open, the device's yes/no dialogs, date and time pickers and gallery picks (a
+// file chooser) are asked in it.
 // Options: --remote-settings FILE (a JSON object; its keys, in file order, are what the
 // remote-settings service delivers once the first scene runs), --deployment FILE (the
 // deployment values, such as the support mailbox or a local photo store), --data DIR (the data
@@ -145,7 +146,8 @@ Platform::FakeRemoteSettings::Values ReadRemoteSettings(const fs::path& file) {
 }
 
 // The device's dialogs: asked in the page while one is open; otherwise (and with --headless)
-// answered as a user who dismisses each one. Gallery picks are cancelled.
+// answered as a user who dismisses each one. A gallery pick is a file chosen in the page (PNG or
+// JPEG; any other file cancels the pick with a warning).
 class PageDialogs final : public Platform::NativeDialogs {
  public:
   explicit PageDialogs(const std::unique_ptr<Platform::WebFrontEnd>& web) : web_(web) {}
@@ -157,6 +159,8 @@ class PageDialogs final : public Platform::NativeDialogs {
     return Platform::Task<std::optional<std::string>>::FromResult(std::nullopt);
   }
   Platform::Task<std::shared_ptr<Platform::Texture>> PickGalleryImage() override {
+    if (web_ && web_->Connected()) return web_->PickImage();
+    Platform::Log::Info("Gallery pick cancelled (no page is open)");
     return Platform::Task<std::shared_ptr<Platform::Texture>>::FromResult(nullptr);
   }
 

@@ -4,7 +4,12 @@
 //
 //   KelvoraSeed --service http://127.0.0.1:8123/
 //   KelvoraSeed --service http://127.0.0.1:8123/ --scenario scenario.json
+//   KelvoraSeed --service URL --system-images-member 999999 --photo-bucket kelvora-photos
+//               --photo-pool POOL --photo-store http://127.0.0.1:4569 --photo-identity http://127.0.0.1:4570/
 //
+// With --system-images-member it also writes that member's first role, the default photo row
+// (key 1) and the row's picture in the photo store the --photo-* options name (all four
+// needed; the store's credentials come from its identity service, as the app gets them).
 // A scenario is a JSON object: {"members": [{"email": "ana@example.org", "password": "secret",
 // "firstName": "Ana", "lastName": "Lee", "membershipType": 1, "roleNames": ["Designer", "Coach"]}]};
 // each name of "roleNames" is one role (the first holds the address), one role without it; a
@@ -12,6 +17,7 @@
 // Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
 // service refused or could not be reached, 2 for a wrong command line or scenario file.
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +31,8 @@
 #include <unistd.h>
 
 #include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
+#include "Kelvora.App.Screens/Catalogue/SystemImagesSeed.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/Managers/Database/DatabaseManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.Client/CurlTransport.h"
@@ -35,6 +43,9 @@
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
 #include "Platform/Async/SyncWait.h"
+#include "Platform/Services/AmazonS3Client.h"
+#include "Platform/Services/CognitoCredentials.h"
+#include "Platform/Services/CurlHttpExchange.h"
 #include "Platform/Services/DataFolder.h"
 #include "Platform/Services/ServiceLocator.h"
 
@@ -52,7 +63,10 @@ struct Failure {
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
-  throw Failure{problem + "\nusage: KelvoraSeed --service URL [--scenario FILE]", 2};
+  throw Failure{problem +
+                    "\nusage: KelvoraSeed --service URL [--scenario FILE] [--system-images-member N --photo-bucket B\n"
+                    "                   --photo-pool POOL --photo-store URL --photo-identity URL]",
+                2};
 }
 
 json ReadScenario(const fs::path& file) {
@@ -115,9 +129,23 @@ int MakeMembers(const std::string& service, const json& scenario) {
   return made;
 }
 
+// The photo store a run names: its endpoint and identity service, the pool's credentials.
+std::shared_ptr<Platform::StorageClient> PhotoStore(const std::string& endpoint, const std::string& identity,
+                                                    const std::string& pool) {
+  auto http = std::make_shared<Platform::CurlHttpExchange>();
+  const std::string region(App::Settings::AwsRegion);
+  auto credentials =
+      std::make_shared<Platform::CognitoCredentials>(http, pool, region, Platform::CognitoOptions{identity, {}});
+  Platform::AmazonS3Options options;
+  options.Endpoint = {region, endpoint};
+  return std::make_shared<Platform::AmazonS3Client>(std::move(http), std::move(credentials), std::move(options));
+}
+
 int Run(int argc, char** argv) {
   std::optional<std::string> service;
   std::optional<fs::path> scenarioFile;
+  std::optional<std::int32_t> systemImagesMember;
+  std::string bucket, pool, store, identity;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) Usage(arg + " needs a value");
@@ -125,16 +153,45 @@ int Run(int argc, char** argv) {
       service = argv[++i];
     } else if (arg == "--scenario") {
       scenarioFile = argv[++i];
+    } else if (arg == "--system-images-member") {
+      const std::string value = argv[++i];
+      std::size_t end = 0;
+      long long number = 0;
+      try {
+        number = std::stoll(value, &end);
+      } catch (const std::exception&) {
+        end = 0;
+      }
+      if (end != value.size() || number <= 0 || number > INT32_MAX) Usage("--system-images-member: not a member number");
+      systemImagesMember = static_cast<std::int32_t>(number);
+    } else if (arg == "--photo-bucket") {
+      bucket = argv[++i];
+    } else if (arg == "--photo-pool") {
+      pool = argv[++i];
+    } else if (arg == "--photo-store") {
+      store = argv[++i];
+    } else if (arg == "--photo-identity") {
+      identity = argv[++i];
     } else {
       Usage("unknown option " + arg);
     }
   }
   if (!service) Usage("--service is required");
+  if (systemImagesMember && (bucket.empty() || pool.empty() || store.empty() || identity.empty()))
+    Usage("--system-images-member needs --photo-bucket, --photo-pool, --photo-store and --photo-identity");
   const auto scenario = scenarioFile ? std::optional<json>(ReadScenario(*scenarioFile)) : std::nullopt;
 
   auto client = std::make_shared<Client::KelvoraClient>(*service);
   const auto report = Platform::SyncWait(App::Screens::LoadCatalogue(client), kTimeout);
   std::cout << "KelvoraSeed: " << report.inserted << " catalogue rows written, " << report.kept << " kept";
+  if (systemImagesMember) {
+    const auto images = Platform::SyncWait(
+        App::Screens::SeedSystemImages(client, PhotoStore(store, identity, pool), bucket, *systemImagesMember),
+        kTimeout);
+    std::cout << ", system images: role " << (images.roleWritten ? "written" : "kept") << ", default photo "
+              << (images.photoWritten ? "written" : "kept") << ", its picture "
+              << (images.pictureWritten ? "written" : "kept");
+  }
   if (scenario) std::cout << ", " << MakeMembers(*service, *scenario) << " members made";
   std::cout << std::endl;
   return 0;

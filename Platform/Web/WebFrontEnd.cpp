@@ -5,6 +5,8 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -33,6 +36,7 @@
 #include "Platform/Engine/UI/Slider.h"
 #include "Platform/Engine/UI/TextLayout.h"
 #include "Platform/Media/Texture.h"
+#include "Platform/Media/WarningSink.h"
 #include "Platform/Web/SceneSnapshot.h"
 #include "Platform/Web/internal/Page.h"
 
@@ -212,6 +216,21 @@ void WebFrontEnd::Start() {
           if (state->clients.empty()) state->pagesLeft = true;
         });
   });
+  // A picture chosen in the page for an image question: its bytes as the body, the question's
+  // number as "id". It goes to the main thread with the other input, as that question's answer.
+  server.Post("/file", [state](const httplib::Request& req, httplib::Response& res) {
+    if (!state->Allowed(req, res)) return;
+    std::int64_t id = 0;
+    const std::string text = req.get_param_value("id");
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+      res.status = 400;
+      return;
+    }
+    std::lock_guard lock(state->mutex);
+    state->input.push_back({{"type", "answer"}, {"id", id}, {"value", req.body}});
+    res.status = 204;
+  });
   server.Post("/input", [state](const httplib::Request& req, httplib::Response& res) {
     if (!state->Allowed(req, res)) return;
     auto message = nlohmann::json::parse(req.body, nullptr, false);
@@ -223,6 +242,7 @@ void WebFrontEnd::Start() {
     state->input.push_back(std::move(message));
     res.status = 204;
   });
+  server.set_payload_max_length(MaxFileBytes);
   if (state->port == 0) {
     state->port = server.bind_to_any_port("127.0.0.1");
     if (state->port <= 0) throw InvalidOperationException("The page cannot be served: no loopback port is free.");
@@ -266,6 +286,19 @@ Task<std::optional<std::string>> WebFrontEnd::Ask(const nlohmann::json& question
   }
   state_->changed.notify_all();
   return answer.GetTask();
+}
+
+Task<std::shared_ptr<Texture>> WebFrontEnd::PickImage() {
+  const auto asking = Ask({{"kind", "image"}});
+  const auto file = co_await asking;
+  if (!file) co_return nullptr;
+  auto picture = std::make_shared<Texture>(1, 1);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file->data());
+  if (!picture->LoadImage(std::span<const std::uint8_t>(bytes, file->size()))) {
+    WarningSink::Write("The chosen file is no PNG or JPEG picture; the pick is cancelled.");
+    co_return nullptr;
+  }
+  co_return picture;
 }
 
 int WebFrontEnd::Port() const { return state_->port; }

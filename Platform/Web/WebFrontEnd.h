@@ -22,6 +22,8 @@
 // ({"kind": "dialog", "title", "text", "buttons": [...]}, answered with the button's label) or a
 // picker ({"kind": "date" | "time" | "datetime", "value"}, answered with "yyyy-mm-dd", "hh:mm"
 // or "yyyy-mm-ddThh:mm") over the screen; a dismissal, a closed page or Stop answer none.
+// PickImage asks for a picture ({"kind": "image"}): the page offers a file chooser and sends
+// the chosen file's bytes (POST /file?id=N, at most MaxFileBytes); the engine decodes them.
 // Safety: the server binds 127.0.0.1 only; every request must carry the session token and come
 // from this page's own origin and host, or it is refused with 403. The page shows the service's
 // texts as text only and runs no code it is sent.
@@ -40,6 +42,8 @@
 #include "Platform/Async/Task.h"
 
 namespace Platform {
+
+class Texture;
 
 class WebFrontEnd final {
  public:
@@ -67,6 +71,13 @@ class WebFrontEnd final {
   // Asks the open pages (see above); the first answer counts, and the others close. Completes
   // on the main thread (in BeforeFrame); at once with none when no page is open.
   [[nodiscard]] Task<std::optional<std::string>> Ask(const nlohmann::json& question);
+  // Asks the open pages for a picture file. Completes with the decoded PNG or JPEG picture, or
+  // null when the pick was cancelled, no page is open, or the file is no such picture (then
+  // with a warning to WarningSink, the decoder's and one saying the pick is cancelled).
+  [[nodiscard]] Task<std::shared_ptr<Texture>> PickImage();
+
+  // The largest request the page may send (a picture file; larger ones are refused with 413).
+  static constexpr std::size_t MaxFileBytes = std::size_t{32} << 20;
 
  private:
   struct State;

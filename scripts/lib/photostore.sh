@@ -1,17 +1,18 @@
 # shellcheck shell=bash
 # Shared shell functions for the scripts that give the app a local photo store: the storage test
 # peer (tests/Platform/Services/peers/run-s3rver.js, installed by scripts/setup) on a free
-# loopback port with the identity service that hands out its credentials for one pool, and the
-# system-images member's role on the test service. Sourced, not run; callers use
+# loopback port with the identity service that hands out its credentials for one pool, and
+# KelvoraSeed's options for the system-images member. Sourced, not run; callers use
 # `set -euo pipefail`.
 #
 #   photostore_serve FOLDER LOGDIR          start the peer, its objects in FOLDER (kept as they
 #                                           are when it holds some); sets photostore_pid,
 #                                           photostore_url and photostore_identity_url
 #   photostore_stop                         stop the peer started here, if any
-#   photostore_seed_system_images FOLDER    the system-images member's first role in the
-#                                           service's database of the cluster in FOLDER,
-#                                           unless it is there
+#   photostore_seed_options                 sets photostore_seed_args: KelvoraSeed's options
+#                                           that write the system-images member's first role,
+#                                           the default photo row (key 1) and its picture in
+#                                           the store (after photostore_serve)
 #   photostore_remote_settings VERSION      the remote-settings entries that name the store
 #                                           and the system-images member (JSON object
 #                                           members, no braces)
@@ -62,32 +63,12 @@ photostore_stop() {
   photostore_pid=""
 }
 
-# Every column that must have a value gets its type's empty one (no text, zero, false, now);
-# the role is active. The service has made the tables by the time it listens.
-photostore_seed_system_images() {
-  local role=$((photostore_system_images_member * 100))
-  psql -X -q -v ON_ERROR_STOP=1 -h "$1" -U devservice -d kelvora <<SQL
-DO \$seed\$
-DECLARE
-  names text;
-  vals text;
-BEGIN
-  SELECT string_agg(quote_ident(column_name), ', ' ORDER BY ordinal_position),
-         string_agg(CASE
-                      WHEN column_name = 'memberroleid' THEN '$role'
-                      WHEN column_name = 'status' THEN '1'
-                      WHEN data_type = 'text' THEN ''''''
-                      WHEN data_type = 'boolean' THEN 'false'
-                      WHEN data_type LIKE 'timestamp%' THEN 'now()'
-                      ELSE '0'
-                    END, ', ' ORDER BY ordinal_position)
-    INTO names, vals
-    FROM information_schema.columns
-   WHERE table_schema = current_schema() AND table_name = 'mrm' AND is_nullable = 'NO';
-  EXECUTE format('INSERT INTO mrm (%s) VALUES (%s) ON CONFLICT DO NOTHING', names, vals);
-END
-\$seed\$;
-SQL
+# KelvoraSeed's options that write the system-images member's role, the default photo row and
+# its picture into the store started here (call after photostore_serve).
+photostore_seed_options() {
+  photostore_seed_args=(--system-images-member "$photostore_system_images_member"
+    --photo-bucket "$photostore_bucket" --photo-pool "$photostore_pool"
+    --photo-store "$photostore_url" --photo-identity "$photostore_identity_url")
 }
 
 photostore_remote_settings() {

@@ -7,11 +7,16 @@
 #include <string>
 
 #include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
+#include "Kelvora.App.Screens/Catalogue/SystemImagesSeed.h"
 #include "Kelvora.App.Screens/ScreenRegistry.h"
 #include "Kelvora.App/UI/KVInputField.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Kelvora.Client/Tables/DbFeatureMaster.h"
+#include "Kelvora.Client/Tables/DbMemberPhotos.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
+#include "Platform/Media/Texture.h"
+#include "Platform/Services/Fakes/FakeStorageClient.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
 #include "tests/Integration/RecordingTransport.h"
 #include "tests/Integration/ServiceTestSupport.h"
@@ -51,6 +56,40 @@ TEST_F(CatalogueSeed, TheFirstRunWritesWhatTheScreensReadAndASecondRunOnlyReads)
   const auto requests = transport->Requests();
   EXPECT_EQ(requests.size(), 4U);  // features, fields, membership types, relationship categories
   for (const auto& request : requests) EXPECT_EQ(request.Path, "search");
+}
+
+TEST_F(CatalogueSeed, TheSystemImagesMemberGetsItsRoleAndTheDefaultPhotoWithItsPictureOnce) {
+  constexpr std::int32_t member = 999999;
+  const auto roleID = Client::Tables::DbMemberRoleMaster::CreateID(member, 0);
+  auto storage = std::make_shared<Platform::FakeStorageClient>();
+  const auto first =
+      Wait(Screens::SeedSystemImages(std::make_shared<Client::KelvoraClient>(BaseUrl()), storage, "photos", member));
+  EXPECT_TRUE(first.roleWritten && first.photoWritten && first.pictureWritten);
+
+  // Another client reads the role with photo row 1 as its profile photo, in its photo list.
+  Client::KelvoraClient reader(BaseUrl());
+  const auto role = Wait(reader.GetRow<Client::Tables::DbMemberRoleMaster>(roleID));
+  EXPECT_EQ(role->MemberPhotoID(), Screens::DefaultPhotoID);
+  const auto photo = Wait(reader.GetRow<Client::Tables::DbMemberPhotos>(Screens::DefaultPhotoID));
+  EXPECT_EQ(photo->ParentID(), roleID);
+  EXPECT_EQ(photo->PhotoAlbum(), "System");
+  // Its picture is in the store under the row's path, a JPEG the app decodes.
+  const auto posted = storage->PostedObjects();
+  ASSERT_EQ(posted.size(), 1U);
+  EXPECT_EQ(posted[0].Key, photo->GetPath(".jpg"));
+  EXPECT_EQ(posted[0].Bucket, "photos");
+  Platform::Texture picture(1, 1);
+  EXPECT_TRUE(picture.LoadImage(std::vector<std::uint8_t>(posted[0].Bytes.begin(), posted[0].Bytes.end())));
+  EXPECT_EQ(picture.Width(), 256);
+
+  // A second run finds all three and writes nothing.
+  auto transport = std::make_shared<RecordingTransport>(BaseUrl());
+  const auto second =
+      Wait(Screens::SeedSystemImages(std::make_shared<Client::KelvoraClient>(transport), storage, "photos", member));
+  EXPECT_FALSE(second.roleWritten || second.photoWritten || second.pictureWritten);
+  EXPECT_EQ(storage->PostCount(), 1);
+  for (const auto& request : transport->Requests()) EXPECT_FALSE(request.FreshConnection) << request.Path;  // no insert
+  for (const auto& request : transport->Requests()) EXPECT_NE(request.Method, "PATCH") << request.Path;
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ std::shared_ptr<DeliverableTaskItemScript> BuildDeliverableTaskList(
   Base::PlaceRowName(row->nameText, 0.12f, 0.7f, 0.5f);
   row->targetStartText = Base::BuildRowText("targetStartText", object, 0.12f, 0.45f, 0, 0.5f);
   row->completionText = Base::BuildRowText("completionText", object, 0.47f, 0.7f, 0, 0.5f);
-  row->statusText = Base::BuildRowText("statusText", object, 0.72f, 0.92f);
-  row->criticalText = Base::BuildRowText("criticalText", object, 0.93f, 0.99f);
+  row->statusText = Base::BuildRowText("statusText", object, 0.72f, 0.95f);
+  row->criticalText = Base::BuildRowText("criticalText", object, 0.95f, 0.99f);
   const auto host = BuildReorderableList(object);
   host->reorderableList->OnElementDropped().AddListener(row, &DeliverableTaskItemScript::OnEndDrag);
   row->someHiddenRow = Base::BuildSomeHiddenRow(panel);

@@ -253,8 +253,8 @@ function apply(id, changes) {
   if (p.k === "input" && p.f) s.pointerEvents = "auto";
 }
 
-// The device's questions (a yes/no dialog, a date or time picker), asked over the screen; the
-// texts are set as text only. The first answer from any page counts; the others close theirs.
+// The device's questions (a yes/no dialog, a date or time picker, a picture from the gallery),
+// asked over the screen; the texts are set as text only. The first answer from any page counts; the others close theirs.
 const asked = new Map();  // id -> overlay
 function ask(q) {
   const overlay = document.createElement("div");
@@ -284,6 +284,24 @@ function ask(q) {
     line("title", q.title);
     line("text", q.text);
     for (const label of q.buttons || []) button(label, String(label));
+    button("Cancel", null);
+  } else if (q.kind === "image") {
+    // The gallery: a file chosen here goes to the engine as it is, which decodes it.
+    line("title", "Choose a picture");
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = "image/png,image/jpeg";
+    input.addEventListener("change", () => {
+      const file = input.files && input.files[0];
+      if (!file) return;
+      overlay.remove();
+      asked.delete(q.id);
+      const cancel = () => send({ type: "answer", id: q.id, value: null });
+      queue = queue.then(() => fetch("file?token=" + encodeURIComponent(token) + "&id=" + q.id,
+                                     { method: "POST", body: file }))
+                   .then(r => { if (!r.ok) return cancel(); }, cancel);
+    });
+    card.appendChild(input);
     button("Cancel", null);
   } else {
     const input = document.createElement("input");

@@ -75,19 +75,9 @@ class AddRows : public ProjectWorldTest {
     ADD_FAILURE() << "no task " << of->RowID();
     return nullptr;
   }
-  void Flush() {
-    EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
-    EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
-  }
-  // The role holds the writer's task, with its member-task row.
+  // The role holds the writer's task at position `task` of deliverable `deliverable`.
   void AssignWriter(const Member& who, int deliverable, int task) {
-    const auto held = WriterTask(deliverable, task);
-    auto row = Client::DbRow::Create<DbMemberTasks>(S::Active);
-    row->SetProjectID(project->RowID());
-    row->SetDeliverableID(deliverables[static_cast<std::size_t>(deliverable)]->RowID());
-    row->SetTaskID(held->RowID());
-    Client::ServiceTesting::Wait(who.role->MemberTasksList()->Add(row));
-    held->ResponsibleMRIDList()->Add(who.role->MemberRoleID());
+    ProjectWorldTest::AssignWriter(who, WriterTask(deliverable, task), static_cast<std::size_t>(deliverable));
   }
   // Opens the screen whose catalogue holds the add row's field ("Add Task" or "Add Member",
   // at least two characters, with its no-match text).
@@ -98,9 +88,6 @@ class AddRows : public ProjectWorldTest {
     Run(database->UpdateCaches());
     Run(app()->LoadScreen(screen, {}));
     Settle();
-  }
-  static std::shared_ptr<Platform::GameObject> Canvas() {
-    return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
   }
   // The texts of the field's suggestion rows.
   static std::vector<std::string> Shown(const std::shared_ptr<UI::KVInputField>& field) {

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -35,10 +36,13 @@
 
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/Shell/ScreenName.h"
+#include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/Tables/ActionItem.h"
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
+#include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
@@ -130,6 +134,30 @@ class ProjectWorldTest : public SignInTest {
     set->SetEveryoneFlags(everyone);
     Client::ServiceTesting::Wait(writer.Insert(set));
     return set;
+  }
+  // Waits until both clients' writes are on the service.
+  void Flush() {
+    EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
+    EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
+  }
+  // The shown screen's canvas, on which a test builds its lists.
+  static std::shared_ptr<Platform::GameObject> Canvas() {
+    return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
+  }
+  // The text of the newest notification popup, or "" when none shows.
+  static std::string Notification() {
+    const auto popups = Platform::SceneManager::FindComponents<UI::Popups::NotificationPopupScript>();
+    if (popups.empty()) return "";
+    return popups.back()->GetComponentInChildren<UI::KVText>()->GetText();
+  }
+  // The role holds the writer's task (of deliverable `deliverable`), with its member-task row.
+  void AssignWriter(const Member& who, const std::shared_ptr<DbProjectTasks>& task, std::size_t deliverable = 0) {
+    auto row = Client::DbRow::Create<Client::Tables::DbMemberTasks>(S::Active);
+    row->SetProjectID(project->RowID());
+    row->SetDeliverableID(deliverables.at(deliverable)->RowID());
+    row->SetTaskID(task->RowID());
+    Client::ServiceTesting::Wait(who.role->MemberTasksList()->Add(row));
+    task->ResponsibleMRIDList()->Add(who.role->MemberRoleID());
   }
   // What member cards need: the member roles' permission set, 5, which lets everyone view (sets
   // are inserted after newestSetID up to it), and the default photo row, key 1, that stands for

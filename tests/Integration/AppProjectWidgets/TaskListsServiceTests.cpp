@@ -70,9 +70,6 @@ class TaskLists : public ProjectWorldTest {
     SeedMemberCards();
     EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
   }
-  static std::shared_ptr<Platform::GameObject> Canvas() {
-    return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
-  }
   // A document of the project, written by another client.
   std::shared_ptr<DbProjectDocs> NewDoc(const std::string& name, const std::string& url) {
     auto doc = Client::DbRow::Create<DbProjectDocs>(S::Active);
@@ -97,16 +94,6 @@ class TaskLists : public ProjectWorldTest {
     ADD_FAILURE() << "no task " << of->RowID();
     return nullptr;
   }
-  void Flush() {
-    EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
-    EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
-  }
-  // The text of the newest notification popup, or "" when none shows.
-  static std::string Notification() {
-    const auto popups = Platform::SceneManager::FindComponents<UI::Popups::NotificationPopupScript>();
-    if (popups.empty()) return "";
-    return popups.back()->GetComponentInChildren<UI::KVText>()->GetText();
-  }
   template <typename TRow>
   static std::vector<std::shared_ptr<TRow>> LiveRows(const std::shared_ptr<TRow>& list) {
     std::vector<std::shared_ptr<TRow>> live;
@@ -120,15 +107,6 @@ class TaskLists : public ProjectWorldTest {
     std::vector<std::string> names;
     for (const auto& row : LiveRows(list)) names.push_back(row->nameText->GetText());
     return names;
-  }
-  // A member-task row of the role for the writer's task.
-  void AssignWriter(const Member& who, const std::shared_ptr<DbProjectTasks>& task, int deliverable = 0) {
-    auto row = Client::DbRow::Create<DbMemberTasks>(S::Active);
-    row->SetProjectID(project->RowID());
-    row->SetDeliverableID(deliverables[static_cast<std::size_t>(deliverable)]->RowID());
-    row->SetTaskID(task->RowID());
-    Client::ServiceTesting::Wait(who.role->MemberTasksList()->Add(row));
-    task->ResponsibleMRIDList()->Add(who.role->MemberRoleID());
   }
 
  private:

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "Kelvora.App/UI/KVText.h"
-#include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
 
 namespace Kelvora::App::Testing {
@@ -40,20 +39,6 @@ class WorkRowsTest : public ProjectWorldTest {
     SignInAs(who);
     Run(app()->LoadScreen(ScreenName::LWTask));
     Settle();
-  }
-  static std::shared_ptr<Platform::GameObject> Canvas() {
-    return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
-  }
-  // Waits until both clients' writes are on the service.
-  void Flush() {
-    EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
-    EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
-  }
-  // The text of the newest notification popup, or "" when none shows.
-  static std::string Notification() {
-    const auto popups = Platform::SceneManager::FindComponents<UI::Popups::NotificationPopupScript>();
-    if (popups.empty()) return "";
-    return popups.back()->GetComponentInChildren<UI::KVText>()->GetText();
   }
   // The list's live rows, in the order they stand in their container.
   template <typename TRow>

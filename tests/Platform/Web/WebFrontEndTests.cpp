@@ -3,8 +3,14 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <optional>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/SpriteAsset.h"
@@ -21,6 +27,7 @@
 #include "Platform/Engine/UI/Text.h"
 #include "Platform/Engine/UI/TextLayout.h"
 #include "Platform/Media/Texture.h"
+#include "Platform/Media/WarningSink.h"
 #include "Platform/Testing/EngineTest.h"
 #include "Platform/Web/SceneSnapshot.h"
 #include "Platform/Web/WebFrontEnd.h"
@@ -321,6 +328,129 @@ TEST_F(WebFrontEndTest, PicturesAreServedAsPngByVersionAndRichTextAndDropdownsCa
   EXPECT_EQ(dropdown->Value(), 1);
   EXPECT_FALSE(dropdown->IsExpanded());
   web.Stop();
+}
+
+// A page's event stream, read on a thread of its own: the test waits for the stream to open and
+// for the questions it carries.
+class OpenPage {
+ public:
+  explicit OpenPage(WebFrontEnd& web) : client_("127.0.0.1", web.Port()) {
+    thread_ = std::thread([this, token = web.Token()] {
+      client_.Get("/events?token=" + token, [this](const char* data, std::size_t size) {
+        std::lock_guard lock(mutex_);
+        stream_.append(data, size);
+        for (auto end = stream_.find("\n\n"); end != std::string::npos; end = stream_.find("\n\n")) {
+          const auto event = stream_.substr(0, end);
+          stream_.erase(0, end + 2);
+          if (event.rfind("data: ", 0) == 0) messages_.push_back(nlohmann::json::parse(event.substr(6)));
+        }
+        changed_.notify_all();
+        return !closing_;
+      });
+    });
+  }
+  ~OpenPage() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    client_.stop();
+    thread_.join();
+  }
+  // The first message carrying `key` (and, for a question, one numbered above `after`), within
+  // a deadline; null when none came.
+  nlohmann::json WaitFor(const std::string& key, std::int64_t after = 0) {
+    std::unique_lock lock(mutex_);
+    nlohmann::json found;
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const auto& message : messages_)
+        if (message.contains(key) && (key != "ask" || message[key]["id"].get<std::int64_t>() > after)) {
+          found = message[key];
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+
+ private:
+  httplib::Client client_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string stream_;
+  std::vector<nlohmann::json> messages_;
+  bool closing_ = false;
+};
+
+TEST_F(WebFrontEndTest, AnImageQuestionIsAnsweredWithTheChosenFileDecodedOrCancelled) {
+  Texture source(3, 2);
+  source.SetPixels32(std::vector<Color32>(6, Color32{255, 0, 0, 255}));
+  const auto png = source.EncodeToPNG();
+  const auto jpg = source.EncodeToJPG();
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // none: the page's Cancel
+    bool decoded;
+  };
+  const std::vector<Case> cases = {
+      {"png", std::string(png.begin(), png.end()), true},
+      {"jpeg", std::string(jpg.begin(), jpg.end()), true},
+      {"text file", std::string("hello, not a picture"), false},
+      {"empty file", std::string(), false},
+      {"cancelled", std::nullopt, false},
+  };
+  std::vector<std::string> warnings;
+  const auto previous = WarningSink::Set([&](const std::string& text) { warnings.push_back(text); });
+
+  WebFrontEnd web;
+  web.Start();
+  {
+    OpenPage page(web);
+    ASSERT_TRUE(page.WaitFor("reset").is_boolean());
+    ASSERT_TRUE(web.Connected());
+    httplib::Client client("127.0.0.1", web.Port());
+    std::int64_t lastId = 0;
+    for (const auto& item : cases) {
+      SCOPED_TRACE(item.name);
+      warnings.clear();
+      auto picked = web.PickImage();
+      const auto asked = page.WaitFor("ask", lastId);  // each pick is a new question
+      ASSERT_TRUE(asked.is_object());
+      EXPECT_EQ(asked["kind"], "image");
+      const auto id = asked["id"].get<std::int64_t>();
+      lastId = id;
+      if (item.file) {
+        auto posted = client.Post("/file?token=" + web.Token() + "&id=" + std::to_string(id), *item.file,
+                                  "application/octet-stream");
+        ASSERT_TRUE(posted);
+        EXPECT_EQ(posted->status, 204);
+      } else {
+        client.Post("/input?token=" + web.Token(), nlohmann::json{{"type", "answer"}, {"id", id}}.dump(),
+                    "application/json");
+      }
+      web.BeforeFrame();
+      driver.Step();  // the pick resumes on the main thread
+      ASSERT_TRUE(picked.IsCompleted());
+      const auto picture = picked.Result();
+      EXPECT_EQ(picture != nullptr, item.decoded);
+      if (picture) {
+        EXPECT_EQ(picture->Width(), 3);
+        EXPECT_EQ(picture->Height(), 2);
+        EXPECT_GT(picture->GetPixel(0, 0).r, 200);
+        EXPECT_TRUE(warnings.empty());
+      } else if (item.file) {
+        EXPECT_THAT(warnings, ::testing::Contains("The chosen file is no PNG or JPEG picture; the pick is cancelled."));
+      } else {
+        EXPECT_TRUE(warnings.empty());
+      }
+    }
+    // A file needs the token and a question's number.
+    EXPECT_EQ(client.Post("/file?id=1", "x", "application/octet-stream")->status, 403);
+    EXPECT_EQ(client.Post("/file?token=" + web.Token() + "&id=x", "x", "application/octet-stream")->status, 400);
+    web.Stop();
+  }
+  WarningSink::Set(previous);
 }
 
 }  // namespace

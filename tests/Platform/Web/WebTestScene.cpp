@@ -207,12 +207,23 @@ int main() {
   choice->RefreshShownValue();
   auto chosen = choice->OnValueChanged().Subscribe([&](int index) { Say("DROPDOWN " + std::to_string(index)); });
 
-  // The device's questions, asked in the page: a yes/no dialog and a date pick.
+  // The device's questions, asked in the page: a yes/no dialog, a date pick and a gallery pick.
   WebFrontEnd web;
   AskButton("Ask", canvas, {300, 700}, web,
             {{"kind", "dialog"}, {"title", "Delete"}, {"text", "Delete this row?"}, {"buttons", {"Yes", "No"}}},
             "ANSWER");
   AskButton("Pick", canvas, {300, 750}, web, {{"kind", "date"}, {"value", "2026-12-25"}}, "PICKED");
+  // A gallery pick: prints the picture's size, or "none".
+  auto galleryRect = TopLeft("Gallery", canvas, {120, 750}, {160, 40});
+  galleryRect->Owner()->AddComponent<Image>()->SetColor({0.6f, 0.9f, 0.6f, 1});
+  auto galleryClicked = galleryRect->Owner()->AddComponent<Button>()->OnClick().Subscribe([&web] {
+    Forget([](WebFrontEnd& page) -> Task<> {
+      const auto asking = page.PickImage();
+      const auto picture = co_await asking;
+      Say(picture ? "GALLERY " + std::to_string(picture->Width()) + "x" + std::to_string(picture->Height())
+                  : std::string("GALLERY none"));
+    }(web));
+  });
   web.Start();
   const double frame = 1.0 / 60;
   engine.Tick(frame);
@@ -229,6 +240,7 @@ int main() {
                                 {"choice", Json(choiceRect->ScreenRect())},
                                 {"ask", Json(canvas->FindChild("Ask")->GetComponent<RectTransform>()->ScreenRect())},
                                 {"pick", Json(canvas->FindChild("Pick")->GetComponent<RectTransform>()->ScreenRect())},
+                                {"gallery", Json(galleryRect->ScreenRect())},
                                 {"status", Json(status->GetComponent<RectTransform>()->ScreenRect())}}
                      .dump());
   Say("ADDRESS " + web.Address());

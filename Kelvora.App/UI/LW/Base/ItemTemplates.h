@@ -68,7 +68,7 @@ std::shared_ptr<TScript> BuildItemRow(const std::string& name, const std::shared
 inline std::shared_ptr<KVText> BuildRowText(const std::string& name, const std::shared_ptr<Platform::GameObject>& row,
                                             float left, float right, float bottom = 0, float top = 1) {
   auto text = AnchoredChild(name, row, {left, bottom}, {right, top})->AddComponent<KVText>();
-  text->SetFontSize(22);
+  text->SetFontSize(18);  // "In Progress" and "Completed" fit a status column of a fifth of the row
   return text;
 }
 
@@ -82,7 +82,7 @@ inline std::shared_ptr<Platform::Button> BuildRowButton(const std::string& name,
   auto button = object->AddComponent<Platform::Button>();
   button->SetTargetGraphic(image);
   auto text = AnchoredChild("Text", object, {0, 0}, {1, 1})->AddComponent<KVText>();
-  text->SetFontSize(18);
+  text->SetFontSize(14);  // a label of six letters fits a button of a ninth of the row
   text->SetText(label);
   return button;
 }

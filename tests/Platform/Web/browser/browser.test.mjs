@@ -262,3 +262,27 @@ test("the device's yes/no dialog and date picker are answered in the page", asyn
   await page.click('.ask button:text-is("Cancel")');
   assert.equal(await lineAfter(mark, "ANSWER "), "ANSWER none");
 });
+
+test("a gallery pick is a file chosen in the page: a picture reaches the engine decoded, another file cancels", async () => {
+  // A PNG the page itself shows: the scene's raw image (2 by 2).
+  await until(() => [...document.querySelectorAll("div.el")].some(e => e.style.backgroundImage.includes("texture?")));
+  const url = await page.evaluate(() => [...document.querySelectorAll("div.el")].find(e => e.style.backgroundImage.includes("texture?")).style.backgroundImage);
+  const png = Buffer.from(await (await fetch(address.slice(0, address.indexOf("?")) + url.slice(url.indexOf("texture?"), url.lastIndexOf('"')))).arrayBuffer());
+  const pick = async files => {
+    const mark = lines.length;
+    await page.mouse.click(center(rects.gallery).x, center(rects.gallery).y);
+    await until(() => document.querySelector('.ask[data-ask="image"] input[type="file"]'));
+    if (files) {
+      const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click('.ask[data-ask="image"] input[type="file"]')]);
+      await chooser.setFiles(files);
+    } else {
+      await page.click('.ask[data-ask="image"] button:text-is("Cancel")');
+    }
+    const said = await lineAfter(mark, "GALLERY ");
+    await until(() => !document.querySelector(".ask"));
+    return said;
+  };
+  assert.equal(await pick({ name: "photo.png", mimeType: "image/png", buffer: png }), "GALLERY 2x2");
+  assert.equal(await pick({ name: "notes.png", mimeType: "image/png", buffer: Buffer.from("not a picture") }), "GALLERY none");
+  assert.equal(await pick(null), "GALLERY none");
+});

@@ -1,0 +1,322 @@
+// ProjectWorldScene: the project-work lists in a real Chromium against the test service.
+// `ProjectWorldScene NAME` starts a throwaway cluster and test service as the service tests do,
+// writes the project world (WorkRowsTest), signs the owner in on the task screen and builds the
+// scene NAME on that screen's 480 x 800 canvas with the real managers. After its first frame it
+// prints "RECTS {json}" (the screen rectangle of each object it shows, by key), the texts the
+// test looks for ("TEXT key value") and "ADDRESS url", then serves the page until its standard
+// input closes. The device's dialogs are asked in the page. An unknown name lists the known
+// ones and exits with 2.
+//
+//   taskLists     the task screen's member, activity and document lists of "Plan 1": one member
+//                 that may be removed ("memberDelete"), one running activity of the owner's with
+//                 an item done,
+//                 one document link "Harbour plan" that may be removed ("documentDelete").
+//   deliverables  a deliverable "Solo" with one timed task of one item: the deliverable and task
+//                 lists, the running activity's checklist ("tick") and a "post" button that
+//                 posts the activity and lists both again (it prints "POSTED").
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Kelvora.App/UI/AnchoredChild.h"
+#include "Kelvora.App/UI/LW/ActionItemTemplates.h"
+#include "Kelvora.App/UI/LW/DeliverableListTemplates.h"
+#include "Kelvora.App/UI/LW/TaskListTemplates.h"
+#include "Kelvora.Client/Tables/ActionItem.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Kelvora.Client/Tables/DbProjectDocs.h"
+#include "Platform/Engine/Engine.h"
+#include "Platform/Engine/Routine.h"
+#include "Platform/Engine/Time.h"
+#include "Platform/Engine/UI/Button.h"
+#include "Platform/Engine/UI/Canvas.h"
+#include "Platform/Engine/UI/GraphicRaycaster.h"
+#include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Services/NativeDialogs.h"
+#include "Platform/Services/ServiceLocator.h"
+#include "Platform/Web/WebFrontEnd.h"
+#include "tests/Integration/AppProjectWidgets/WorkRowsTest.h"
+#include "tests/Platform/Web/ScenePage.h"
+
+namespace Kelvora::App::Testing {
+namespace {
+
+using Client::Tables::ActionItem;
+using Client::Tables::DbProjectActivity;
+using Client::Tables::DbProjectDeliverables;
+using Client::Tables::DbProjectMaster;
+using Client::Tables::DbProjectTasks;
+using Platform::Testing::Say;
+
+[[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
+
+// The device's dialogs asked in the page (none while no page is open); no gallery.
+class PageDialogs final : public Platform::NativeDialogs {
+ public:
+  explicit PageDialogs(Platform::WebFrontEnd& web) : web_(web) {}
+  Platform::Task<std::optional<std::string>> ShowDialog(std::string title, std::string text,
+                                                        std::vector<std::string> buttons) override {
+    return web_.Ask({{"kind", "dialog"}, {"title", title}, {"text", text}, {"buttons", buttons}});
+  }
+  Platform::Task<std::shared_ptr<Platform::Texture>> PickGalleryImage() override {
+    return Platform::Task<std::shared_ptr<Platform::Texture>>::FromResult(nullptr);
+  }
+
+ private:
+  Platform::WebFrontEnd& web_;
+};
+
+// The post of the scene "deliverables": posts the activity, waits for the cascade and both
+// clients' writes, and lists deliverables and tasks again.
+class PostStep final : public Platform::Component {
+ public:
+  void Begin() {
+    if (!running_) StartRoutine(Post());
+  }
+
+  std::function<Platform::Task<>()> post;
+  std::shared_ptr<Client::KelvoraClient> client;
+  std::shared_ptr<DbProjectTasks> task;
+  std::shared_ptr<DbProjectDeliverables> deliverable;
+  std::shared_ptr<DbProjectMaster> project;
+  std::shared_ptr<UI::LW::DeliverableItemScript> deliverableRows;
+  std::shared_ptr<UI::LW::DeliverableTaskItemScript> taskRows;
+
+ private:
+  Platform::Routine Post() {
+    running_ = true;
+    auto posted = post();
+    co_await std::move(posted);
+    const auto completed = [this] {
+      return task->Status() == Client::DbStatusMasterKeys::Completed &&
+             deliverable->Status() == Client::DbStatusMasterKeys::Completed;
+    };
+    co_await Platform::WaitUntil(completed);
+    auto landed = client->WaitUntilFinished();
+    co_await std::move(landed);
+    deliverableRows->ResetDisplay();
+    taskRows->ResetDisplay();
+    co_await Platform::NextFrame();
+    auto deliverablesShown = deliverableRows->Initialize(project, nullptr, nullptr);
+    co_await std::move(deliverablesShown);
+    auto tasksShown = taskRows->Initialize(deliverable, nullptr, nullptr);
+    co_await std::move(tasksShown);
+    // The reset hid the lists' panels; a host shows them once built.
+    deliverableRows->Owner()->Parent()->SetActive(true);
+    taskRows->Owner()->Parent()->SetActive(true);
+    Say("POSTED");
+  }
+
+  bool running_ = false;
+};
+
+class Scene;
+using SceneBuilder = void (Scene::*)();
+std::map<std::string, SceneBuilder>& Scenes();
+std::string& SceneName() {
+  static std::string name;
+  return name;
+}
+
+class Scene : public WorkRowsTest {
+ public:
+  // A band of the page between bottom and top (fractions of its height), on a full-screen
+  // canvas of the scene's own in the signed-in screen (the screens of the service fixture hold
+  // only a header).
+  std::shared_ptr<Platform::GameObject> Band(const std::string& name, float bottom, float top) {
+    if (!page_) {
+      page_ = UI::AnchoredChild("Page", nullptr, {0, 0}, {1, 1});
+      page_->AddComponent<Platform::Canvas>();
+      page_->AddComponent<Platform::GraphicRaycaster>();
+      page_->AddComponent<Platform::Image>()->SetColor({0.96F, 0.97F, 0.98F, 1.0F});
+    }
+    return UI::AnchoredChild(name, page_, {0.02F, bottom}, {0.98F, top});
+  }
+  void Show(const std::string& key, const std::shared_ptr<Platform::GameObject>& object) { shown_[key] = object; }
+  void Text(const std::string& key, const std::string& value) { texts_.emplace_back(key, value); }
+  // A button of the scene's own, at the band's place.
+  std::shared_ptr<Platform::Button> OwnButton(const std::string& key, const std::string& label, float bottom,
+                                              float top) {
+    auto object = Band(key, bottom, top);
+    object->AddComponent<Platform::Image>()->SetColor({0.8F, 0.85F, 0.9F, 1});
+    auto text = UI::AnchoredChild("label", object, {0, 0}, {1, 1})->AddComponent<UI::KVText>();
+    text->SetText(label);
+    Show(key, object);
+    return object->AddComponent<Platform::Button>();
+  }
+  // Waits for a task while the frames go on, as the scene's steps need.
+  template <typename T>
+  T Await(Platform::Task<T> task) {
+    return Run(std::move(task));
+  }
+  void Await(Platform::Task<> task) { Run(std::move(task)); }
+  void Idle() { driver.RunUntilIdle(); }
+
+  // The owner's running activity on the task, with the owner's member task timing it.
+  std::shared_ptr<DbProjectActivity> StartActivity(const std::shared_ptr<DbProjectTasks>& task,
+                                                   std::size_t deliverable) {
+    auto activity = Client::DbRow::Create<DbProjectActivity>(S::InProgress);
+    activity->SetMemberRoleID(owner.role->MemberRoleID());
+    activity->SetStartTime(Platform::Time::UtcNow() - Platform::TimeSpan(1, 5, 0));
+    Client::ServiceTesting::Wait(task->ProjectActivityList()->Add(activity));
+    task->SetStatus(S::InProgress);
+    auto timing = Client::DbRow::Create<Client::Tables::DbMemberTasks>(S::Active);
+    timing->SetProjectID(project->RowID());
+    timing->SetDeliverableID(deliverables.at(deliverable)->RowID());
+    timing->SetTaskID(task->RowID());
+    timing->SetCurrentActivityID(activity->RowID());
+    timing->ActivityIDList()->Add(activity->RowID());
+    Client::ServiceTesting::Wait(owner.role->MemberTasksList()->Add(timing));
+    return activity;
+  }
+
+  // Builds the named scene, then serves it until standard input closes.
+  void Serve() {
+    services.display->SetSize(480, 800);
+    Platform::WebFrontEnd web;
+    Platform::ServiceLocator::SetNativeDialogs(std::make_shared<PageDialogs>(web));
+    (this->*Scenes().at(SceneName()))();
+    Idle();
+
+    web.Start();
+    auto& engine = Platform::Engine::Instance();
+    const double frame = 1.0 / 60;
+    engine.Tick(frame);
+    web.AfterFrame();
+    nlohmann::json rects = nlohmann::json::object();
+    for (const auto& [key, object] : shown_)
+      rects[key] = Platform::Testing::Json(object->GetComponent<Platform::RectTransform>()->ScreenRect());
+    Say("RECTS " + rects.dump());
+    for (const auto& [key, value] : texts_) Say("TEXT " + key + " " + value);
+    Say("ADDRESS " + web.Address());
+    Platform::Testing::ServeUntilInputCloses(web, engine, frame);
+    Platform::ServiceLocator::SetNativeDialogs(services.nativeDialogs);
+  }
+
+  // The task screen's member and activity lists.
+  void TaskLists() {
+    owner.role->SetFirstName("Olan");
+    member.role->SetFirstName("Mira");
+    auto task = WriterTasks(0)[0];
+    AssignWriter(member, task);
+    auto activity = Client::DbRow::Create<DbProjectActivity>(Client::DbStatusMasterKeys::InProgress);
+    activity->SetMemberRoleID(owner.role->MemberRoleID());  // the member, who logged none, may go
+    activity->SetStartTime(Platform::Time::UtcNow() - Platform::TimeSpan(1, 5, 0));
+    activity->ActionItemsCompletedList()->SetItems({0});
+    Client::ServiceTesting::Wait(task->ProjectActivityList()->Add(activity));
+    auto doc = Client::DbRow::Create<Client::Tables::DbProjectDocs>(Client::DbStatusMasterKeys::Active);
+    doc->SetName("Harbour plan");
+    doc->SetURL("https://example.org/plan");
+    Client::ServiceTesting::Wait(project->ProjectDocsList()->Add(doc));
+    task->DocList()->SetItems({doc->RowID()});
+    Flush();
+    SignInOnTaskScreen(owner);
+    const auto appTask = AppTask(task);
+
+    auto members = UI::LW::BuildTaskMemberList(Band("members", 0.62F, 0.88F));
+    Await(members->Initialize(appTask, nullptr, [] {}));
+    auto activities = UI::LW::BuildTaskActivityList(Band("activity", 0.36F, 0.58F));
+    Await(activities->Initialize(appTask, nullptr, nullptr));
+    auto documents = UI::LW::BuildTaskDocumentList(Band("documents", 0.1F, 0.32F), true);
+    Await(documents->Initialize(appTask, nullptr, [] {}));
+    Idle();
+    const auto memberRows = LiveRows(members);
+    const auto activityRows = LiveRows(activities);
+    const auto documentRows = LiveRows(documents);
+    if (memberRows.size() != 1 || activityRows.size() != 1 || documentRows.size() != 1)
+      throw std::runtime_error("the task lists are not as written");
+    Show("memberDelete", memberRows[0]->deleteButton->Owner());
+    Text("member", memberRows[0]->nameText->GetText());
+    Show("documentDelete", documentRows[0]->deleteButton->Owner());
+    const auto& row = *activityRows[0];
+    for (const auto& [key, text] : {std::pair{"activityName", row.nameText}, std::pair{"activityDate", row.dateText},
+                                    std::pair{"activityItems", row.actionItemsText},
+                                    std::pair{"activityStatus", row.statusText}})
+      Text(key, text->GetText());
+    Show("activityDuration", row.durationText->Owner());
+  }
+
+  // A deliverable of one timed task: its rows, the activity's checklist and the post.
+  void Deliverables() {
+    auto solo = Client::DbRow::Create<DbProjectDeliverables>(Client::DbStatusMasterKeys::Active);
+    solo->SetName("Solo");
+    Client::ServiceTesting::Wait(project->ProjectDeliverablesList()->Add(solo));
+    auto task = Client::DbRow::Create<DbProjectTasks>(Client::DbStatusMasterKeys::Active);
+    task->SetName("Only");
+    Client::ServiceTesting::Wait(solo->ProjectTasksList()->Add(task));
+    task->ActionItemsList()->Add(ActionItem(0, "Finish", false));
+    deliverables.push_back(solo);
+    (void)StartActivity(task, 3);
+    Flush();
+    SignInOnTaskScreen(owner);
+    if (!Await(projects->UpdateCurrentActivity())) throw std::runtime_error("no current activity");
+
+    const auto appProject = HeldProject();
+    const auto deliverableRows = UI::LW::BuildDeliverableList(Band("deliverables", 0.5F, 0.88F));
+    Await(deliverableRows->Initialize(appProject, nullptr, nullptr));
+    Idle();
+    const auto appSolo = LiveRows(deliverableRows).back()->Item();
+    const auto taskRows = UI::LW::BuildDeliverableTaskList(Band("tasks", 0.36F, 0.48F));
+    Await(taskRows->Initialize(appSolo, nullptr, nullptr));
+    Idle();
+    const auto appTask = LiveRows(taskRows).front()->Item();
+    const auto activity = Await(appTask->ProjectActivityList()->TypedGetActive()).at(0);
+    const auto checklist = UI::LW::BuildActivityActionItemList(Band("checklist", 0.2F, 0.34F));
+    checklist->SetActivity(activity);
+    Await(checklist->Initialize(appTask, nullptr, nullptr));
+    Idle();
+    Show("tick", LiveRows(checklist).at(0)->checkbox->Owner());
+    Show("timedTask", LiveRows(taskRows).at(0)->GetComponent<Platform::Button>()->TargetGraphic()->Owner());
+
+    // The post completes task and deliverable (the cascade runs on its own time); the lists are
+    // then built again from the rows, as their screen does when it shows again.
+    auto post = Band("steps", 0, 0)->AddComponent<PostStep>();
+    post->post = [this, activity] { return projects->PostActivity(activity); };
+    post->client = database->Client();
+    post->task = appTask;
+    post->deliverable = appSolo;
+    post->project = appProject;
+    post->deliverableRows = deliverableRows;
+    post->taskRows = taskRows;
+    OwnButton("post", "Post", 0.05F, 0.15F)->OnClick().AddListener(post, &PostStep::Begin);
+  }
+
+ private:
+  std::shared_ptr<Platform::GameObject> page_;
+  std::map<std::string, std::shared_ptr<Platform::GameObject>> shown_;
+  std::vector<std::pair<std::string, std::string>> texts_;
+};
+
+std::map<std::string, SceneBuilder>& Scenes() {
+  static std::map<std::string, SceneBuilder> scenes{{"taskLists", &Scene::TaskLists}, {"deliverables", &Scene::Deliverables}};
+  return scenes;
+}
+
+TEST_F(Scene, Serves) { Serve(); }
+
+}  // namespace
+}  // namespace Kelvora::App::Testing
+
+int main(int argc, char** argv) {
+  using Kelvora::App::Testing::Scenes;
+  const auto found = argc == 2 ? Scenes().find(argv[1]) : Scenes().end();
+  if (found == Scenes().end()) {
+    std::cerr << "usage: ProjectWorldScene NAME; the scenes:";
+    for (const auto& [name, build] : Scenes()) std::cerr << ' ' << name;
+    std::cerr << '\n';
+    return 2;
+  }
+  Kelvora::App::Testing::SceneName() = found->first;
+  ::testing::InitGoogleTest(&argc, argv);
+  GTEST_FLAG_SET(filter, "Scene.Serves");
+  return RUN_ALL_TESTS();
+}
