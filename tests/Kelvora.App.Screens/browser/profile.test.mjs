@@ -3,9 +3,6 @@
 // drop-down, and changes the role's photo through the page's file chooser; the role's photo id
 // is read back from the service.
 import assert from "node:assert/strict";
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { deflateSync } from "node:zlib";
 import { startApp } from "./appStack.mjs";
@@ -100,19 +97,23 @@ function solidPng(width, height, [r, g, b]) {
                         chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
 }
 
-test("a picture chosen in the page's file chooser becomes the role's photo", { skip: "the page does not answer gallery picks yet" }, async () => {
-  const [coach] = await search("mrm", "mrm.email IS NULL AND mrm.roleName = 'Coach'", ["mrm.memberRoleID"]);
-  const file = join(mkdtempSync(join(tmpdir(), "kelvora-photo-")), "photo.png");
-  writeFileSync(file, solidPng(64, 48, [200, 40, 40]));
+test("a picture chosen in the page's file chooser becomes the role's photo", async () => {
+  // The role signed in now: the second of the account (role index 1).
+  const [first] = await search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
+  const coach = first.memberRoleID + 1;
   const picture = () => app.page.evaluate(
     p => document.querySelector(`[data-path="${p}"]`)?.style.backgroundImage ?? "", my("profileImage"));
   assert.equal(await picture(), "", "no photo yet");
-  const chooser = app.page.waitForEvent("filechooser", { timeout: 20000 });
+  // The page asks for the picture with a file input of its own.
   await app.clickPath(my("profileImage"));
-  await (await chooser).setFiles(file);
+  const input = '.ask[data-ask="image"] input[type="file"]';
+  await app.page.waitForSelector(input, { timeout: 20000 });
+  const [chooser] = await Promise.all([app.page.waitForEvent("filechooser"), app.page.click(input)]);
+  await chooser.setFiles({ name: "photo.png", mimeType: "image/png", buffer: solidPng(64, 48, [200, 40, 40]) });
+  await app.untilText("Crop");
   await app.clickText("Crop");
   await until(picture, shown => shown.includes("texture"));
-  const [row] = await until(() => search("mrm", `mrm.memberRoleID = ${coach.memberRoleID}`, ["mrm.memberPhotoID"]),
+  const [row] = await until(() => search("mrm", `mrm.memberRoleID = ${coach}`, ["mrm.memberPhotoID"]),
                             rows => rows.length === 1 && rows[0].memberPhotoID != null);
   assert.ok(row.memberPhotoID > 0);
 });
