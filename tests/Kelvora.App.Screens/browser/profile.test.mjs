@@ -104,7 +104,10 @@ test("a picture chosen in the page's file chooser becomes the role's photo", asy
   const picture = () => app.page.evaluate(
     p => document.querySelector(`[data-path="${p}"]`)?.style.backgroundImage ?? "", my("profileImage"));
   assert.equal(await picture(), "", "no photo yet");
-  // The page asks for the picture with a file input of its own.
+  // The photo takes taps once the reloaded profile's photo step is done; the page then asks for
+  // the picture with a file input of its own.
+  await app.page.waitForFunction(
+    p => document.querySelector(`[data-path="${p}"][data-interactable="true"]`), my("profileImage"), { timeout: 20000 });
   await app.clickPath(my("profileImage"));
   const input = '.ask[data-ask="image"] input[type="file"]';
   await app.page.waitForSelector(input, { timeout: 20000 });
