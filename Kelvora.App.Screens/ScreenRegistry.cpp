@@ -24,6 +24,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::SignIn, BuildSignInScene},
       {ScreenName::RecoverPassword, BuildRecoverPasswordScene},
       {ScreenName::ResetPassword, BuildResetPasswordScene},
+      {ScreenName::MyProfile, BuildMyProfileScene},
+      {ScreenName::MemberProfile, BuildMemberProfileScene},
   };
   return built;
 }

@@ -13,5 +13,7 @@ void BuildMainScene(Platform::Scene& scene);
 void BuildSignInScene(Platform::Scene& scene);
 void BuildRecoverPasswordScene(Platform::Scene& scene);
 void BuildResetPasswordScene(Platform::Scene& scene);
+void BuildMyProfileScene(Platform::Scene& scene);
+void BuildMemberProfileScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

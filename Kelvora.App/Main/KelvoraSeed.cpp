@@ -11,8 +11,9 @@
 // (key 1) and the row's picture in the photo store the --photo-* options name (all four
 // needed; the store's credentials come from its identity service, as the app gets them).
 // A scenario is a JSON object: {"members": [{"email": "ana@example.org", "password": "secret",
-// "firstName": "Ana", "lastName": "Lee", "membershipType": 1}]}; a member whose address some
-// role has already is left alone. Passwords are stored as verifiers and never printed.
+// "firstName": "Ana", "lastName": "Lee", "membershipType": 1, "roleNames": ["Designer", "Coach"]}]};
+// each name of "roleNames" is one role (the first holds the address), one role without it; a
+// member whose address some role has already is left alone. Passwords are stored as verifiers and never printed.
 // Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
 // service refused or could not be reached, 2 for a wrong command line or scenario file.
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
@@ -109,6 +111,13 @@ int MakeMembers(const std::string& service, const json& scenario) {
     role->SetFirstName(item.value("firstName", std::string("Member")));
     role->SetLastName(item.value("lastName", std::to_string(made + 1)));
     role->SetEmail(email);
+    const auto roleNames = item.value("roleNames", std::vector<std::string>{});
+    for (std::size_t i = 0; i < roleNames.size(); ++i) {
+      auto named = i == 0 ? role : members->CreateTempRole(DbStatusMasterKeys::Active);
+      named->SetFirstName(role->FirstName());
+      named->SetLastName(role->LastName());
+      named->SetRoleName(roleNames[i]);
+    }
     Platform::SyncWait(members->InsertTempMember(), kTimeout);
     auto address = Client::DbRow::Create<Client::Tables::DbMemberEmails>(DbStatusMasterKeys::Active);
     address->SetEmail(email);

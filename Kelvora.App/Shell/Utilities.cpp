@@ -137,6 +137,27 @@ std::string Utilities::GetAppInfo() {
   return info;
 }
 
+std::string Utilities::EncodeUriComponent(std::string_view text, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') ||
+                            std::string_view("-_.!~*'()").find(c) != std::string_view::npos ||
+                            (byte < 0x80 && keep.find(c) != std::string_view::npos);
+    if (unreserved) {
+      encoded.push_back(c);
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(kHex[byte >> 4]);
+      encoded.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
 std::string Utilities::ToLower(std::string_view text) {
   std::string lower;
   lower.reserve(text.size());

@@ -1,5 +1,5 @@
 // Utilities: small services of the app shell: the main-thread guard, the application block of
-// error reports and feedback mails, hashtags of a text, the terms of a member search, and the
+// error reports and feedback mails, the percent-encoding of link parts, hashtags of a text, the terms of a member search, and the
 // replacement of tags in catalogue texts. (Not the client's Utilities.)
 //
 //   Utilities::CheckMainThread("GetPick");              // throws off the main thread
@@ -47,6 +47,10 @@ class Utilities final {
 
   // "Timestamp: {0:G}", "Platform: {0}" (spaced), "Version: {0}", "Screen: {0}", each ending "\n".
   [[nodiscard]] static std::string GetAppInfo();
+  // The text with every byte percent-encoded ("%3F") but the unreserved characters of a URI
+  // component (ASCII letters and digits, and - _ . ! ~ * ' ( )) and those listed in `keep`;
+  // UTF-8 byte by byte. For the parts of a link made from data ("mailto:", a query's values).
+  [[nodiscard]] static std::string EncodeUriComponent(std::string_view text, std::string_view keep = {});
   // The text lower-cased character by character (Unicode simple case mapping, the same in every
   // locale): role and hashtag names are compared in this form.
   [[nodiscard]] static std::string ToLower(std::string_view text);

@@ -17,28 +17,6 @@
 namespace Kelvora::App::UI::Popups {
 namespace {
 
-// Percent-encodes everything but the unreserved characters of a URI component (letters,
-// digits and - _ . ! ~ * ' ( )), UTF-8 byte by byte.
-std::string EncodeUriComponent(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') ||
-                            std::string_view("-_.!~*'()").find(c) != std::string_view::npos;
-    if (unreserved) {
-      encoded.push_back(c);
-    } else {
-      encoded.push_back('%');
-      encoded.push_back(kHex[byte >> 4]);
-      encoded.push_back(kHex[byte & 0x0F]);
-    }
-  }
-  return encoded;
-}
-
 std::string MemberLine() {
   try {
     auto members = AppManager::Members();
@@ -95,7 +73,7 @@ std::string PopupScript::GetFeedbackBody() const {
 
 std::string PopupScript::FeedbackUrl() const {
   return Platform::Format("{0}{1}?subject={2}&body={3}", Settings::EmailLinkPrefix, Settings::FeedbackAddress(),
-                          EncodeUriComponent("Feedback: " + Title()), EncodeUriComponent(GetFeedbackBody()));
+                          Utilities::EncodeUriComponent("Feedback: " + Title()), Utilities::EncodeUriComponent(GetFeedbackBody()));
 }
 
 void PopupScript::OnSendFeedbackClicked() const {

@@ -63,6 +63,22 @@ TEST(UtilitiesToLower, LowerCasesEveryLetterAndKeepsTheRest) {
   EXPECT_EQ(Utilities::ToLower(""), "");
 }
 
+TEST(UtilitiesEncodeUriComponent, EncodesEverythingButTheUnreservedAndTheKeptCharacters) {
+  struct Case {
+    std::string text;
+    std::string keep;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"a-Z_0.!~*'()", "", "a-Z_0.!~*'()"},
+      {"ann&bo?x=1 #", "", "ann%26bo%3Fx%3D1%20%23"},
+      {"ann+x@ex.org", "@", "ann%2Bx@ex.org"},
+      {"caf\xC3\xA9", "\xC3", "caf%C3%A9"},  // a byte of a character is never kept
+      {"", "@", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utilities::EncodeUriComponent(c.text, c.keep), c.encoded) << c.text;
+}
+
 TEST_F(UtilitiesTest, ParseSearchTellsPhonesAddressesAndNames) {
   EXPECT_THAT(Utilities::ParseSearch(" ab, c ,,  x  "), IsEmpty());
   const auto results =
