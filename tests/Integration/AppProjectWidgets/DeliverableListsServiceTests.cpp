@@ -41,23 +41,6 @@ using ::testing::IsEmpty;
 
 class DeliverableLists : public WorkRowsTest {
  protected:
-  // The owner's running activity on the task, with the owner's member task timing it.
-  std::shared_ptr<DbProjectActivity> StartActivity(const std::shared_ptr<DbProjectTasks>& task,
-                                                   std::size_t deliverable) {
-    auto activity = Client::DbRow::Create<DbProjectActivity>(S::InProgress);
-    activity->SetMemberRoleID(owner.role->MemberRoleID());
-    activity->SetStartTime(Platform::Time::UtcNow() - Platform::TimeSpan(1, 0, 0));
-    Client::ServiceTesting::Wait(task->ProjectActivityList()->Add(activity));
-    task->SetStatus(S::InProgress);
-    auto timing = Client::DbRow::Create<DbMemberTasks>(S::Active);
-    timing->SetProjectID(project->RowID());
-    timing->SetDeliverableID(deliverables[deliverable]->RowID());
-    timing->SetTaskID(task->RowID());
-    timing->SetCurrentActivityID(activity->RowID());
-    timing->ActivityIDList()->Add(activity->RowID());
-    Client::ServiceTesting::Wait(owner.role->MemberTasksList()->Add(timing));
-    return activity;
-  }
   template <typename TList>
   void Rebuild(const std::shared_ptr<TList>& list, const typename TList::ParentPtr& parent) {
     list->ResetDisplay();

@@ -14,12 +14,16 @@
 // Thread rule: the test's (main) thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.Client/Tables/DbMemberTasks.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Platform/Engine/Time.h"
 #include "tests/Integration/AppProjectWidgets/ProjectWorldTest.h"
 
 namespace Kelvora::App::Testing {
@@ -80,6 +84,24 @@ class WorkRowsTest : public ProjectWorldTest {
         if (t->RowID() == of->RowID()) return t;
     ADD_FAILURE() << "no task " << of->RowID();
     return nullptr;
+  }
+  // The owner's activity on the writer's task of deliverable `deliverable`, running for an hour,
+  // with the owner's member task timing it.
+  std::shared_ptr<Client::Tables::DbProjectActivity> StartActivity(const std::shared_ptr<DbProjectTasks>& task,
+                                                                   std::size_t deliverable) {
+    auto activity = Client::DbRow::Create<Client::Tables::DbProjectActivity>(S::InProgress);
+    activity->SetMemberRoleID(owner.role->MemberRoleID());
+    activity->SetStartTime(Platform::Time::UtcNow() - Platform::TimeSpan(1, 0, 0));
+    Client::ServiceTesting::Wait(task->ProjectActivityList()->Add(activity));
+    task->SetStatus(S::InProgress);
+    auto timing = Client::DbRow::Create<Client::Tables::DbMemberTasks>(S::Active);
+    timing->SetProjectID(project->RowID());
+    timing->SetDeliverableID(deliverables.at(deliverable)->RowID());
+    timing->SetTaskID(task->RowID());
+    timing->SetCurrentActivityID(activity->RowID());
+    timing->ActivityIDList()->Add(activity->RowID());
+    Client::ServiceTesting::Wait(owner.role->MemberTasksList()->Add(timing));
+    return activity;
   }
   // A second device's reading of a row.
   template <typename T>

@@ -14,6 +14,8 @@
 //   deliverables  a deliverable "Solo" with one timed task of one item: the deliverable and task
 //                 lists, the running activity's checklist ("tick") and a "post" button that
 //                 posts the activity and lists both again (it prints "POSTED").
+//   myTasks       the owner's task tree over "Harbour": Plan 1 (completed), Plan 2 and Build 1
+//                 (completed), with its show-completed toggle ("showCompleted").
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,6 +31,7 @@
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/LW/ActionItemTemplates.h"
 #include "Kelvora.App/UI/LW/DeliverableListTemplates.h"
+#include "Kelvora.App/UI/LW/MyTasksTemplates.h"
 #include "Kelvora.App/UI/LW/TaskListTemplates.h"
 #include "Kelvora.Client/Tables/ActionItem.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
@@ -145,24 +148,6 @@ class Scene : public WorkRowsTest {
   void Await(Platform::Task<> task) { Run(std::move(task)); }
   void Idle() { driver.RunUntilIdle(); }
 
-  // The owner's running activity on the task, with the owner's member task timing it.
-  std::shared_ptr<DbProjectActivity> StartActivity(const std::shared_ptr<DbProjectTasks>& task,
-                                                   std::size_t deliverable) {
-    auto activity = Client::DbRow::Create<DbProjectActivity>(S::InProgress);
-    activity->SetMemberRoleID(owner.role->MemberRoleID());
-    activity->SetStartTime(Platform::Time::UtcNow() - Platform::TimeSpan(1, 5, 0));
-    Client::ServiceTesting::Wait(task->ProjectActivityList()->Add(activity));
-    task->SetStatus(S::InProgress);
-    auto timing = Client::DbRow::Create<Client::Tables::DbMemberTasks>(S::Active);
-    timing->SetProjectID(project->RowID());
-    timing->SetDeliverableID(deliverables.at(deliverable)->RowID());
-    timing->SetTaskID(task->RowID());
-    timing->SetCurrentActivityID(activity->RowID());
-    timing->ActivityIDList()->Add(activity->RowID());
-    Client::ServiceTesting::Wait(owner.role->MemberTasksList()->Add(timing));
-    return activity;
-  }
-
   // Builds the named scene, then serves it until standard input closes.
   void Serve() {
     services.display->SetSize(480, 800);
@@ -274,6 +259,24 @@ class Scene : public WorkRowsTest {
     OwnButton("post", "Post", 0.05F, 0.15F)->OnClick().AddListener(post, &PostStep::Begin);
   }
 
+  // The owner's task tree: Plan 1 (completed) and Plan 2 of "Plan", Build 1 (completed) of
+  // "Build", all in "Harbour".
+  void MyTasks() {
+    const auto plan = WriterTasks(0);
+    const auto build = WriterTasks(1);
+    plan[0]->SetStatus(S::Completed);
+    build[0]->SetStatus(S::Completed);
+    AssignWriter(owner, plan[0], 0);
+    AssignWriter(owner, plan[1], 0);
+    AssignWriter(owner, build[0], 1);
+    Flush();
+    SignInOnTaskScreen(owner);
+    const auto tree = UI::LW::BuildMyTasksTree(Band("tree", 0.1F, 0.88F));
+    Await(tree->Initialize(Await(members->GetRole(owner.role->MemberRoleID())), nullptr, nullptr));
+    Idle();
+    Show("showCompleted", tree->showCompletedToggle->Owner());
+  }
+
  private:
   std::shared_ptr<Platform::GameObject> page_;
   std::map<std::string, std::shared_ptr<Platform::GameObject>> shown_;
@@ -281,7 +284,7 @@ class Scene : public WorkRowsTest {
 };
 
 std::map<std::string, SceneBuilder>& Scenes() {
-  static std::map<std::string, SceneBuilder> scenes{{"taskLists", &Scene::TaskLists}, {"deliverables", &Scene::Deliverables}};
+  static std::map<std::string, SceneBuilder> scenes{{"taskLists", &Scene::TaskLists}, {"deliverables", &Scene::Deliverables}, {"myTasks", &Scene::MyTasks}};
   return scenes;
 }
 
