@@ -469,7 +469,9 @@ TEST_F(ProfileScreens, AnUnknownMemberFailsTheLoadBeforeTheProfileIsShown) {
   driver.RunUntil([&] { return load.IsCompleted(); }, kManyFrames);
   Idle();
   EXPECT_TRUE(app()->ShownError());  // the failure reached the fatal-error handler
-  if (const auto profile = Profile()) EXPECT_EQ(profile->DisplayData, nullptr);
+  if (const auto profile = Profile()) {
+    EXPECT_EQ(profile->DisplayData, nullptr);
+  }
 }
 
 }  // namespace

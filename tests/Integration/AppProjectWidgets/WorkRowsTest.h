@@ -1,7 +1,7 @@
 // WorkRowsTest: the project world (ProjectWorldTest) with what the deliverable and action-item
 // lists need on top: member cards that the member search can join (a default photo row and the
 // member roles' permission set), the catalogue rows of the action-item fields on the task
-// screen, and helpers to read the rows and wait for both clients' writes.
+// screen and of the project form on the project screen, and helpers to read the rows and wait for both clients' writes.
 //
 //   class Rows : public WorkRowsTest {};
 //   TEST_F(Rows, ...) {
@@ -34,6 +34,8 @@ class WorkRowsTest : public ProjectWorldTest {
     SeedMemberCards();
     ScreenField(ScreenName::LWTask, "Action Item");
     ScreenField(ScreenName::LWTask, "New Action Item");
+    for (const char* name : {"Project Name", "Short Desc", "Mission", "Project Values"})
+      ScreenField(ScreenName::LWProject, name);
     Run(database->UpdateCaches());
     Flush();
   }

@@ -16,6 +16,9 @@
 //                 posts the activity and lists both again (it prints "POSTED").
 //   myTasks       the owner's task tree over "Harbour": Plan 1 (completed), Plan 2 and Build 1
 //                 (completed), with its show-completed toggle ("showCompleted").
+//   projectForm   the stranger's project forms on the project screen: "Anchor" editable ("editName", "editReason"),
+//                 "Harbour" view only ("viewName", "viewReason"; it prints "VIEW TEXT text" and
+//                 "VIEW REASON index" on a change).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,8 +33,12 @@
 
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/LW/ActionItemTemplates.h"
+#include "Kelvora.App/Extensions/Extensions.h"
+#include "Kelvora.App/Managers/Sphere/SphereManager.h"
+#include "Kelvora.App/UI/FieldTemplates.h"
 #include "Kelvora.App/UI/LW/DeliverableListTemplates.h"
 #include "Kelvora.App/UI/LW/MyTasksTemplates.h"
+#include "Kelvora.App/UI/LW/ProjectDataScript.h"
 #include "Kelvora.App/UI/LW/TaskListTemplates.h"
 #include "Kelvora.Client/Tables/ActionItem.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
@@ -166,6 +173,9 @@ class Scene : public WorkRowsTest {
       rects[key] = Platform::Testing::Json(object->GetComponent<Platform::RectTransform>()->ScreenRect());
     Say("RECTS " + rects.dump());
     for (const auto& [key, value] : texts_) Say("TEXT " + key + " " + value);
+    // What went wrong while the scene was built, for whoever reads the test's output.
+    for (const auto& line : log.Lines())
+      if (line.starts_with("Exception") || line.starts_with("Error")) std::cerr << "ProjectWorldScene: " << line << '\n';
     Say("ADDRESS " + web.Address());
     Platform::Testing::ServeUntilInputCloses(web, engine, frame);
     Platform::ServiceLocator::SetNativeDialogs(services.nativeDialogs);
@@ -277,14 +287,57 @@ class Scene : public WorkRowsTest {
     Show("showCompleted", tree->showCompletedToggle->Owner());
   }
 
+  // Two project forms for the stranger: "Harbour" (everyone View) below, "Anchor" (everyone
+  // View and Edit) above, each with the rights the stranger's role has on it.
+  void ProjectForm() {
+    UI::RegisterFieldTemplates();
+    project->SetMission("Build boats");
+    project->SetReason(9);  // Business
+    auto anchor = DbProjectMaster::Create(writer, S::Active);
+    anchor->SetMemberRoleID(owner.role->MemberRoleID());
+    anchor->SetName("Anchor");
+    anchor->SetMission("Moor boats");
+    anchor->SetReason(9);
+    Client::PermissionUtils::SetPermissions(*anchor, *editable);
+    Client::ServiceTesting::Wait(writer.Insert(anchor));
+    Flush();
+    Await(std::dynamic_pointer_cast<AppManager::SphereManager>(AppManager::Spheres())->UpdateCaches());
+    // On the project screen, whose catalogue holds the form's field rows.
+    SignInAs(stranger);
+    Await(app()->LoadScreen(ScreenName::LWProject));
+    Settle();
+    const auto form = [this](const std::string& band, float bottom, float top, std::int64_t rowID) {
+      auto row = Await(database->Client()->GetRow<DbProjectMaster>(rowID, false));
+      auto built = UI::LW::BuildProjectDataForm(Band(band, bottom, top), {0, 0}, {1, 1});
+      built->Initialize(row);
+      built->UpdateFieldsFromData();
+      std::vector<std::shared_ptr<UI::IPermissionedUI>> shown{built};
+      Await(Extensions::SetUIPermissions(row, std::move(shown)));
+      heldRows_.push_back(row);
+      return built;
+    };
+    const auto edit = form("edit", 0.51F, 0.88F, anchor->RowID());
+    const auto view = form("view", 0.05F, 0.49F, project->RowID());
+    subscriptions_.push_back(
+        view->nameField->OnChangedPostVal().Subscribe([](const std::string& text) { Say("VIEW TEXT " + text); }));
+    subscriptions_.push_back(
+        view->reasonDropdown->OnValueChanged().Subscribe([](int value) { Say("VIEW REASON " + std::to_string(value)); }));
+    Show("editName", edit->nameField->Owner());
+    Show("editReason", edit->reasonDropdown->Owner());
+    Show("viewName", view->nameField->Owner());
+    Show("viewReason", view->reasonDropdown->Owner());
+  }
+
  private:
   std::shared_ptr<Platform::GameObject> page_;
+  std::vector<std::shared_ptr<Client::DbRow>> heldRows_;  // rows the scene's widgets show
+  std::vector<Platform::Subscription> subscriptions_;
   std::map<std::string, std::shared_ptr<Platform::GameObject>> shown_;
   std::vector<std::pair<std::string, std::string>> texts_;
 };
 
 std::map<std::string, SceneBuilder>& Scenes() {
-  static std::map<std::string, SceneBuilder> scenes{{"taskLists", &Scene::TaskLists}, {"deliverables", &Scene::Deliverables}, {"myTasks", &Scene::MyTasks}};
+  static std::map<std::string, SceneBuilder> scenes{{"taskLists", &Scene::TaskLists}, {"deliverables", &Scene::Deliverables}, {"myTasks", &Scene::MyTasks}, {"projectForm", &Scene::ProjectForm}};
   return scenes;
 }
 

@@ -1,15 +1,15 @@
-// The project data form in a real Chromium ("project-form"): with View and no Edit its fields
-// take no typing and its reason drop-down does not open; the editable form's reason drop-down
-// lists the placeholder and the three reasons. Each tap on the locked form is followed by one on
-// the editable form, whose answer shows that the engine has had the first. The tests run in
-// order on one scene.
+// The project data form on the test service, in Chromium ("projectForm", the stranger's rights): with
+// View and no Edit its fields take no typing and its reason drop-down does not open; the editable
+// form's reason drop-down lists the placeholder and the three reasons. Each tap on the locked form
+// is followed by one on the editable form, whose answer shows that the engine has had the first.
+// The tests run in order on one scene.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { openScene } from "./widgetPage.mjs";
+import { openScene } from "../../../Kelvora.App/UI/browser/widgetPage.mjs";
 
 let w;
 
-before(async () => { w = await openScene("project-form"); });
+before(async () => { w = await openScene("projectForm"); });
 after(async () => { if (w) await w.close(); });
 
 const optionTexts = () => w.page.evaluate(() => [...document.querySelectorAll(".options")]
