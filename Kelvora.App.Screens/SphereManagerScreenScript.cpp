@@ -301,10 +301,11 @@ Platform::Task<> SphereManagerScreenScript::ToggleParent(int index) {
     } else {
       graph->AddDirectedEdge(parentID, sphere->RowID(), {std::any(false)});
       graph->AddDirectedEdge(sphere->RowID(), parentID, {std::any(true)});
-      auto resetting = ResetWeightDropdown(parentCount() == 1);
-      co_await std::move(resetting);
-      if (self.expired()) co_return;
     }
+    // A new sphere's parents are listed too, so that each one's weight can be chosen.
+    auto resetting = ResetWeightDropdown(parentCount() == 1);
+    co_await std::move(resetting);
+    if (self.expired()) co_return;
   } else {
     const auto k = sphere->ParentSphereList() ? sphere->ParentSphereList()->IndexOf(parentID) : -1;
     if (k < 0) co_return;
