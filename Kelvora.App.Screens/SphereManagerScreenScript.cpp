@@ -533,9 +533,12 @@ void SphereManagerScreenScript::OnDestroy() { tokens_.clear(); }
 
 Platform::Task<> SphereManagerScreenScript::ShowHashtag() {
   const auto sphere = CurrSphere();
+  if (!sphere) co_return;
+  const std::weak_ptr<SphereManagerScreenScript> self = Self();
   auto reading = Extensions::GetHashtag(sphere);
   const auto tag = co_await std::move(reading);
-  if (CurrSphere() == sphere) hashtagField->SetText(tag.value_or(""));
+  if (const auto screen = self.lock(); screen && screen->CurrSphere() == sphere)
+    screen->hashtagField->SetText(tag.value_or(""));
 }
 
 Platform::Task<> SphereManagerScreenScript::HashtagTyped(std::string text) {
