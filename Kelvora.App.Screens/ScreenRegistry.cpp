@@ -26,6 +26,9 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::ResetPassword, BuildResetPasswordScene},
       {ScreenName::MyProfile, BuildMyProfileScene},
       {ScreenName::MemberProfile, BuildMemberProfileScene},
+      {ScreenName::SignUp, BuildSignUpScene},
+      {ScreenName::WelcomeNewMember, BuildWelcomeNewMemberScene},
+      {ScreenName::UpdateAvailable, BuildUpdateAvailableScene},
   };
   return built;
 }

@@ -15,5 +15,8 @@ void BuildRecoverPasswordScene(Platform::Scene& scene);
 void BuildResetPasswordScene(Platform::Scene& scene);
 void BuildMyProfileScene(Platform::Scene& scene);
 void BuildMemberProfileScene(Platform::Scene& scene);
+void BuildSignUpScene(Platform::Scene& scene);
+void BuildWelcomeNewMemberScene(Platform::Scene& scene);
+void BuildUpdateAvailableScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens
