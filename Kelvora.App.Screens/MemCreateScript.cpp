@@ -5,6 +5,7 @@
 #include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
 #include "Platform/Async/Async.h"
+#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Engine/Object.h"
 
 namespace Kelvora::App::Screens {
@@ -27,6 +28,28 @@ void MemCreateScript::Initialize() {
       if (confirming_) return;  // a second tap while the first is on its way
       Platform::Forget(ConfirmUnderLoading());
     }));
+  }
+  UpdateValidity(true);
+  StartRoutine(JudgeWhenRowsArrived());
+}
+
+Platform::Task<> MemCreateScript::FieldRowsArrived() const {
+  std::vector<Platform::Task<>> waits;
+  for (const auto& field : fields) {
+    if (!field || !field->Field()) continue;
+    Platform::TaskCompletionSource<> arrived;
+    field->Field()->CallWhenLimitsSet([arrived] { arrived.TrySetResult(); });
+    waits.push_back(arrived.GetTask());
+  }
+  auto all = Platform::WhenAll(std::move(waits));
+  co_await std::move(all);
+}
+
+Platform::Routine MemCreateScript::JudgeWhenRowsArrived() {
+  auto arrived = FieldRowsArrived();
+  co_await std::move(arrived);
+  for (const auto& field : fields) {
+    if (field && field->Field()) field->Field()->UpdateAutoValidity();
   }
   UpdateValidity(true);
 }

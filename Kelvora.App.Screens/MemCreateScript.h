@@ -14,7 +14,8 @@
 // A field's validity change counts only while its object is active (own flag); CheckValidity
 // requires those fields and counts the others as valid; confirm validates only the
 // fields active in the scene (own flag and every parent's). The validity is judged one frame
-// after each change, so every change of that frame has landed.
+// after each change, so every change of that frame has landed, and again once the fields' rows
+// have arrived (their tests join without a verdict).
 // Thread rule: main thread only. Ownership: a component of the screen's root.
 #pragma once
 
@@ -51,6 +52,9 @@ class MemCreateScript : public UI::MemInfoBaseScript {
   // object has its own flag set is valid.
   [[nodiscard]] virtual bool CheckValidity(bool fieldValue);
   [[nodiscard]] virtual Platform::Task<> OnConfirm() = 0;
+  // Completes once every field's row has put its limits and tests on the field, so a validation
+  // judges the text by all of them.
+  [[nodiscard]] Platform::Task<> FieldRowsArrived() const;
 
   void OnDestroy() override;
   void RemapReferences(const Platform::ReferenceMap& map) override {
@@ -61,6 +65,7 @@ class MemCreateScript : public UI::MemInfoBaseScript {
 
  private:
   Platform::Routine ValidityRoutine(bool fieldValue);
+  Platform::Routine JudgeWhenRowsArrived();
   [[nodiscard]] Platform::Task<> ConfirmUnderLoading();
 
   std::vector<Platform::Subscription> tokens_;

@@ -29,6 +29,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::SignUp, BuildSignUpScene},
       {ScreenName::WelcomeNewMember, BuildWelcomeNewMemberScene},
       {ScreenName::UpdateAvailable, BuildUpdateAvailableScene},
+      {ScreenName::NewRole, BuildNewRoleScene},
   };
   return built;
 }

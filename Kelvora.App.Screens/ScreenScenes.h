@@ -18,5 +18,6 @@ void BuildMemberProfileScene(Platform::Scene& scene);
 void BuildSignUpScene(Platform::Scene& scene);
 void BuildWelcomeNewMemberScene(Platform::Scene& scene);
 void BuildUpdateAvailableScene(Platform::Scene& scene);
+void BuildNewRoleScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Kelvora.App.Screens/NewRoleScreenScript.h"
 #include "Kelvora.App.Screens/SignUpScreenScript.h"
 #include "Kelvora.App.Screens/UpdateAvailableScreenScript.h"
 #include "Kelvora.App.Screens/WelcomeScreenScript.h"
@@ -29,6 +30,9 @@ using ::testing::IsEmpty;
 
 constexpr auto kSignUp = ScreenName::SignUp;
 constexpr auto kWelcome = ScreenName::WelcomeNewMember;
+// Membership types of the catalogue: a person's and an organisation's.
+constexpr std::int32_t kPerson = 1;
+constexpr std::int32_t kGroup = 10;
 
 class MemberCreationScreens : public ScreenTest {
  protected:
@@ -234,6 +238,65 @@ TEST_F(MemberCreationScreens, TheUpdateScreenStatesBothVersionsAndOpensTheStoreL
   EXPECT_THAT(environment->OpenedUrls(), IsEmpty());
   driver.Click(Path(ScreenName::UpdateAvailable, "downloadButton"));
   EXPECT_THAT(environment->OpenedUrls(), ElementsAre("https://store.example.org/kelvora"));
+}
+
+TEST_F(MemberCreationScreens, ANewRoleIsACopyKeptInTheAppUntilConfirmThenInsertedCountedAndSignedIn) {
+  const auto ana = NewMember({"ana@example.org", "ana.1@example.org", "ana.2@example.org"});
+  ana.role->SetTagLine(std::string("Old tag"));
+  ana.account->SetMembershipType(kPerson);
+  ASSERT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
+  SignIn(ana.role);
+  Open(ScreenName::NewRole);
+  const auto script = driver.GetComponent<Screens::NewRoleScreenScript>(Platform::ToString(ScreenName::NewRole));
+  const auto role = script->newRole;
+  const auto id = DbMemberRoleMaster::CreateID(ana.account->RowID(), 3);
+  EXPECT_EQ(role->MemberRoleID(), id);
+
+  // Copied values show; the fields not copied start with the scene's text; the copied address
+  // belongs to the signed-in role, so it is shown but not stored, and the form is unfinished.
+  EXPECT_EQ(Text(ScreenName::NewRole, "firstNameField"), "Role");
+  EXPECT_EQ(Text(ScreenName::NewRole, "roleNameField"), "New Role");
+  EXPECT_EQ(Text(ScreenName::NewRole, "tagLineField"), "");
+  EXPECT_EQ(Text(ScreenName::NewRole, "emailField"), "ana@example.org");
+  EXPECT_EQ(role->FirstName(), "Role");
+  EXPECT_EQ(role->RoleName(), "New Role");
+  EXPECT_NE(role->Email(), "ana@example.org");
+  EXPECT_FALSE(Visible(ScreenName::NewRole, "confirmButton"));
+  EXPECT_TRUE(Visible(ScreenName::NewRole, "nicknameField"));
+
+  Clear(ScreenName::NewRole, "emailField");
+  Type(ScreenName::NewRole, "emailField", "ana.3@example.org");
+  Type(ScreenName::NewRole, "lastNameField", "x");
+  Idle();
+  ASSERT_TRUE(Visible(ScreenName::NewRole, "confirmButton"));
+  // Nothing of it on the server yet, and the signed-in role untouched.
+  EXPECT_FALSE(Exists("ana.3@example.org"));
+  Client::KelvoraClient reader(BaseUrl());
+  EXPECT_EQ(Run(reader.GetRow<DbMemberRoleMaster>(ana.role->RowID(), false))->LastName(), "0");
+
+  driver.Click(Path(ScreenName::NewRole, "confirmButton"));
+  Idle();
+  EXPECT_EQ(Shown(), ScreenName::MyProfile);
+  EXPECT_EQ(members->Current()->MemberRoleID(), id);
+  Client::KelvoraClient after(BaseUrl());
+  const auto stored = Run(after.GetRow<DbMemberRoleMaster>(role->RowID(), false));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->RoleName(), "New Role");
+  EXPECT_EQ(stored->LastName(), "x");
+  EXPECT_EQ(stored->Email(), "ana.3@example.org");
+  EXPECT_NE(stored->PermissionsID(), ana.role->PermissionsID());
+  EXPECT_EQ(Run(after.GetRow<DbMemberData>(ana.account->RowID(), false))->RoleQuantity(), 4);
+  EXPECT_EQ(Run(after.GetRow<DbMemberRoleMaster>(ana.role->RowID(), false))->LastName(), "0");
+}
+
+TEST_F(MemberCreationScreens, AnOrganisationSeesNoneOfTheFieldsForPersonsOnly) {
+  const auto club = NewMember("club@example.org");
+  club.account->SetMembershipType(kGroup);
+  ASSERT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
+  SignIn(club.role);
+  Open(ScreenName::NewRole);
+  EXPECT_FALSE(Visible(ScreenName::NewRole, "nicknameField"));
+  EXPECT_TRUE(Visible(ScreenName::NewRole, "firstNameField"));
 }
 
 }  // namespace
