@@ -30,6 +30,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::WelcomeNewMember, BuildWelcomeNewMemberScene},
       {ScreenName::UpdateAvailable, BuildUpdateAvailableScene},
       {ScreenName::NewRole, BuildNewRoleScene},
+      {ScreenName::SetProfileInfo, BuildSetProfileInfoScene},
   };
   return built;
 }

@@ -19,5 +19,6 @@ void BuildSignUpScene(Platform::Scene& scene);
 void BuildWelcomeNewMemberScene(Platform::Scene& scene);
 void BuildUpdateAvailableScene(Platform::Scene& scene);
 void BuildNewRoleScene(Platform::Scene& scene);
+void BuildSetProfileInfoScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

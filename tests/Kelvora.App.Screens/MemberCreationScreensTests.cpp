@@ -14,6 +14,7 @@
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/KVInputField.h"
 #include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/Fakes/FakeAppEnvironment.h"
 #include "Platform/Services/Fakes/FakeRemoteSettings.h"
@@ -297,6 +298,32 @@ TEST_F(MemberCreationScreens, AnOrganisationSeesNoneOfTheFieldsForPersonsOnly) {
   Open(ScreenName::NewRole);
   EXPECT_FALSE(Visible(ScreenName::NewRole, "nicknameField"));
   EXPECT_TRUE(Visible(ScreenName::NewRole, "firstNameField"));
+}
+
+TEST_F(MemberCreationScreens, AnInviteeChoosesAPasswordOnItsProfileFormAndEndsActive) {
+  const auto ivy = NewMember("ivy@example.org", "mailed-code", Client::DbStatusMasterKeys::Pending);
+  Run(members->SignIn("ivy@example.org", "mailed-code", false));
+  Idle();
+  ASSERT_EQ(Shown(), ScreenName::SetProfileInfo);
+  EXPECT_EQ(Text(ScreenName::SetProfileInfo, "firstNameField"), "Role");
+  EXPECT_FALSE(Visible(ScreenName::SetProfileInfo, "confirmButton"));
+
+  Type(ScreenName::SetProfileInfo, "passwordField", "ivy-new-pass");
+  Type(ScreenName::SetProfileInfo, "passwordConfirmField", "ivy-new-pass");
+  Idle();
+  ASSERT_TRUE(Visible(ScreenName::SetProfileInfo, "confirmButton"));
+  driver.Click(Path(ScreenName::SetProfileInfo, "confirmButton"));
+  Idle();
+  ASSERT_EQ(Shown(), kWelcome);
+  driver.Click(Path(kWelcome, "acceptButton"));
+  Idle();
+  EXPECT_EQ(Shown(), ScreenName::MyProfile);
+
+  Client::KelvoraClient reader(BaseUrl());
+  const auto stored = Run(reader.GetRow<DbMemberData>(ivy.account->RowID(), false));
+  EXPECT_EQ(stored->Status(), Client::DbStatusMasterKeys::Active);
+  EXPECT_TRUE(Client::Tables::PasswordVerifier::Verify(stored->PasswordHash(), "ivy-new-pass"));
+  EXPECT_FALSE(Client::Tables::PasswordVerifier::Verify(stored->PasswordHash(), "mailed-code"));
 }
 
 }  // namespace
