@@ -27,6 +27,11 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::MyProfile, BuildMyProfileScene},
       {ScreenName::MemberProfile, BuildMemberProfileScene},
       {ScreenName::SphereManager, BuildSphereManagerScene},
+      {ScreenName::SignUp, BuildSignUpScene},
+      {ScreenName::WelcomeNewMember, BuildWelcomeNewMemberScene},
+      {ScreenName::UpdateAvailable, BuildUpdateAvailableScene},
+      {ScreenName::NewRole, BuildNewRoleScene},
+      {ScreenName::SetProfileInfo, BuildSetProfileInfoScene},
   };
   return built;
 }

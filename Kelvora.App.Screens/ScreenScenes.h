@@ -16,5 +16,10 @@ void BuildResetPasswordScene(Platform::Scene& scene);
 void BuildMyProfileScene(Platform::Scene& scene);
 void BuildMemberProfileScene(Platform::Scene& scene);
 void BuildSphereManagerScene(Platform::Scene& scene);
+void BuildSignUpScene(Platform::Scene& scene);
+void BuildWelcomeNewMemberScene(Platform::Scene& scene);
+void BuildUpdateAvailableScene(Platform::Scene& scene);
+void BuildNewRoleScene(Platform::Scene& scene);
+void BuildSetProfileInfoScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens
