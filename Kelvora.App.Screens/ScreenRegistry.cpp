@@ -26,6 +26,10 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::ResetPassword, BuildResetPasswordScene},
       {ScreenName::MyProfile, BuildMyProfileScene},
       {ScreenName::MemberProfile, BuildMemberProfileScene},
+      {ScreenName::LWHome, BuildLWHomeScene},
+      {ScreenName::LWViewProjects, BuildLWViewProjectsScene},
+      {ScreenName::LWMyTasks, BuildLWMyTasksScene},
+      {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
   };
   return built;
 }

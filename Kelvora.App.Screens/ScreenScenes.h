@@ -15,5 +15,9 @@ void BuildRecoverPasswordScene(Platform::Scene& scene);
 void BuildResetPasswordScene(Platform::Scene& scene);
 void BuildMyProfileScene(Platform::Scene& scene);
 void BuildMemberProfileScene(Platform::Scene& scene);
+void BuildLWHomeScene(Platform::Scene& scene);
+void BuildLWViewProjectsScene(Platform::Scene& scene);
+void BuildLWMyTasksScene(Platform::Scene& scene);
+void BuildLWFindProjectsScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens
