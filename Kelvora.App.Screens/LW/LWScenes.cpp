@@ -17,7 +17,7 @@ namespace Kelvora::App::Screens {
 //     currentActivityButton       hidden until the member is found timing a task
 void BuildLWHomeScene(Platform::Scene&) {
   using LW::LWHomeScreenScript;
-  auto screen = BuildScreenRoot(ScreenName::LWHome, false);
+  auto screen = BuildScreenRoot(ScreenName::LWHome);
   auto script = screen.root->AddComponent<LWHomeScreenScript>();
   BuildButton("myProjectsButton", screen.canvas, {0.1F, 0.7F}, {0.9F, 0.78F}, "My Projects")
       ->OnClick()
@@ -45,7 +45,7 @@ void BuildLWHomeScene(Platform::Scene&) {
 //     cardTemplates/ProjectCard   the card template (its holder hidden)
 void BuildLWViewProjectsScene(Platform::Scene&) {
   using LW::LWViewProjectsScreenScript;
-  auto screen = BuildScreenRoot(ScreenName::LWViewProjects, false);
+  auto screen = BuildScreenRoot(ScreenName::LWViewProjects);
   auto script = screen.root->AddComponent<LWViewProjectsScreenScript>();
   const auto body = UI::AnchoredChild("Body", screen.canvas, {0.02F, 0.02F}, {0.98F, 0.86F});
   script->contentTransform = UI::LW::Base::BuildListPanel("contentTransform", body);
@@ -63,7 +63,7 @@ void BuildLWViewProjectsScene(Platform::Scene&) {
 //     noneMessage                 the no-tasks notice
 void BuildLWMyTasksScene(Platform::Scene&) {
   using LW::LWMyTasksScreenScript;
-  auto screen = BuildScreenRoot(ScreenName::LWMyTasks, false);
+  auto screen = BuildScreenRoot(ScreenName::LWMyTasks);
   auto script = screen.root->AddComponent<LWMyTasksScreenScript>();
   const auto body = UI::AnchoredChild("Body", screen.canvas, {0.02F, 0.02F}, {0.98F, 0.86F});
   script->tasksDisplay = UI::LW::BuildMyTasksTree(body);
@@ -73,7 +73,7 @@ void BuildLWMyTasksScene(Platform::Scene&) {
 
 // LWFindProjects: the header only.
 void BuildLWFindProjectsScene(Platform::Scene&) {
-  auto screen = BuildScreenRoot(ScreenName::LWFindProjects, false);
+  auto screen = BuildScreenRoot(ScreenName::LWFindProjects);
   (void)screen;
 }
 
