@@ -32,6 +32,10 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::UpdateAvailable, BuildUpdateAvailableScene},
       {ScreenName::NewRole, BuildNewRoleScene},
       {ScreenName::SetProfileInfo, BuildSetProfileInfoScene},
+      {ScreenName::LWHome, BuildLWHomeScene},
+      {ScreenName::LWViewProjects, BuildLWViewProjectsScene},
+      {ScreenName::LWMyTasks, BuildLWMyTasksScene},
+      {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
   };
   return built;
 }

@@ -21,5 +21,9 @@ void BuildWelcomeNewMemberScene(Platform::Scene& scene);
 void BuildUpdateAvailableScene(Platform::Scene& scene);
 void BuildNewRoleScene(Platform::Scene& scene);
 void BuildSetProfileInfoScene(Platform::Scene& scene);
+void BuildLWHomeScene(Platform::Scene& scene);
+void BuildLWViewProjectsScene(Platform::Scene& scene);
+void BuildLWMyTasksScene(Platform::Scene& scene);
+void BuildLWFindProjectsScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

@@ -14,6 +14,12 @@
 // "firstName": "Ana", "lastName": "Lee", "membershipType": 1, "roleNames": ["Designer", "Coach"]}]};
 // each name of "roleNames" is one role (the first holds the address), one role without it; a
 // member whose address some role has already is left alone. Passwords are stored as verifiers and never printed.
+// Its "projects" are made after the members, in order (the last is the most recently updated),
+// through the project manager as the create screen makes them: {"owner": "ana@example.org",
+// "name": "Harbour", "invited": ["bo@example.org"], "runningActivity": true}. "invited" members
+// get an invitation row (Invited) on both sides; "runningActivity" starts an activity of the owner
+// on the project's first task. Owners and invitees are scenario members; a second run makes the
+// projects again.
 // Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
 // service refused or could not be reached, 2 for a wrong command line or scenario file.
 #include <chrono>
@@ -35,6 +41,8 @@
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/Managers/Database/DatabaseManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
+#include "Kelvora.App/Managers/Project/ProjectManager.h"
+#include "Kelvora.App/Shell/AppManager.h"
 #include "Kelvora.Client/CurlTransport.h"
 #include "Kelvora.Client/DbStatusMasterKeys.h"
 #include "Kelvora.Client/KelvoraClient.h"
@@ -42,6 +50,13 @@
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
+#include "Kelvora.Client/Tables/DbMemberProjects.h"
+#include "Kelvora.Client/Tables/DbMemberTasks.h"
+#include "Kelvora.Client/Tables/DbPermissionsMaster.h"
+#include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Kelvora.Client/Tables/DbProjectMaster.h"
+#include "Kelvora.Client/Tables/DbProjectMembers.h"
+#include "Kelvora.Client/Tables/DbProjectTasks.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Services/AmazonS3Client.h"
 #include "Platform/Services/CognitoCredentials.h"
@@ -81,9 +96,75 @@ json ReadScenario(const fs::path& file) {
   }
 }
 
+struct Made {
+  int members = 0;
+  int projects = 0;
+};
+
+// The role of a scenario member's address.
+std::shared_ptr<Client::Tables::DbMemberRoleMaster> RoleOf(App::AppManager::MemberManager& members,
+                                                           const std::string& email) {
+  auto found = Platform::SyncWait(members.TryGetRole(email), kTimeout);
+  if (!found.success) throw Failure{"--scenario: no member has the address " + email, 2};
+  return found.value;
+}
+
+// The scenario's projects, through the project manager over the managers' client (see the banner).
+int MakeProjects(const std::shared_ptr<App::AppManager::DatabaseManager>& database,
+                 const std::shared_ptr<App::AppManager::MemberManager>& members, const json& scenario) {
+  using Client::DbStatusMasterKeys;
+  using namespace Client::Tables;
+  const auto items = scenario.value("projects", json::array());
+  if (items.empty()) return 0;
+  App::AppManager::SetDatabase(database);
+  App::AppManager::SetMembers(members);
+  auto projects = std::make_shared<App::AppManager::ProjectManager>(database);
+  Platform::SyncWait(projects->UpdateCaches(), kTimeout);
+  App::AppManager::SetProjects(projects);
+  const auto client = database->Client();
+  // The projects' permission template: everyone may view.
+  auto everyone = Client::DbRow::Create<DbPermissionsMaster>(DbStatusMasterKeys::Active);
+  everyone->SetEveryoneFlags(Client::PermissionsFlags::View);
+  Platform::SyncWait(client->Insert(everyone), kTimeout);
+  const App::Data::ProjectDefaults defaults(0, everyone->RowID(), std::nullopt, std::nullopt, std::nullopt);
+
+  int made = 0;
+  for (const auto& item : items) {
+    const auto owner = RoleOf(*members, item.at("owner").get<std::string>());
+    auto project = DbProjectMaster::Create(*client, DbStatusMasterKeys::Active);
+    project->SetMemberRoleID(owner->MemberRoleID());
+    project->SetName(item.at("name").get<std::string>());
+    auto [task, memberTask] = Platform::SyncWait(projects->CreateProject(owner, project, defaults), kTimeout);
+    for (const auto& email : item.value("invited", std::vector<std::string>{})) {
+      const auto invitee = RoleOf(*members, email);
+      auto member = Client::DbRow::Create<DbProjectMembers>(DbStatusMasterKeys::Invited);
+      member->SetMemberRoleID(invitee->MemberRoleID());
+      Platform::SyncWait(project->ProjectMembersList()->Add(member), kTimeout);
+      auto link = Client::DbRow::Create<DbMemberProjects>(DbStatusMasterKeys::Invited);
+      link->SetProjectID(project->RowID());
+      link->SetProjectMembersRowID(member->RowID());
+      Platform::SyncWait(invitee->MemberProjectsList()->Add(link), kTimeout);
+    }
+    if (item.value("runningActivity", false)) {
+      auto activity = Client::DbRow::Create<DbProjectActivity>(DbStatusMasterKeys::InProgress);
+      activity->SetMemberRoleID(owner->MemberRoleID());
+      activity->SetStartTime(Platform::DateTime::UtcNow());
+      Platform::SyncWait(task->ProjectActivityList()->Add(activity), kTimeout);
+      task->SetStatus(DbStatusMasterKeys::InProgress);
+      memberTask->SetCurrentActivityID(activity->RowID());
+      memberTask->ActivityIDList()->Add(activity->RowID());
+    }
+    // One project's rows on the service before the next, so the next is the newer.
+    if (!Platform::SyncWait(client->WaitUntilFinished(), kTimeout).empty())
+      throw Failure{"the service refused a change of a new project", 1};
+    ++made;
+  }
+  return made;
+}
+
 // The scenario's members, each an account with one role and its address, through the member
-// manager (which gives each role its permission set). Answers how many were made.
-int MakeMembers(const std::string& service, const json& scenario) {
+// manager (which gives each role its permission set), then its projects.
+Made MakeMembers(const std::string& service, const json& scenario) {
   using Client::DbStatusMasterKeys;
   // The managers keep their caches in a data folder: a scratch one, removed at the end.
   const auto scratch = fs::temp_directory_path() / ("kelvora-seed-" + std::to_string(::getpid()));
@@ -99,7 +180,8 @@ int MakeMembers(const std::string& service, const json& scenario) {
   auto members = std::make_shared<App::AppManager::MemberManager>(database);
   Platform::SyncWait(members->UpdateCaches(), kTimeout);
 
-  int made = 0;
+  Made result;
+  int& made = result.members;
   for (const auto& item : scenario.value("members", json::array())) {
     const auto email = item.at("email").get<std::string>();
     if (Platform::SyncWait(members->TryGetRole(email), kTimeout).success) continue;
@@ -126,7 +208,8 @@ int MakeMembers(const std::string& service, const json& scenario) {
   }
   const auto failures = Platform::SyncWait(database->Client()->WaitUntilFinished(), kTimeout);
   if (!failures.empty()) throw Failure{"the service refused a change of a new member", 1};
-  return made;
+  result.projects = MakeProjects(database, members, scenario);
+  return result;
 }
 
 // The photo store a run names: its endpoint and identity service, the pool's credentials.
@@ -192,7 +275,11 @@ int Run(int argc, char** argv) {
               << (images.photoWritten ? "written" : "kept") << ", its picture "
               << (images.pictureWritten ? "written" : "kept");
   }
-  if (scenario) std::cout << ", " << MakeMembers(*service, *scenario) << " members made";
+  if (scenario) {
+    const auto made = MakeMembers(*service, *scenario);
+    std::cout << ", " << made.members << " members made";
+    if (made.projects > 0) std::cout << ", " << made.projects << " projects made";
+  }
   std::cout << std::endl;
   return 0;
 }
@@ -205,6 +292,9 @@ int main(int argc, char** argv) {
   } catch (const Failure& failure) {
     std::cerr << "KelvoraSeed: " << failure.text << std::endl;
     return failure.status;
+  } catch (const Platform::ArgumentException& e) {
+    std::cerr << "KelvoraSeed: " << e.what() << " (" << e.ParamName() << ")" << std::endl;
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "KelvoraSeed: " << e.what() << std::endl;
     return 1;
