@@ -26,6 +26,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::ResetPassword, BuildResetPasswordScene},
       {ScreenName::MyProfile, BuildMyProfileScene},
       {ScreenName::MemberProfile, BuildMemberProfileScene},
+      {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
   };
   return built;
 }

@@ -15,5 +15,6 @@ void BuildRecoverPasswordScene(Platform::Scene& scene);
 void BuildResetPasswordScene(Platform::Scene& scene);
 void BuildMyProfileScene(Platform::Scene& scene);
 void BuildMemberProfileScene(Platform::Scene& scene);
+void BuildLCFindOrgsScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens
