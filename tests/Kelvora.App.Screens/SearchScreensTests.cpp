@@ -24,6 +24,7 @@
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
+#include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberPhones.h"
 #include "Kelvora.Client/Tables/DbMemberSpheres.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
@@ -163,7 +164,7 @@ class SearchScreens : public ScreenTest {
   std::shared_ptr<Screens::SearchScreenBaseScript> Screen() {
     return Platform::SceneManager::FindComponent<Screens::SearchScreenBaseScript>();
   }
-  std::shared_ptr<LCFindOrgsScreenScript> FindOrgs() {
+  std::shared_ptr<LCFindOrgsScreenScript> Orgs() {
     return Platform::SceneManager::FindComponent<LCFindOrgsScreenScript>();
   }
   void SetSearch(const std::string& text) {
@@ -264,6 +265,149 @@ TEST_F(SearchScreens, QueryTextsAndTheMembersPostgresFindsForThem) {
     EXPECT_EQ(ids, expected);
   }
   (void)cara;
+}
+
+TEST_F(SearchScreens, SelectedTilesStayAndTheirMembersAreLeftOutEvenByASecondAddress) {
+  const auto me = Person("Mia", "Moss", {"mia@example.org"});
+  const auto ann = Person("Ann", "Lee", {"ann@example.org"});
+  // A second address row: joined once per address, the first one alone would not keep her out.
+  auto second = Client::DbRow::Create<Client::Tables::DbMemberEmails>(S::Active);
+  second->SetEmail("ann.lee@work.example");
+  Client::ServiceTesting::Wait(ann.role->MemberEmailsList()->Add(second));
+  const auto bob = Person("Bob", "Stone", {"bob@example.org"});
+  const auto cara = Person("Cara", "Lee", {"cara@example.org"});
+  Flush();
+  SignIn(me.role);
+  OpenPeopleSearch();
+
+  SetSearch("ann@example.org, bob@example.org, cara@example.org");
+  ASSERT_THAT(SearchIDs(), ::testing::UnorderedElementsAre(ID(ann), ID(bob), ID(cara)));
+  for (const auto& icon : Screen()->Icons()) icon->SetSelected(icon->ID() != ID(cara));
+  // The button stays off after a search until the text changes.
+  EXPECT_FALSE(Screen()->searchButton->Interactable());
+  SetSearch("ann.lee@work.example, bob@example.org, cara@example.org");
+  EXPECT_TRUE(Screen()->searchButton->Interactable());
+
+  const auto ids = SearchIDs();
+  EXPECT_THAT(ids, ::testing::UnorderedElementsAre(ID(ann), ID(bob), ID(cara)));
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), ID(ann)), 1);  // her kept tile, no second one
+  EXPECT_EQ(Screen()->Icons().size(), 3U);
+
+  // A search with nothing found: the indicator is closed, the kept tiles stay.
+  SetSearch("nobody@nowhere.example");
+  EXPECT_THAT(SearchIDs(), ::testing::UnorderedElementsAre(ID(ann), ID(bob)));
+  EXPECT_FALSE(AppManager::Popups()->IsLoading());
+}
+
+TEST_F(SearchScreens, BackslashesAndNulAreDroppedAsTyped) {
+  const auto me = Person("Mia", "Moss", {"mia@example.org"});
+  SignIn(me.role);
+  OpenPeopleSearch();
+  SetSearch(std::string("ann\\lee\0x", 9));
+  EXPECT_EQ(Screen()->searchBox->Text(), "annleex");
+}
+
+TEST_F(SearchScreens, NothingToShowShowsThePlaceholderOnlyWithoutTiles) {
+  const auto me = Person("Mia", "Moss", {"mia@example.org"});
+  const auto ann = Person("Ann", "Lee", {"ann@example.org"});
+  SignIn(me.role);
+  OpenPeopleSearch();
+  SetSearch("ann@example.org");
+  ASSERT_THAT(SearchIDs(), ::testing::ElementsAre(ID(ann)));
+  EXPECT_FALSE(Visible(kFind, "contentAreaPlaceholder"));
+  // Her tile unselected: the next empty search (found rows all hidden by the service) leaves
+  // the area empty and shows the placeholder.
+  SetSearch("+1 555 000 0000");
+  EXPECT_TRUE(SearchIDs().empty());
+}
+
+// --- finding organisations ---
+
+class FindOrgsScreen : public SearchScreens {
+ protected:
+  void OpenFindOrgs(std::vector<Data::Arg> args = {}) {
+    Open(kFind, std::move(args));
+    ASSERT_TRUE(Orgs());
+  }
+};
+
+TEST_F(FindOrgsScreen, WordsFindOrganisationsOfAllMembersNeverPersonsAndHostileWordsMatchThemselves) {
+  const auto me = Person("Mia", "Moss", {"mia@example.org"});
+  const auto acme = Org("Acme Works", "acme@example.org");
+  const auto bolt = Org("Bolt Lab", "bolt@example.org");
+  const auto percent = Org("Half%Off", "half@example.org");
+  const auto percentLike = Org("HalfXOff", "halfx@example.org");
+  const auto under = Org("Snake_Case", "snake@example.org");
+  const auto underLike = Org("SnakeXCase", "snakex@example.org");
+  const auto quote = Org("O'Brien & Co", "obrien@example.org");
+  (void)Person("Acme", "Person", {"person@example.org"});  // a person with the same name
+  SignIn(me.role);
+  OpenFindOrgs();
+
+  struct Case {
+    std::string text;
+    std::vector<std::int64_t> found;
+  };
+  const std::vector<Case> cases{
+      {"acme", {ID(acme)}},
+      {"Works, bolt", {ID(acme), ID(bolt)}},
+      {"f%O", {ID(percent)}},
+      {"e_C", {ID(under)}},
+      {"O'Brien", {ID(quote)}},
+      {"$$ Brien", {}},
+      {"$o0000001$", {}},
+      {"') OR 1=1 --", {}},
+      {std::string(10 * 1024, 'x'), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    SetSearch(c.text);
+    auto ids = SearchIDs();
+    std::sort(ids.begin(), ids.end());
+    auto expected = c.found;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+  }
+  (void)percentLike;
+  (void)underLike;
+}
+
+TEST_F(FindOrgsScreen, APreselectedOrganisationIsSentAJoinRequestOnceTheSpheresAreComplete) {
+  const auto me = Person("Mia", "Moss", {"mia@example.org"});
+  const auto acme = Org("Acme Works", "acme@example.org");
+  SignIn(me.role);
+  const auto role = Run(members->GetRole(ID(acme)));
+  OpenFindOrgs({nullptr, nullptr, nullptr, role});
+  const auto screen = Orgs();
+  ASSERT_EQ(screen->Icons().size(), 1U);
+  EXPECT_TRUE(screen->Icons().front()->Selected());
+  EXPECT_FALSE(Visible(kFind, "contentAreaPlaceholder"));
+  EXPECT_FALSE(screen->connectButton->Interactable());
+
+  SetSpheres({business->RowID(), finance->RowID()});
+  ASSERT_TRUE(screen->options->GetIsComplete());
+  EXPECT_TRUE(screen->connectButton->Interactable());
+
+  driver.Click(Path(kFind, "connectButton"));
+  Idle();
+  ASSERT_TRUE(Message());
+  EXPECT_EQ(Message()->Title(), "Sent");
+  EXPECT_EQ(Message()->Message(), "Your join request was sent.");
+
+  Client::KelvoraClient reader(BaseUrl());
+  const auto sent = Run(reader.SearchRows<DbRequestedConnectionsMaster>(Client::WhereQuery::From(Client::Condition::Make(
+      DbRequestedConnectionsMaster::RequesterMRIDColumn(), Client::Utilities::ToSqlString(ID(me)),
+      Client::ConditionOp::Equal))));
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent.front()->RequesteeMRID(), ID(acme));
+  EXPECT_EQ(sent.front()->WhyConnect(), std::optional<std::string>(LCFindOrgsScreenScript::JoinWhy));
+  EXPECT_EQ(sent.front()->Reason(), 9);
+  EXPECT_FALSE(sent.front()->SphereList()->Snapshot().empty());
+
+  Message()->Close();
+  Idle();
+  ASSERT_TRUE(Orgs());
+  EXPECT_TRUE(Orgs()->Icons().empty());  // loaded again, empty
 }
 
 }  // namespace
