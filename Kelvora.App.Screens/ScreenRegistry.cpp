@@ -27,6 +27,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::MyProfile, BuildMyProfileScene},
       {ScreenName::MemberProfile, BuildMemberProfileScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
+      {ScreenName::LCHome, BuildLCHomeScene},
   };
   return built;
 }

@@ -16,5 +16,6 @@ void BuildResetPasswordScene(Platform::Scene& scene);
 void BuildMyProfileScene(Platform::Scene& scene);
 void BuildMemberProfileScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
+void BuildLCHomeScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens
