@@ -410,5 +410,28 @@ TEST_F(FindOrgsScreen, APreselectedOrganisationIsSentAJoinRequestOnceTheSpheresA
   EXPECT_TRUE(Orgs()->Icons().empty());  // loaded again, empty
 }
 
+TEST_F(FindOrgsScreen, AConnectedOrganisationIsShownButCannotBePickedAPendingOneCan) {
+  const auto me = Person("Mia", "Moss", {"mia@example.org"});
+  const auto joined = Org("Acme Joined", "joined@example.org");
+  const auto pending = Org("Acme Pending", "pending@example.org");
+  Connect(me, joined);
+  auto request = Client::DbRow::Create<DbRequestedConnectionsMaster>(S::Sent);
+  request->SetRequesterMRID(ID(me));
+  request->SetRequesteeMRID(ID(pending));
+  Client::ServiceTesting::Wait(writer.Insert(request));
+  Client::ServiceTesting::Wait(me.role->MemRequestedConnectionOutList()->Add(
+      Client::Tables::DbMemRequestedConnectionOut::Create(request->RowID(), S::Sent)));
+  Flush();
+  SignIn(me.role);
+  OpenFindOrgs();
+
+  SetSearch("Acme");
+  ASSERT_THAT(SearchIDs(), ::testing::UnorderedElementsAre(ID(joined), ID(pending)));
+  for (const auto& icon : Orgs()->Icons()) {
+    SCOPED_TRACE(icon->ID());
+    EXPECT_EQ(icon->Interactable(), icon->ID() == ID(pending));
+  }
+}
+
 }  // namespace
 }  // namespace Kelvora::App::Testing
