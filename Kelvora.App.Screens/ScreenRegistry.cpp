@@ -36,6 +36,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWViewProjects, BuildLWViewProjectsScene},
       {ScreenName::LWMyTasks, BuildLWMyTasksScene},
       {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
+      {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
+      {ScreenName::LCHome, BuildLCHomeScene},
   };
   return built;
 }

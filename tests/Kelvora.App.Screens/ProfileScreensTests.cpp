@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Kelvora.App.Screens/LC/LCFindOrgsScreenScript.h"
 #include "Kelvora.App.Screens/MemberProfileScreenScript.h"
 #include "Kelvora.App.Screens/MyProfileScreenScript.h"
 #include "Kelvora.App/Data/ConnectionStatusData.h"
@@ -347,11 +348,12 @@ TEST_F(ProfileScreens, TheButtonsFollowTheMembersTheConnectionAndThePreviousScre
           Idle();
           if (label == "Join") {
             ASSERT_EQ(Shown(), ScreenName::LCFindOrgs);
-            const auto& args = Opened().back().args;
-            ASSERT_EQ(args.Count(), 4);
-            EXPECT_TRUE(args[0].IsEmpty() && args[1].IsEmpty() && args[2].IsEmpty());
-            EXPECT_EQ(Extensions::Extract<std::shared_ptr<DbMemberRoleMaster>>(args, 3)->MemberRoleID(),
-                      shown->role->MemberRoleID());
+            // The organisation search opens with the shown organisation selected.
+            const auto find = Platform::SceneManager::FindComponent<Screens::LC::LCFindOrgsScreenScript>();
+            ASSERT_TRUE(find);
+            ASSERT_EQ(find->Icons().size(), 1U);
+            EXPECT_EQ(find->Icons().front()->ID(), shown->role->MemberRoleID());
+            EXPECT_TRUE(find->Icons().front()->Selected());
           } else if (fromSearch) {
             EXPECT_EQ(Shown(), ScreenName::LCSomeone);  // back to the search
             EXPECT_EQ(Opened().size(), opened + 1);

@@ -48,6 +48,8 @@ class PersonIconScript : public Platform::Component, public Data::IMemberRole {
   [[nodiscard]] virtual std::shared_ptr<Data::PersonIconData> GetData() = 0;
 
   [[nodiscard]] bool Selected() const;
+  // Whether the tile has a selection toggle.
+  [[nodiscard]] bool HasToggle() const noexcept { return toggle_ != nullptr; }
   void SetSelected(bool value);
   [[nodiscard]] bool Interactable() const;
   // Also sets the canvas group's alpha: 1 when true, 0.5 when false.
