@@ -483,20 +483,25 @@ Platform::Task<> SphereManagerScreenScript::SetIcons() {
   std::vector<std::shared_ptr<Platform::Sprite>> icons;
   for (const auto& sphere : listed) {
     std::shared_ptr<Platform::Sprite> icon;
-    if (const auto node = NodeOf(sphere->RowID())) {
+    const auto node = NodeOf(sphere->RowID());
+    if (node) {
       auto loading = node->GetIcon();
       icon = co_await std::move(loading);
       if (self.expired()) co_return;
     }
     icons.push_back(std::move(icon));
   }
-  auto options = sphereDropdown->Options();
+  // The screen is held from here on: it may be left while the icons load.
+  const auto screen = self.lock();
+  if (!screen || !screen->Exists() || !screen->sphereDropdown || !screen->sphereDropdown->Exists()) co_return;
+  const auto dropdown = screen->sphereDropdown;
+  auto options = dropdown->Options();
   for (std::size_t i = 0; i < icons.size() && i + 1 < options.size(); ++i) options[i + 1].Image = icons[i];
-  const int value = sphereDropdown->Value();
-  sphereDropdown->ClearOptions();
-  sphereDropdown->Platform::Dropdown::AddOptions(options);
-  sphereDropdown->SetValueWithoutNotify(value);
-  sphereDropdown->RefreshShownValue();
+  const int value = dropdown->Value();
+  dropdown->ClearOptions();
+  dropdown->Platform::Dropdown::AddOptions(options);
+  dropdown->SetValueWithoutNotify(value);
+  dropdown->RefreshShownValue();
 }
 
 Platform::Task<> SphereManagerScreenScript::SetIcon() {

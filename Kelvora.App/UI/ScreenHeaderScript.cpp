@@ -37,12 +37,18 @@ bool IsShown(const std::shared_ptr<Platform::Component>& component) {
 bool ScreenHeaderScript::HasBackButton() const { return IsShown(backButton); }
 
 Platform::Task<> ScreenHeaderScript::Initialize(bool canGoBack) {
+  // Held across the wait for the title's row: the screen may be left meanwhile, and then the
+  // header is destroyed and nothing of it is touched.
+  const auto self = std::static_pointer_cast<ScreenHeaderScript>(shared_from_this());
   SetShown(activityButton, false);
 
   // Without a database manager (start-up stopped) the scene's own title stays.
   const auto fieldScript = GetComponent<FieldScript>();
   if (fieldScript && AppManager::HasDatabase()) {
-    Field = co_await fieldScript->GetField();
+    auto row = fieldScript->GetField();
+    auto field = co_await std::move(row);
+    if (!self->Exists()) co_return;
+    Field = std::move(field);
     SetTitleText(Field ? Field->Value1().value_or("") : std::string());
   } else if (titleText) {
     title_ = titleText->GetText();
