@@ -74,19 +74,6 @@ class ProfileScreens : public ScreenTest {
     Run(std::dynamic_pointer_cast<AppManager::SphereManager>(AppManager::Spheres())->UpdateCaches());
   }
 
-  std::shared_ptr<DbSphereMaster> InsertSphere(const std::string& name, Category category,
-                                               const std::shared_ptr<DbSphereMaster>& parent = nullptr) {
-    auto row = Client::DbRow::Create<DbSphereMaster>(S::Active);
-    row->SetName(name);
-    row->SetSphereCategory(static_cast<std::int32_t>(category));
-    Client::ServiceTesting::Wait(writer.Insert(row));
-    if (parent) {
-      row->ParentSphereList()->Add(parent->RowID());
-      parent->ChildSphereList()->Add(row->RowID());
-      parent->ChildSphereWeightList()->Add(1.F);
-    }
-    return row;
-  }
   void Flush() { EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty()); }
 
   // A member of that type whose roles are nicknamed and named "<nickname> <role index>".

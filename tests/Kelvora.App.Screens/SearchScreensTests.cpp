@@ -88,19 +88,6 @@ class SearchScreens : public ScreenTest {
     Run(std::dynamic_pointer_cast<AppManager::SphereManager>(AppManager::Spheres())->UpdateCaches());
   }
 
-  std::shared_ptr<DbSphereMaster> InsertSphere(const std::string& name, Category category,
-                                               const std::shared_ptr<DbSphereMaster>& parent = nullptr) {
-    auto row = Client::DbRow::Create<DbSphereMaster>(S::Active);
-    row->SetName(name);
-    row->SetSphereCategory(static_cast<std::int32_t>(category));
-    Client::ServiceTesting::Wait(writer.Insert(row));
-    if (parent) {
-      row->ParentSphereList()->Add(parent->RowID());
-      parent->ChildSphereList()->Add(row->RowID());
-      parent->ChildSphereWeightList()->Add(1.F);
-    }
-    return row;
-  }
   void Flush() { EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty()); }
 
   // A person (or an organisation, by OrgName on a second role) with that name.
@@ -258,7 +245,9 @@ TEST_F(SearchScreens, QueryTextsAndTheMembersPostgresFindsForThem) {
     EXPECT_EQ(QueryText(), c.where);
     const auto requests = transport->Requests().size();
     auto ids = SearchIDs();
-    if (c.where.empty()) EXPECT_EQ(transport->Requests().size(), requests);
+    if (c.where.empty()) {
+      EXPECT_EQ(transport->Requests().size(), requests);
+    }
     std::sort(ids.begin(), ids.end());
     auto expected = c.found;
     std::sort(expected.begin(), expected.end());

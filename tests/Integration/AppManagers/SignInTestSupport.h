@@ -30,6 +30,8 @@
 #include "Kelvora.App/UI/Popups/PopupTemplates.h"
 #include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
+#include "Kelvora.Client/Tables/DbSphereCategories.h"
+#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Services/Fakes/FakeStorageClient.h"
@@ -119,6 +121,21 @@ class SignInTest : public ManagerServiceTest {
     std::vector<std::shared_ptr<DbMemberRoleMaster>> roles;
     std::shared_ptr<DbMemberRoleMaster> role;  // roles[0]
   };
+  // A sphere of the category (under parent, weight 1), written by another client.
+  std::shared_ptr<Client::Tables::DbSphereMaster> InsertSphere(
+      const std::string& name, Client::Tables::DbSphereCategories::Keys category,
+      const std::shared_ptr<Client::Tables::DbSphereMaster>& parent = nullptr) {
+    auto row = Client::DbRow::Create<Client::Tables::DbSphereMaster>(Client::DbStatusMasterKeys::Active);
+    row->SetName(name);
+    row->SetSphereCategory(static_cast<std::int32_t>(category));
+    Client::ServiceTesting::Wait(writer.Insert(row));
+    if (parent) {
+      row->ParentSphereList()->Add(parent->RowID());
+      parent->ChildSphereList()->Add(row->RowID());
+      parent->ChildSphereWeightList()->Add(1.F);
+    }
+    return row;
+  }
   Member NewMember(std::vector<std::string> emails, const std::string& password = "secret",
                    Client::DbStatusMasterKeys status = Client::DbStatusMasterKeys::Active) {
     Member member;

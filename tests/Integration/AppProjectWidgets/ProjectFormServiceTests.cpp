@@ -54,19 +54,6 @@ class ProjectForm : public ProjectWorldTest {
     Open(ScreenName::LWProject);
   }
 
-  std::shared_ptr<DbSphereMaster> InsertSphere(const std::string& name, Category category,
-                                               const std::shared_ptr<DbSphereMaster>& parent = nullptr) {
-    auto row = Client::DbRow::Create<DbSphereMaster>(S::Active);
-    row->SetName(name);
-    row->SetSphereCategory(static_cast<std::int32_t>(category));
-    Client::ServiceTesting::Wait(writer.Insert(row));
-    if (parent) {
-      row->ParentSphereList()->Add(parent->RowID());
-      parent->ChildSphereList()->Add(row->RowID());
-      parent->ChildSphereWeightList()->Add(1.F);
-    }
-    return row;
-  }
   static std::shared_ptr<Platform::GameObject> Canvas() {
     return Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>()->Owner()->Parent();
   }

@@ -80,19 +80,6 @@ class ConnectionFormService : public SignInTest {
   }
   ~ConnectionFormService() override { Settings::PendConnectionLimits() = {}; }
 
-  std::shared_ptr<DbSphereMaster> InsertSphere(const std::string& name, Category category,
-                                               const std::shared_ptr<DbSphereMaster>& parent = nullptr) {
-    auto row = Client::DbRow::Create<DbSphereMaster>(S::Active);
-    row->SetName(name);
-    row->SetSphereCategory(static_cast<std::int32_t>(category));
-    Client::ServiceTesting::Wait(writer.Insert(row));
-    if (parent) {
-      row->ParentSphereList()->Add(parent->RowID());
-      parent->ChildSphereList()->Add(row->RowID());
-      parent->ChildSphereWeightList()->Add(1.F);
-    }
-    return row;
-  }
   std::shared_ptr<Client::Tables::DbHashtagMaster> InsertHashtag(const std::string& name, std::vector<std::int64_t> ids) {
     auto row = Client::DbRow::Create<Client::Tables::DbHashtagMaster>(S::Active);
     row->SetName(name);
