@@ -103,14 +103,7 @@ std::shared_ptr<MemberTaskItemScript> BuildMemberTaskList(const std::shared_ptr<
 
 std::shared_ptr<MemberActivityItemScript> BuildMemberActivityList(const std::shared_ptr<Platform::GameObject>& parent) {
   auto panel = Base::BuildListPanel("MemberActivity", parent);
-  auto row = Base::BuildItemRow<MemberActivityItemScript>("MemberActivityItem", panel);
-  const auto object = row->Owner();
-  Base::PlaceRowName(row->nameText, 0.03f, 0.6f, 0.5f);
-  row->dateText = Base::BuildRowText("dateText", object, 0.62f, 0.97f, 0.5f, 1);
-  row->durationText = Base::BuildRowText("durationText", object, 0.03f, 0.3f, 0, 0.5f);
-  row->actionItemsText = Base::BuildRowText("actionItemsText", object, 0.32f, 0.5f, 0, 0.5f);
-  row->statusText = Base::BuildRowText("statusText", object, 0.62f, 0.97f, 0, 0.5f);
-  return row;
+  return Base::BuildActivityItemRow<MemberActivityItemScript>("MemberActivityItem", panel);
 }
 
 }  // namespace Kelvora::App::UI::LW

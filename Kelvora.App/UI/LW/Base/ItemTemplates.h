@@ -95,6 +95,20 @@ inline void PlaceRowName(const std::shared_ptr<KVText>& nameText, float left, fl
   rect->SetAnchorMax({right, top});
 }
 
+// An activity list's template row (the activity family's texts): name and date above,
+// duration, action item count and status below.
+template <typename TScript>
+std::shared_ptr<TScript> BuildActivityItemRow(const std::string& name, const std::shared_ptr<Platform::GameObject>& panel) {
+  auto row = BuildItemRow<TScript>(name, panel);
+  const auto object = row->Owner();
+  PlaceRowName(row->nameText, 0.03f, 0.6f, 0.5f);
+  row->dateText = BuildRowText("dateText", object, 0.62f, 0.97f, 0.5f, 1);
+  row->durationText = BuildRowText("durationText", object, 0.03f, 0.3f, 0, 0.5f);
+  row->actionItemsText = BuildRowText("actionItemsText", object, 0.32f, 0.5f, 0, 0.5f);
+  row->statusText = BuildRowText("statusText", object, 0.62f, 0.97f, 0, 0.5f);
+  return row;
+}
+
 // The notice row that stands for items the viewer may not see (hidden until a build needs it).
 inline std::shared_ptr<Platform::GameObject> BuildSomeHiddenRow(const std::shared_ptr<Platform::GameObject>& panel) {
   auto row = Platform::GameObject::Create("someHiddenRow", panel);
