@@ -26,6 +26,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::ResetPassword, BuildResetPasswordScene},
       {ScreenName::MyProfile, BuildMyProfileScene},
       {ScreenName::MemberProfile, BuildMemberProfileScene},
+      {ScreenName::SphereManager, BuildSphereManagerScene},
       {ScreenName::SignUp, BuildSignUpScene},
       {ScreenName::WelcomeNewMember, BuildWelcomeNewMemberScene},
       {ScreenName::UpdateAvailable, BuildUpdateAvailableScene},

@@ -15,6 +15,7 @@ void BuildRecoverPasswordScene(Platform::Scene& scene);
 void BuildResetPasswordScene(Platform::Scene& scene);
 void BuildMyProfileScene(Platform::Scene& scene);
 void BuildMemberProfileScene(Platform::Scene& scene);
+void BuildSphereManagerScene(Platform::Scene& scene);
 void BuildSignUpScene(Platform::Scene& scene);
 void BuildWelcomeNewMemberScene(Platform::Scene& scene);
 void BuildUpdateAvailableScene(Platform::Scene& scene);
