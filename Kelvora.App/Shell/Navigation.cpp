@@ -204,14 +204,19 @@ Platform::Task<> AppManager::OnScreenLoaded() {
     }
   }
 
-  screenHeader_ = Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>();
-  if (!screenHeader_) {
+  const auto header = Platform::SceneManager::FindComponent<UI::ScreenHeaderScript>();
+  if (!header) {
     const auto scene = Platform::SceneManager::ActiveScene();
     throw Platform::InvalidOperationException(
         Platform::Format("The scene {0} has no screen header.", scene ? scene->Name() : std::string()));
   }
-  backButtonAvailable_ = screenHeader_->HasBackButton();
-  co_await screenHeader_->Initialize(CanGoBack());
+  screenHeader_ = header;
+  backButtonAvailable_ = header->HasBackButton();
+  co_await header->Initialize(CanGoBack());
+  // The screen may be left while its header waits for its title's row. The scene shown then
+  // belongs to the next move, whose own load runs its handlers: running them here as well would
+  // start them twice.
+  if (!header->Exists() || screenHeader_ != header) co_return;
 
   // Children first (in reverse search order), then the roots' handlers, then the managers'.
   std::vector<std::shared_ptr<IScreenLoadedHandler>> handlers;

@@ -4,6 +4,8 @@
 #include "Kelvora.App/Data/ScreenReturnData.h"
 #include "Kelvora.App/Shell/FileUtils.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/UI/FieldScript.h"
+#include "Kelvora.App/UI/ScreenHeaderScript.h"
 #include "Kelvora.App/UI/Popups/MessagePopupScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
 #include "Platform/Async/MainThreadQueue.h"
@@ -395,6 +397,31 @@ TEST_F(Navigation, AMoveWhileTheLastScreensHandlersStillRunKeepsEachScreensArgum
     homeHold->TrySetResult();
     Settle();
   }
+}
+
+TEST_F(Navigation, AScreenLeftWhileItsHeaderWaitsForItsTitleStartsNoHandlersOfTheNextScreen) {
+  // Home's header takes its title from a field row that arrives only after the move on.
+  Platform::TaskCompletionSource<std::shared_ptr<Client::Tables::DbFieldMaster>> title;
+  factory->database->fields["LWHome/Header"] = title.GetTask();
+  Screen(ScreenName::Main);
+  Screen(ScreenName::LWHome, {.loads = {"home"}, .more = [](const std::shared_ptr<Platform::GameObject>& canvas) {
+                                canvas->GetComponentInChildren<UI::ScreenHeaderScript>()
+                                    ->Owner()
+                                    ->AddComponent<UI::FieldScript>();
+                              }});
+  Screen(ScreenName::LWProject, {.loads = {"project"}});
+  ASSERT_TRUE(Go(ScreenName::Main));
+  journal->clear();
+
+  EXPECT_TRUE(Wait(app()->LoadScreen(ScreenName::LWHome, false, {"h"})));
+  driver.Step(2);
+  ASSERT_TRUE(Go(ScreenName::LWProject, {"p"}));
+  title.SetResult(nullptr);
+  driver.Step(3);
+  Settle();
+  EXPECT_THAT(Take("load:"), ElementsAre("load:project:p"));
+  EXPECT_EQ(app()->CurrentScreen(), ScreenName::LWProject);
+  EXPECT_FALSE(AppManager::Popups()->IsLoading());
 }
 
 TEST_F(Navigation, AMoveToASceneThatCannotLoadLeavesNavigationWhereItWas) {
