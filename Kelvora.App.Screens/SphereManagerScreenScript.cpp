@@ -555,9 +555,11 @@ Platform::Task<> SphereManagerScreenScript::HashtagTyped(std::string text) {
   const auto sphere = CurrSphere();
   if (!sphere || isNewSphere) co_return;
   const std::weak_ptr<SphereManagerScreenScript> self = Self();
+  const auto turn = ++hashtagTurn_;
   auto reading = Extensions::GetHashtag(sphere);
   const auto tag = co_await std::move(reading);
-  if (self.expired()) co_return;
+  // A later edit's answer (an end of edit that already enabled the button) is not overwritten.
+  if (self.expired() || turn != hashtagTurn_) co_return;
   editHashtagButton->SetInteractable(hashtagField->IsValid() && tag && *tag == hashtagField->Text());
 }
 
@@ -565,6 +567,7 @@ Platform::Task<> SphereManagerScreenScript::HashtagEntered(std::string value) {
   const auto sphere = CurrSphere();
   if (!sphere || isNewSphere) co_return;
   const std::weak_ptr<SphereManagerScreenScript> self = Self();
+  const auto turn = ++hashtagTurn_;
   auto checking = AppManager::Database()->HashtagExists(value);
   const bool exists = co_await std::move(checking);
   if (exists) {
@@ -575,7 +578,8 @@ Platform::Task<> SphereManagerScreenScript::HashtagEntered(std::string value) {
     screen->confirmAddHashtagPanel->SetActive(true);
     screen->hashtagRow->SetActive(false);
   }
-  if (const auto screen = self.lock()) screen->editHashtagButton->SetInteractable(true);
+  if (const auto screen = self.lock(); screen && turn == screen->hashtagTurn_)
+    screen->editHashtagButton->SetInteractable(true);
 }
 
 Platform::Task<> SphereManagerScreenScript::ConfirmHashtag() {

@@ -129,6 +129,7 @@ class SphereManagerScreenScript final : public Platform::Component, public IScre
   [[nodiscard]] std::shared_ptr<SphereManagerScreenScript> Self();
 
   bool refusedParent_ = false;  // the last parent chosen was refused
+  int hashtagTurn_ = 0;          // counts the hashtag checks started; only the latest one applies
   std::vector<Platform::Subscription> tokens_;
 };
 
