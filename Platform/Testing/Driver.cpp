@@ -67,7 +67,12 @@ void Driver::RunUntil(const std::function<bool()>& condition, int maxFrames, std
 }
 
 bool Driver::IsIdle() const {
-  return MainThreadQueue::Instance().Empty() && ThreadPool::Instance().IsIdle() && Engine::Instance().IsIdle();
+  // The pool first: a pool job posts its continuation to the main queue before it counts as
+  // finished, so a pool seen idle has posted all it will, and the queue read after it holds that.
+  // Read the other way round, a job finishing between the two reads leaves its continuation
+  // unseen and the run stops one step short.
+  if (!ThreadPool::Instance().IsIdle()) return false;
+  return MainThreadQueue::Instance().Empty() && Engine::Instance().IsIdle();
 }
 
 void Driver::RunUntilIdle(int maxFrames, std::chrono::milliseconds timeout) {

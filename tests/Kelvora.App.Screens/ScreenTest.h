@@ -47,6 +47,12 @@ class ScreenTest : public SignInTest {
     Run(members->UpdateCaches());
   }
 
+  // Signs the role in and waits until the screen it lands on has read what it shows (the
+  // sign-in fixture's own wait ends once the screen is shown, before its reads are answered).
+  void SignIn(const std::shared_ptr<DbMemberRoleMaster>& role, bool roleSwitch = false) {
+    SignInTest::SignIn(role, roleSwitch);
+    Idle();
+  }
   // Opens a screen with arguments and waits until its handlers are done.
   void Open(ScreenName screen, std::vector<Data::Arg> args = {}) {
     Run(app()->LoadScreen(screen, std::move(args)));

@@ -5,11 +5,11 @@
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/IProjectManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/UI/LW/DeliverableRowTexts.h"
 #include "Kelvora.App/UI/LW/OrderedRowDrop.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/Log.h"
-#include "TovixTools/Utils.h"
 
 namespace Kelvora::App::UI::LW {
 
@@ -17,8 +17,7 @@ Platform::Task<> DeliverableItemScript::Initialize(ParentPtr project, FieldPtr i
                                                    RefreshAction refreshDisplay) {
   if (!project) throw Platform::ArgumentNullException("project");
   const auto self = shared_from_this();
-  auto active = project->ProjectDeliverablesList()->TypedGetActive();
-  auto sorted = Extensions::Sort(std::move(active));
+  auto sorted = DeliverableRowTexts::ActiveInOrder(*project);
   auto deliverables = co_await std::move(sorted);
   if (!self->Exists()) co_return;
   co_await PermissionedItemScript::Initialize(std::move(project), std::move(infoField), std::move(refreshDisplay),
@@ -29,10 +28,7 @@ Platform::Task<> DeliverableItemScript::Initialize(ScriptPtr, RefreshAction) {
   const auto deliverable = Item();
   UpdateName();
   if (targetStartText) targetStartText->SetText(Extensions::ToShortDateString(deliverable->TargetStartDate()));
-  if (completionText)
-    completionText->SetText(
-        Platform::Format("{0}/{1}", deliverable->ActionItemDoneQty(), deliverable->ActionItemTotalQty()));
-  if (statusText) statusText->SetText(TovixTools::Utils::ToStringSpaced(deliverable->Status()));
+  DeliverableRowTexts::ShowProgress(*deliverable, completionText.get(), statusText.get());
   AddLoadButton([deliverable]() { return AppManager::Projects()->LoadScreen(deliverable); });
   co_return;
 }

@@ -5,11 +5,11 @@
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/IProjectManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/UI/LW/DeliverableRowTexts.h"
 #include "Kelvora.App/UI/LW/Base/ListedRows.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
-#include "TovixTools/Utils.h"
 
 namespace Kelvora::App::UI::LW {
 
@@ -57,10 +57,7 @@ Platform::Task<> MemberTaskDeliverableItemScript::InitializeInternal(ParentPtr r
 Platform::Task<> MemberTaskDeliverableItemScript::Initialize(ScriptPtr baseRow, RefreshAction) {
   const auto deliverable = Item();
   if (nameText) nameText->SetText(Extensions::GetNumberedName(*deliverable));
-  if (completionText)
-    completionText->SetText(
-        Platform::Format("{0}/{1}", deliverable->ActionItemDoneQty(), deliverable->ActionItemTotalQty()));
-  if (statusText) statusText->SetText(TovixTools::Utils::ToStringSpaced(deliverable->Status()));
+  DeliverableRowTexts::ShowProgress(*deliverable, completionText.get(), statusText.get());
   AddLoadButton([deliverable]() { return AppManager::Projects()->LoadScreen(deliverable); });
   if (!tasksDisplay) co_return;
   tasksDisplay->SetDeliverable(deliverable);

@@ -5,9 +5,8 @@
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/IProjectManager.h"
 #include "Kelvora.App/Shell/AppManager.h"
+#include "Kelvora.App/UI/LW/DeliverableRowTexts.h"
 #include "Platform/Core/Exceptions.h"
-#include "Platform/Core/Format.h"
-#include "TovixTools/Utils.h"
 
 namespace Kelvora::App::UI::LW {
 
@@ -15,8 +14,7 @@ Platform::Task<> ProjectTaskDeliverableItemScript::Initialize(ParentPtr project,
                                                               RefreshAction refreshDisplay) {
   if (!project) throw Platform::ArgumentNullException("project");
   const auto self = shared_from_this();
-  auto active = project->ProjectDeliverablesList()->TypedGetActive();
-  auto sorted = Extensions::Sort(std::move(active));
+  auto sorted = DeliverableRowTexts::ActiveInOrder(*project);
   auto deliverables = co_await std::move(sorted);
   if (!self->Exists()) co_return;
   co_await PermissionedItemScript::Initialize(std::move(project), std::move(infoField), std::move(refreshDisplay),
@@ -27,10 +25,7 @@ Platform::Task<> ProjectTaskDeliverableItemScript::Initialize(ScriptPtr, Refresh
   const auto deliverable = Item();
   if (nameText) nameText->SetText(Extensions::GetNumberedName(*deliverable));
   if (targetStartText) targetStartText->SetText(Extensions::ToShortDateString(deliverable->TargetStartDate()));
-  if (completionText)
-    completionText->SetText(
-        Platform::Format("{0}/{1}", deliverable->ActionItemDoneQty(), deliverable->ActionItemTotalQty()));
-  if (statusText) statusText->SetText(TovixTools::Utils::ToStringSpaced(deliverable->Status()));
+  DeliverableRowTexts::ShowProgress(*deliverable, completionText.get(), statusText.get());
   AddLoadButton([deliverable]() { return AppManager::Projects()->LoadScreen(deliverable); });
   if (taskDisplay) co_await taskDisplay->Initialize(deliverable, nullptr, nullptr);
 }
