@@ -85,6 +85,27 @@ Platform::Task<> Insert(const std::shared_ptr<Client::KelvoraClient>& client, st
   co_await Platform::ReleaseContext(client->Insert(std::move(row)));
 }
 
+// The fields of a feature that the service does not hold yet, each added to the feature's list.
+Platform::Task<> InsertFields(const std::shared_ptr<Client::KelvoraClient>& client, json fields,
+                              std::shared_ptr<DbFeatureMaster> feature,
+                              const std::set<std::pair<std::int64_t, std::string>>& fieldKeys,
+                              CatalogueReport& report) {
+  const std::int64_t featureID = feature->RowID();
+  for (const auto& item : fields) {
+    auto columns = FieldColumns(item, featureID);
+    if (fieldKeys.contains({featureID, columns["name"].get<std::string>()})) {
+      ++report.kept;
+      continue;
+    }
+    auto field = RowFrom<DbFieldMaster>(std::move(columns));
+    co_await Insert(client, field);
+    ++report.inserted;
+    // The feature lists its fields; a live row sends the added element.
+    if (!feature->FieldIDList()) feature->SetFieldIDList(std::make_shared<Client::RegistrableList<std::int64_t>>());
+    feature->FieldIDList()->Add(field->RowID());
+  }
+}
+
 }  // namespace
 
 Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraClient> client) {
@@ -120,14 +141,19 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
     const json app = Parse(file);
     if (app.contains("appFeature")) {
       const std::string name = app["appFeature"].at("name").get<std::string>();
-      if (featureByName.contains(name)) {
+      std::shared_ptr<DbFeatureMaster> feature;
+      if (const auto found = featureByName.find(name); found != featureByName.end()) {
+        feature = found->second;
         ++report.kept;
       } else {
-        auto row = RowFrom<DbFeatureMaster>(FeatureColumns(app["appFeature"], DbFeatureCategories::Keys::KelvoraOverall));
-        co_await Insert(client, row);
-        featureByName.emplace(name, row);
+        feature = RowFrom<DbFeatureMaster>(FeatureColumns(app["appFeature"], DbFeatureCategories::Keys::KelvoraOverall));
+        co_await Insert(client, feature);
+        featureByName.emplace(name, feature);
         ++report.inserted;
       }
+      // The app-wide fields (read by AppFieldScript) belong to the app feature.
+      auto inserting = InsertFields(client, app.value("fields", json::array()), feature, fieldKeys, report);
+      co_await std::move(inserting);
     }
     const auto lookups = [&](const char* list, const char* defaults, std::set<std::int64_t>& held,
                              auto make) -> std::vector<std::shared_ptr<Client::DbRow>> {
@@ -172,20 +198,8 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
       featureByName.emplace(name, feature);
       ++report.inserted;
     }
-    const std::int64_t featureID = feature->RowID();
-    for (const auto& item : screen.value("fields", json::array())) {
-      auto columns = FieldColumns(item, featureID);
-      if (fieldKeys.contains({featureID, columns["name"].get<std::string>()})) {
-        ++report.kept;
-        continue;
-      }
-      auto field = RowFrom<DbFieldMaster>(std::move(columns));
-      co_await Insert(client, field);
-      ++report.inserted;
-      // The feature lists its fields; a live row sends the added element.
-      if (!feature->FieldIDList()) feature->SetFieldIDList(std::make_shared<Client::RegistrableList<std::int64_t>>());
-      feature->FieldIDList()->Add(field->RowID());
-    }
+    auto inserting = InsertFields(client, screen.value("fields", json::array()), feature, fieldKeys, report);
+    co_await std::move(inserting);
   }
 
   auto finishing = client->WaitUntilFinished();

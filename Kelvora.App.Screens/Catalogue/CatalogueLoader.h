@@ -1,6 +1,6 @@
 // CatalogueLoader: the catalogue's starting data (the JSON files beside this header, built into
-// the library) written to the database service where it is missing: the app feature, per
-// screen its feature row (named after the screen) and field rows (named as FieldScript looks
+// the library) written to the database service where it is missing: the app feature with its
+// app-wide field rows, per screen its feature row (named after the screen) and field rows (named as FieldScript looks
 // them up, the object's name spaced at its word breaks), membership types and relationship
 // categories. Rows are matched by key: features by name, fields by name within their feature,
 // the lookup rows by rowID. What the service holds already is left as it is.
