@@ -129,6 +129,25 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
         ++report.inserted;
       }
     }
+    // The app-wide fields (the menu's about box, say) belong to the app feature.
+    if (const auto appFeature = app.contains("appFeature")
+                                    ? featureByName.find(app["appFeature"].at("name").get<std::string>())
+                                    : featureByName.end();
+        appFeature != featureByName.end()) {
+      const auto& feature = appFeature->second;
+      for (const auto& item : app.value("appFields", json::array())) {
+        auto columns = FieldColumns(item, feature->RowID());
+        if (fieldKeys.contains({feature->RowID(), columns["name"].get<std::string>()})) {
+          ++report.kept;
+          continue;
+        }
+        auto field = RowFrom<DbFieldMaster>(std::move(columns));
+        co_await Insert(client, field);
+        ++report.inserted;
+        if (!feature->FieldIDList()) feature->SetFieldIDList(std::make_shared<Client::RegistrableList<std::int64_t>>());
+        feature->FieldIDList()->Add(field->RowID());
+      }
+    }
     const auto lookups = [&](const char* list, const char* defaults, std::set<std::int64_t>& held,
                              auto make) -> std::vector<std::shared_ptr<Client::DbRow>> {
       std::vector<std::shared_ptr<Client::DbRow>> rows;

@@ -1,8 +1,8 @@
 // CatalogueLoader: the catalogue's starting data (the JSON files beside this header, built into
-// the library) written to the database service where it is missing: the app feature, per
-// screen its feature row (named after the screen) and field rows (named as FieldScript looks
-// them up, the object's name spaced at its word breaks), membership types and relationship
-// categories. Rows are matched by key: features by name, fields by name within their feature,
+// the library) written to the database service where it is missing: the app feature and its
+// app-wide fields (the menu's about box), per screen its feature row (named after the screen)
+// and field rows (named as FieldScript looks them up, the object's name spaced at its word
+// breaks), membership types and relationship categories. Rows are matched by key: features by name, fields by name within their feature,
 // the lookup rows by rowID. What the service holds already is left as it is.
 //
 //   auto report = co_await LoadCatalogue(client);   // report.inserted == 0 on a second run

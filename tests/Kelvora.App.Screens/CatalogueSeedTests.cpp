@@ -45,6 +45,8 @@ TEST_F(CatalogueSeed, TheFirstRunWritesWhatTheScreensReadAndASecondRunOnlyReads)
   EXPECT_THAT(email->JsonValue().value_or(""), ::testing::HasSubstr("NoneExistsAlert"));
   for (const auto screen : Screens::BuiltScreens())
     EXPECT_NO_THROW(Wait(database->GetField(screen, "Header"))) << Platform::ToString(screen);
+  // The menu's about entry reads the app-wide row "About".
+  EXPECT_THAT(Wait(database->GetAppField("About"))->Value2().value_or(""), ::testing::HasSubstr("{Version}"));
   Client::KelvoraClient reader(BaseUrl());
   EXPECT_EQ(Wait(reader.GetRow<Client::Tables::DbFeatureMaster>(1))->Name(), "Kelvora");
   EXPECT_EQ(Wait(reader.GetRow<Client::Tables::DbMembershipTypes>(99))->Name(), "Kelvora Admin Level 0");
