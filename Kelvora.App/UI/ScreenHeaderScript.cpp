@@ -158,6 +158,7 @@ std::shared_ptr<ScreenHeaderScript> BuildScreenHeader(const std::shared_ptr<Plat
   auto header = AnchoredChild("Header", parent, {0, 0.9f}, {1, 1});
   auto script = header->AddComponent<ScreenHeaderScript>();
   script->backButton = HeaderButton("Back", header, 0.01f, 0.11f, "Label", "Back");
+  script->backButton->SetInteractable(false);  // Initialize decides, once Back is wired
   script->titleText = AnchoredChild("Title", header, {0.12f, 0}, {0.5f, 1})->AddComponent<KVText>();
   script->titleText->SetText(title);
   script->infoButton = HeaderButton("Info", header, 0.51f, 0.59f, "Label", "?");

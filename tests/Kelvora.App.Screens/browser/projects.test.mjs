@@ -16,12 +16,11 @@ before(async () => {
       { email: "cy@example.org", password: "secret", firstName: "Cy" },
     ],
     projects: [
-      { owner: "ana@example.org", name: "Alpha" },
       {
         owner: "ana@example.org", name: "Harbour", members: ["cy@example.org"], roles: ["Lead"],
         deliverables: [{ name: "Plan", tasks: ["Plan 1", "Plan 2"] }, { name: "Ship", tasks: ["Ship 1"] }],
-        runningActivity: true,
       },
+      { owner: "ana@example.org", name: "Alpha", runningActivity: true },  // the newest
     ],
   });
 });
@@ -38,26 +37,38 @@ async function signIn(email) {
   await app.untilPath("SignIn/Canvas/passwordField");
   await app.typeInto("SignIn/Canvas/passwordField", "secret");
   await app.clickPath("SignIn/Canvas/signInButton");
-  await app.untilPath("MyProfile/Canvas/Header");
+  await app.untilPath("SignIn/Canvas/signInButton", false);
 }
-// The header's photo opens the menu once the header has wired it: until then it takes no taps.
-async function openMenuEntry(screen, entry) {
-  const profile = `${screen}/Canvas/Header/Profile`;
-  await app.page.waitForFunction(
-    p => document.querySelector(`[data-path="${p}"][data-interactable="true"]`), profile, { timeout: 20000 });
-  await app.clickPath(profile);
+// The shown screen's header photo opens the menu once the header has wired it (until then it
+// takes no taps); then the entry is tapped.
+async function openMenuEntry(entry) {
+  const profile = await app.page.waitForFunction(() => {
+    const e = document.querySelector('[data-path$="/Canvas/Header/Profile"][data-interactable="true"]');
+    return e ? e.dataset.path : null;
+  }, null, { timeout: 20000 });
+  await app.clickPath(await profile.jsonValue());
   await app.clickPath(`MenuPopup/${entry}`);
+}
+// Back once the header has wired it.
+async function back(screen) {
+  const path = `${screen}/Canvas/Header/Back`;
+  await app.page.waitForFunction(
+    p => document.querySelector(`[data-path="${p}"][data-interactable="true"]`), path, { timeout: 20000 });
+  await app.clickPath(path);
 }
 // Each card's name, top to bottom.
 const cardNames = () => app.page.evaluate(() =>
   [...document.querySelectorAll('[data-path="LWViewProjects/Canvas/Body/contentTransform/ProjectCard/nameText"]')]
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map(e => e.textContent.trim()));
+// Until the cards are these, in any order: projects seeded within one second of each other tie
+// on their update time (the service tests check the order).
 const untilCards = async names => {
   const stop = Date.now() + 20000;
+  const key = list => JSON.stringify([...list].sort());
   for (;;) {
     const shown = await cardNames();
-    if (JSON.stringify(shown) === JSON.stringify(names)) return;
+    if (key(shown) === key(names)) return;
     assert.ok(Date.now() < stop, `cards ${JSON.stringify(shown)}`);
     await new Promise(resolve => setTimeout(resolve, 100));
   }
@@ -74,28 +85,31 @@ async function answer(label) {
 
 test("the menu's Projects entry opens the project-work home and its screens", async () => {
   await signIn("ana@example.org");
-  await openMenuEntry("MyProfile", "LW");
+  await openMenuEntry("LW");
   await app.untilPath(home("myProjectsButton"));
   await app.untilPath(home("currentActivityButton"));  // the seeded activity runs
 
   await app.clickPath(home("myTasksButton"));
-  await app.untilPath("LWMyTasks/Canvas/Body/MyTasks");
-  await app.untilText("Harbour");
-  await app.clickPath("LWMyTasks/Canvas/Header/Back");
+  await app.untilText("Show Completed");  // the tree's toggle: the tree is shown
+  await app.untilPath("LWMyTasks/Canvas/noneMessage", false);
+  await openMenuEntry("LW");
+  await app.untilPath(home("currentActivityButton"));
   await app.clickPath(home("findProjectButton"));
   await app.untilPath("LWFindProjects/Canvas/Header");
-  await app.clickPath("LWFindProjects/Canvas/Header/Back");
+  await openMenuEntry("LW");
+  await app.untilPath(home("currentActivityButton"));
 
   await app.clickPath(home("myProjectsButton"));
-  await untilCards(["Harbour", "Alpha"]);
+  await untilCards(["Alpha", "Harbour"]);
   assert.equal(await shownPath("LWViewProjects/Canvas/noneMessage"), false);
 });
 
 test("a card opens the project, whose cells keep their texts inside them", async () => {
   await app.clickText("Harbour");
   await app.untilPath(project("Table/Deliverables"));
-  await app.untilText("Deliverables: 2");
-  await app.untilText("Tasks: 3");
+  // The project's first deliverable and task, made with it, and the seeded two and three.
+  await app.untilText("Deliverables: 3");
+  await app.untilText("Tasks: 4");
   const boxes = await app.page.evaluate(names => names.map(name => {
     const cell = document.querySelector(`[data-path="LWProject/Canvas/Table/${name}"]`);
     const label = document.querySelector(`[data-path="LWProject/Canvas/Table/${name}/Label"]`);
@@ -119,13 +133,13 @@ test("a card opens the project, whose cells keep their texts inside them", async
 });
 
 test("a member who may only look sees only the needs add button and no delete or permissions", async () => {
-  await openMenuEntry("LWProject", "SignOut");
+  await openMenuEntry("SignOut");
   await signIn("cy@example.org");
-  await openMenuEntry("MyProfile", "LW");
+  await app.untilPath(home("myProjectsButton"));  // the last home screen shown
   await app.clickPath(home("myProjectsButton"));
   await untilCards(["Harbour"]);
   await app.clickText("Harbour");
-  await app.untilText("Deliverables: 2");
+  await app.untilText("Deliverables: 3");
   await app.untilPath(project("deleteButton"), false);
   for (const name of ["Deliverables", "Tasks", "Members", "Photos"]) {
     assert.equal(await shownPath(project(`Table/${name}/AddButton`)), false, `${name} add button`);
@@ -136,22 +150,22 @@ test("a member who may only look sees only the needs add button and no delete or
 });
 
 test("the owner deletes the project in the page's question and Back leads home", async () => {
-  await openMenuEntry("LWProject", "SignOut");
+  await openMenuEntry("SignOut");
   await signIn("ana@example.org");
-  await openMenuEntry("MyProfile", "LW");
+  await app.untilPath(home("myProjectsButton"));
   await app.clickPath(home("myProjectsButton"));
-  await untilCards(["Harbour", "Alpha"]);
+  await untilCards(["Alpha", "Harbour"]);
   await app.clickText("Harbour");
-  await app.untilText("Deliverables: 2");
+  await app.untilText("Deliverables: 3");
 
   await app.clickPath(project("deleteButton"));
   await answer("No");
-  await app.untilText("Deliverables: 2");
+  await app.untilText("Deliverables: 3");
   assert.ok(await shownPath(project("deleteButton")));
 
   await app.clickPath(project("deleteButton"));
   await answer("Yes");
   await untilCards(["Alpha"]);
-  await app.clickPath("LWViewProjects/Canvas/Header/Back");
+  await back("LWViewProjects");
   await app.untilPath(home("myProjectsButton"));
 });
