@@ -16,10 +16,14 @@
 // member whose address some role has already is left alone. Passwords are stored as verifiers and never printed.
 // Its "projects" are made after the members, in order (the last is the most recently updated),
 // through the project manager as the create screen makes them: {"owner": "ana@example.org",
-// "name": "Harbour", "invited": ["bo@example.org"], "runningActivity": true}. "invited" members
-// get an invitation row (Invited) on both sides; "runningActivity" starts an activity of the owner
-// on the project's first task. Owners and invitees are scenario members; a second run makes the
-// projects again.
+// "name": "Harbour", "invited": ["bo@example.org"], "members": ["cy@example.org"],
+// "roles": ["Lead", "Helper"], "deliverables": [{"name": "Plan", "tasks": ["Plan 1", "Plan 2"]}],
+// "runningActivity": true}. "invited" members get an invitation row (Invited) on both sides,
+// "members" an active membership on both sides; "roles" are the roles the project wants (a
+// catalogue role of the Projects category of that name, made when missing); "deliverables" come
+// after the first one the project is made with, each with its tasks, through the rows' own lists;
+// "runningActivity" starts an activity of the owner on the project's first task. Owners,
+// invitees and members are scenario members; a second run makes the projects again.
 // Its "spheres" are made before the members: primary spheres with their sub-spheres,
 // [{"name": "Arts", "children": ["Painting", "Sculpture"]}]; a primary sphere already there by
 // name, or a child already under it by name, is kept. A member's "spheres" (names of those
@@ -64,10 +68,12 @@
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbProjectActivity.h"
+#include "Kelvora.Client/Tables/DbProjectDeliverables.h"
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
 #include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
+#include "Kelvora.Client/Tables/DbRoleMaster.h"
 #include "Kelvora.Client/Tables/DbSphereCategories.h"
 #include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Async/SyncWait.h"
@@ -184,6 +190,21 @@ std::shared_ptr<Client::Tables::DbMemberRoleMaster> RoleOf(App::AppManager::Memb
   return found.value;
 }
 
+// The catalogue role of the Projects category with that name, made when there is none.
+std::shared_ptr<Client::Tables::DbRoleMaster> ProjectRole(App::AppManager::ProjectManager& projects,
+                                                          const std::string& name) {
+  using Category = App::IProjectManager::Category;
+  for (const auto& role : projects.SearchRoles(Category::Projects)) {
+    if (role->Name() == name) return role;
+  }
+  auto role = Client::DbRow::Create<Client::Tables::DbRoleMaster>(Client::DbStatusMasterKeys::Active);
+  role->SetName(name);
+  role->SetCategoryList(std::make_shared<Client::RegistrableList<std::int32_t>>());
+  role->CategoryList()->Add(static_cast<std::int32_t>(Category::Projects));
+  Platform::SyncWait(projects.AddRole(role), kTimeout);
+  return role;
+}
+
 // The scenario's projects, through the project manager over the managers' client (see the banner).
 int MakeProjects(const std::shared_ptr<App::AppManager::DatabaseManager>& database,
                  const std::shared_ptr<App::AppManager::MemberManager>& members, const json& scenario) {
@@ -219,6 +240,29 @@ int MakeProjects(const std::shared_ptr<App::AppManager::DatabaseManager>& databa
       link->SetProjectID(project->RowID());
       link->SetProjectMembersRowID(member->RowID());
       Platform::SyncWait(invitee->MemberProjectsList()->Add(link), kTimeout);
+    }
+    for (const auto& email : item.value("members", std::vector<std::string>{})) {
+      const auto joiner = RoleOf(*members, email);
+      auto member = Client::DbRow::Create<DbProjectMembers>(DbStatusMasterKeys::Active);
+      member->SetMemberRoleID(joiner->MemberRoleID());
+      Platform::SyncWait(project->ProjectMembersList()->Add(member), kTimeout);
+      auto link = Client::DbRow::Create<DbMemberProjects>(DbStatusMasterKeys::Active);
+      link->SetProjectID(project->RowID());
+      link->SetProjectMembersRowID(member->RowID());
+      Platform::SyncWait(joiner->MemberProjectsList()->Add(link), kTimeout);
+    }
+    for (const auto& name : item.value("roles", std::vector<std::string>{})) {
+      project->RoleIDList()->Add(ProjectRole(*projects, name)->RowID());
+    }
+    for (const auto& deliverableItem : item.value("deliverables", json::array())) {
+      auto deliverable = Client::DbRow::Create<DbProjectDeliverables>(DbStatusMasterKeys::Active);
+      deliverable->SetName(deliverableItem.at("name").get<std::string>());
+      Platform::SyncWait(project->ProjectDeliverablesList()->Add(deliverable), kTimeout);
+      for (const auto& taskName : deliverableItem.value("tasks", std::vector<std::string>{})) {
+        auto work = Client::DbRow::Create<DbProjectTasks>(DbStatusMasterKeys::Active);
+        work->SetName(taskName);
+        Platform::SyncWait(deliverable->ProjectTasksList()->Add(work), kTimeout);
+      }
     }
     if (item.value("runningActivity", false)) {
       auto activity = Client::DbRow::Create<DbProjectActivity>(DbStatusMasterKeys::InProgress);

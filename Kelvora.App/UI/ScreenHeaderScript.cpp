@@ -89,9 +89,12 @@ Platform::Task<> ScreenHeaderScript::Initialize(bool canGoBack) {
   if (profileImage) {
     Extensions::GetPhoto(AppManager::Members()->Current(), profileImage);
     profileClick_.Reset();
-    if (const auto profileButton = profileImage->GetComponent<Platform::Button>())
+    if (const auto profileButton = profileImage->GetComponent<Platform::Button>()) {
       profileClick_ = profileButton->OnClick().Subscribe(
           [] { AppManager::Popups()->Show<Popups::MenuPopupScript>()->Initialize(); });
+      // Taps count from here: before, the button had nothing to open.
+      profileButton->SetInteractable(true);
+    }
   }
   StartRoutine(ActivityRoutine());
 }
@@ -155,6 +158,7 @@ std::shared_ptr<ScreenHeaderScript> BuildScreenHeader(const std::shared_ptr<Plat
   auto header = AnchoredChild("Header", parent, {0, 0.9f}, {1, 1});
   auto script = header->AddComponent<ScreenHeaderScript>();
   script->backButton = HeaderButton("Back", header, 0.01f, 0.11f, "Label", "Back");
+  script->backButton->SetInteractable(false);  // Initialize decides, once Back is wired
   script->titleText = AnchoredChild("Title", header, {0.12f, 0}, {0.5f, 1})->AddComponent<KVText>();
   script->titleText->SetText(title);
   script->infoButton = HeaderButton("Info", header, 0.51f, 0.59f, "Label", "?");
@@ -162,7 +166,8 @@ std::shared_ptr<ScreenHeaderScript> BuildScreenHeader(const std::shared_ptr<Plat
   script->activityButton = HeaderButton("Activity", header, 0.7f, 0.87f, "Duration", "");
   const auto profile = AnchoredChild("Profile", header, {0.88f, 0}, {1, 1});
   script->profileImage = profile->AddComponent<Platform::Image>();
-  profile->AddComponent<Platform::Button>();
+  // Takes taps once Initialize has wired the menu to it.
+  profile->AddComponent<Platform::Button>()->SetInteractable(false);
   script->menuObjects = {profile};
   return script;
 }

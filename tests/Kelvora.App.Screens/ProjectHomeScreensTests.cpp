@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,7 @@ using Client::Tables::DbProjectActivity;
 using Client::Tables::DbProjectMaster;
 using Client::Tables::DbProjectTasks;
 using S = Client::DbStatusMasterKeys;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -179,7 +181,9 @@ TEST_F(ProjectHomeScreens, ActivityButtonAfterTheActivityEndedLoadsNothingAndHid
 TEST_F(ProjectHomeScreens, ProjectListWithoutProjectsShowsTheNoticeOnly) {
   const auto ana = NewMember("ana@example.org");
   SignIn(ana.role);
+  transport->Clear();
   Open(kProjects);
+  EXPECT_THAT(transport->Searches(), Each(Not(HasSubstr("pm5."))));  // no project read
   EXPECT_TRUE(Visible(kProjects, "noneMessage"));
   EXPECT_TRUE(CardNames().empty());
 }
@@ -212,6 +216,42 @@ TEST_F(ProjectHomeScreens, MyTasksShowsTheTreeOrTheNotice) {
   Open(kTasks);
   EXPECT_FALSE(Visible(kTasks, "noneMessage"));
   EXPECT_TRUE(Visible(kTasks, "Body/MyTasks"));
+}
+
+TEST_F(ProjectHomeScreens, AProjectListLeftWhileItsProjectsAreReadIsLeftAlone) {
+  const auto ana = NewMember("ana@example.org");
+  const auto bo = NewMember("bo@example.org");
+  // Written by another device, so the app has to read the project when the list loads.
+  auto project = DbProjectMaster::Create(writer, S::Active);
+  project->SetMemberRoleID(bo.role->MemberRoleID());
+  project->SetName("Cove");
+  project->SetPermissionsID(viewSet);
+  Client::ServiceTesting::Wait(writer.Insert(project));
+  auto link = Client::DbRow::Create<DbMemberProjects>(S::Active);
+  link->SetProjectID(project->RowID());
+  Client::ServiceTesting::Wait(ana.role->MemberProjectsList()->Add(link));
+  Settle();
+  SignIn(ana.role);
+
+  const auto isProjectRead = [](const Client::HttpRequest& request) {
+    return request.Body.find("pm5.") != std::string::npos;
+  };
+  transport->Hold(isProjectRead);
+  Platform::Forget(app()->LoadScreen(kProjects));
+  driver.RunUntil(
+      [&] {
+        const auto sent = transport->Requests();
+        return std::any_of(sent.begin(), sent.end(), isProjectRead);
+      },
+      kManyFrames, std::chrono::seconds(10));
+  const auto cards = Cards();
+  ASSERT_TRUE(cards);
+  const auto before = cards->Children().size();
+  Run(app()->LoadScreen(ScreenName::LWFindProjects));  // the read still held
+  transport->Release();
+  Idle();
+  EXPECT_EQ(Shown(), ScreenName::LWFindProjects);
+  EXPECT_EQ(cards->Children().size(), before);
 }
 
 // --- the display base, on a small scene of two lists ---
