@@ -20,14 +20,23 @@
 // get an invitation row (Invited) on both sides; "runningActivity" starts an activity of the owner
 // on the project's first task. Owners and invitees are scenario members; a second run makes the
 // projects again.
+// Its "spheres" are made before the members: primary spheres with their sub-spheres,
+// [{"name": "Arts", "children": ["Painting", "Sculpture"]}]; a primary sphere already there by
+// name, or a child already under it by name, is kept. A member's "spheres" (names of those
+// spheres) become its first role's active sphere rows. Its "requests", made after the members
+// through the member manager as the request screen sends them, are {"from": "bo@example.org",
+// "to": "ana@example.org", "why": "We met", "spheres": ["Arts", "Painting"]} (a main sphere, then
+// sub-spheres); a second run sends them again.
 // Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
 // service refused or could not be reached, 2 for a wrong command line or scenario file.
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -49,6 +58,7 @@
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbMemberSpheres.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
@@ -57,6 +67,9 @@
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
+#include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
+#include "Kelvora.Client/Tables/DbSphereCategories.h"
+#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Services/AmazonS3Client.h"
 #include "Platform/Services/CognitoCredentials.h"
@@ -99,7 +112,69 @@ json ReadScenario(const fs::path& file) {
 struct Made {
   int members = 0;
   int projects = 0;
+  int requests = 0;
 };
+
+// The scenario's sphere graph (see the banner): sphere ids by name, the number of rows made.
+struct Spheres {
+  std::map<std::string, std::int64_t> ids;
+  int made = 0;
+};
+
+Spheres MakeSpheres(Client::KelvoraClient& client, const json& scenario) {
+  using Client::DbStatusMasterKeys;
+  using Client::Tables::DbSphereCategories;
+  using Client::Tables::DbSphereMaster;
+  Spheres result;
+  const auto items = scenario.value("spheres", json::array());
+  if (items.empty()) return result;
+  const auto held = Platform::SyncWait(client.SearchRows<DbSphereMaster>(), kTimeout);
+  const auto named = [](const std::shared_ptr<DbSphereMaster>& row, const std::string& name) {
+    return row->Name() && *row->Name() == name;
+  };
+  const auto make = [&](const std::string& name, DbSphereCategories::Keys category) {
+    auto row = Client::DbRow::Create<DbSphereMaster>(DbStatusMasterKeys::Active);
+    row->SetName(name);
+    row->SetSphereCategory(static_cast<std::int32_t>(category));
+    Platform::SyncWait(client.Insert(row), kTimeout);
+    ++result.made;
+    return row;
+  };
+  for (const auto& item : items) {
+    const auto name = item.at("name").get<std::string>();
+    std::shared_ptr<DbSphereMaster> primary;
+    for (const auto& row : held) {
+      if (named(row, name) && row->SphereCategory() == static_cast<std::int32_t>(DbSphereCategories::Keys::Primary))
+        primary = row;
+    }
+    if (!primary) primary = make(name, DbSphereCategories::Keys::Primary);
+    result.ids[name] = primary->RowID();
+    for (const auto& childName : item.value("children", std::vector<std::string>{})) {
+      std::shared_ptr<DbSphereMaster> child;
+      const auto children = primary->ChildSphereList() ? primary->ChildSphereList()->Snapshot() : std::vector<std::int64_t>{};
+      for (const auto& row : held) {
+        if (named(row, childName) && std::find(children.begin(), children.end(), row->RowID()) != children.end())
+          child = row;
+      }
+      if (!child) {
+        child = make(childName, DbSphereCategories::Keys::Standard);
+        child->ParentSphereList()->Add(primary->RowID());
+        primary->ChildSphereList()->Add(child->RowID());
+        primary->ChildSphereWeightList()->Add(1.F);
+      }
+      result.ids[childName] = child->RowID();
+    }
+  }
+  if (!Platform::SyncWait(client.WaitUntilFinished(), kTimeout).empty())
+    throw Failure{"the service refused a change of a sphere", 1};
+  return result;
+}
+
+std::int64_t SphereID(const Spheres& spheres, const std::string& name) {
+  const auto found = spheres.ids.find(name);
+  if (found == spheres.ids.end()) throw Failure{"--scenario: no sphere of the scenario is named " + name, 2};
+  return found->second;
+}
 
 // The role of a scenario member's address.
 std::shared_ptr<Client::Tables::DbMemberRoleMaster> RoleOf(App::AppManager::MemberManager& members,
@@ -162,9 +237,41 @@ int MakeProjects(const std::shared_ptr<App::AppManager::DatabaseManager>& databa
   return made;
 }
 
+// The scenario's requests, sent through the member manager (see the banner).
+int MakeRequests(const std::shared_ptr<App::AppManager::DatabaseManager>& database,
+                 const std::shared_ptr<App::AppManager::MemberManager>& members, const json& scenario,
+                 const Spheres& spheres) {
+  using Client::DbStatusMasterKeys;
+  using Client::Tables::DbRequestedConnectionsMaster;
+  const auto items = scenario.value("requests", json::array());
+  if (items.empty()) return 0;
+  // Sending reads the parties through the application object's slots.
+  App::AppManager::SetDatabase(database);
+  App::AppManager::SetMembers(members);
+  int made = 0;
+  for (const auto& item : items) {
+    const auto from = RoleOf(*members, item.at("from").get<std::string>());
+    const auto to = RoleOf(*members, item.at("to").get<std::string>());
+    auto request = Client::DbRow::Create<DbRequestedConnectionsMaster>(DbStatusMasterKeys::Sent);
+    request->SetRequesterMRID(from->MemberRoleID());
+    request->SetRequesteeMRID(to->MemberRoleID());
+    request->SetWhyConnect(item.value("why", std::string()));
+    request->SetReason(static_cast<std::int32_t>(item.value("reason", 9)));
+    std::vector<std::int64_t> ids;
+    for (const auto& sphere : item.value("spheres", std::vector<std::string>{})) ids.push_back(SphereID(spheres, sphere));
+    request->SphereList()->SetItems(ids);
+    (void)Platform::SyncWait(members->Send(request), kTimeout);
+    // One request's rows on the service before the next, so the next is the newer.
+    if (!Platform::SyncWait(database->Client()->WaitUntilFinished(), kTimeout).empty())
+      throw Failure{"the service refused a change of a new request", 1};
+    ++made;
+  }
+  return made;
+}
+
 // The scenario's members, each an account with one role and its address, through the member
 // manager (which gives each role its permission set), then its projects.
-Made MakeMembers(const std::string& service, const json& scenario) {
+Made MakeMembers(const std::string& service, const json& scenario, const Spheres& spheres) {
   using Client::DbStatusMasterKeys;
   // The managers keep their caches in a data folder: a scratch one, removed at the end.
   const auto scratch = fs::temp_directory_path() / ("kelvora-seed-" + std::to_string(::getpid()));
@@ -204,11 +311,17 @@ Made MakeMembers(const std::string& service, const json& scenario) {
     auto address = Client::DbRow::Create<Client::Tables::DbMemberEmails>(DbStatusMasterKeys::Active);
     address->SetEmail(email);
     Platform::SyncWait(role->MemberEmailsList()->Add(address), kTimeout);
+    for (const auto& sphere : item.value("spheres", std::vector<std::string>{})) {
+      auto row = Client::DbRow::Create<Client::Tables::DbMemberSpheres>(DbStatusMasterKeys::Active);
+      row->SetSphereID(SphereID(spheres, sphere));
+      Platform::SyncWait(role->MemberSpheresList()->Add(row), kTimeout);
+    }
     ++made;
   }
   const auto failures = Platform::SyncWait(database->Client()->WaitUntilFinished(), kTimeout);
   if (!failures.empty()) throw Failure{"the service refused a change of a new member", 1};
   result.projects = MakeProjects(database, members, scenario);
+  result.requests = MakeRequests(database, members, scenario, spheres);
   return result;
 }
 
@@ -276,9 +389,12 @@ int Run(int argc, char** argv) {
               << (images.pictureWritten ? "written" : "kept");
   }
   if (scenario) {
-    const auto made = MakeMembers(*service, *scenario);
+    const auto spheres = MakeSpheres(*client, *scenario);
+    if (spheres.made > 0) std::cout << ", " << spheres.made << " spheres made";
+    const auto made = MakeMembers(*service, *scenario, spheres);
     std::cout << ", " << made.members << " members made";
     if (made.projects > 0) std::cout << ", " << made.projects << " projects made";
+    if (made.requests > 0) std::cout << ", " << made.requests << " requests made";
   }
   std::cout << std::endl;
   return 0;
