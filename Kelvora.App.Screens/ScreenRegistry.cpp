@@ -37,6 +37,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
+      {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},
+      {ScreenName::LCExpandSpheres, BuildLCExpandSpheresScene},
   };
   return built;
 }
