@@ -113,6 +113,23 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
   std::set<std::int64_t> categoryKeys;
   for (const auto& category : categories) categoryKeys.insert(category->PKey());
 
+  // A feature's fields, each once, listed on the feature (a live row sends the added element).
+  const auto addFields = [&](std::shared_ptr<DbFeatureMaster> feature, json items) -> Platform::Task<> {
+    const std::int64_t featureID = feature->RowID();
+    for (const auto& item : items) {
+      auto columns = FieldColumns(item, featureID);
+      if (fieldKeys.contains({featureID, columns["name"].get<std::string>()})) {
+        ++report.kept;
+        continue;
+      }
+      auto field = RowFrom<DbFieldMaster>(std::move(columns));
+      co_await Insert(client, field);
+      ++report.inserted;
+      if (!feature->FieldIDList()) feature->SetFieldIDList(std::make_shared<Client::RegistrableList<std::int64_t>>());
+      feature->FieldIDList()->Add(field->RowID());
+    }
+  };
+
   const auto& files = CatalogueFiles();
   // The app-wide rows first: the app feature takes key 1 on an empty service.
   for (const auto& file : files) {
@@ -128,6 +145,9 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
         featureByName.emplace(name, row);
         ++report.inserted;
       }
+      // The app-wide fields (the main menu's about entry).
+      auto appFields = addFields(featureByName.at(name), app.value("fields", json::array()));
+      co_await std::move(appFields);
     }
     const auto lookups = [&](const char* list, const char* defaults, std::set<std::int64_t>& held,
                              auto make) -> std::vector<std::shared_ptr<Client::DbRow>> {
@@ -172,20 +192,8 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
       featureByName.emplace(name, feature);
       ++report.inserted;
     }
-    const std::int64_t featureID = feature->RowID();
-    for (const auto& item : screen.value("fields", json::array())) {
-      auto columns = FieldColumns(item, featureID);
-      if (fieldKeys.contains({featureID, columns["name"].get<std::string>()})) {
-        ++report.kept;
-        continue;
-      }
-      auto field = RowFrom<DbFieldMaster>(std::move(columns));
-      co_await Insert(client, field);
-      ++report.inserted;
-      // The feature lists its fields; a live row sends the added element.
-      if (!feature->FieldIDList()) feature->SetFieldIDList(std::make_shared<Client::RegistrableList<std::int64_t>>());
-      feature->FieldIDList()->Add(field->RowID());
-    }
+    auto screenFields = addFields(feature, screen.value("fields", json::array()));
+    co_await std::move(screenFields);
   }
 
   auto finishing = client->WaitUntilFinished();
