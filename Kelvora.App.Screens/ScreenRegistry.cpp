@@ -39,6 +39,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWProject, BuildLWProjectScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
+      {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},
+      {ScreenName::LCExpandSpheres, BuildLCExpandSpheresScene},
   };
   return built;
 }

@@ -28,5 +28,7 @@ void BuildLWFindProjectsScene(Platform::Scene& scene);
 void BuildLWProjectScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
+void BuildLCViewPendConnScene(Platform::Scene& scene);
+void BuildLCExpandSpheresScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

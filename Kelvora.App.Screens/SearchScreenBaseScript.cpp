@@ -43,6 +43,18 @@ Client::ConditionPtr NameCondition(std::string right) {
                          std::vector<std::string>{DbMemberRoleMaster::FirstNameColumn().TableAbbr()});
 }
 
+// The roles with a phone row of that full number. A subquery of its own rather than a join of
+// the phone table into the whole search: a join would drop every role without a phone row from
+// the other alternatives of the search (a name, an address) too.
+Client::ConditionPtr PhoneCondition(const std::string& number) {
+  const auto phones = DbMemberPhones::PhoneNumberColumn().TableAbbr();
+  return Condition::Make(DbMemberRoleMaster::MemberRoleIDColumn(),
+                         "ANY (SELECT " + DbMemberPhones::ParentIDColumn().ToString() + " FROM " + phones + " WHERE " +
+                             DbMemberPhones::FullNumberColumns() + " = " + Client::Utilities::ToSafeSqlString(number) +
+                             ")",
+                         ConditionOp::Equal);
+}
+
 }  // namespace
 
 Platform::Task<> SearchScreenBaseScript::OnScreenLoaded(const Data::Args& data) {
@@ -192,7 +204,6 @@ Platform::Task<WhereQueryPtr> SearchScreenBaseScript::MakeSearchQuery() {
   search_ = searchBox ? CleanSearchText(searchBox->Text()) : std::string();
   WhereQueryPtr query;
   bool joinEmails = false;
-  bool joinPhones = false;
 
   if (SearchBoxValid()) {
     std::vector<std::string> names;
@@ -202,10 +213,7 @@ Platform::Task<WhereQueryPtr> SearchScreenBaseScript::MakeSearchQuery() {
     }
     for (const auto& term : Utilities::ParseSearch(search_)) {
       if (term.phone) {
-        query = query | Condition::Make(DbMemberPhones::FullNumberColumns(),
-                                        Client::Utilities::ToSafeSqlString(term.phone->ToString()), ConditionOp::Equal,
-                                        std::vector<std::string>{DbMemberPhones::PhoneNumberColumn().TableAbbr()});
-        joinPhones = true;
+        query = query | PhoneCondition(term.phone->ToString());
       } else if (!term.unparsedAddress.empty() &&
                  std::find(shownEmails.begin(), shownEmails.end(), Utilities::ToLower(term.unparsedAddress)) ==
                      shownEmails.end()) {
@@ -263,7 +271,6 @@ Platform::Task<WhereQueryPtr> SearchScreenBaseScript::MakeSearchQuery() {
     }
   }
   if (joinEmails) filters = filters & DbMemberEmails::GetParentCondition();
-  if (joinPhones) filters = filters & DbMemberPhones::GetParentCondition();
   co_return filters ? (filters & query) : query;
 }
 

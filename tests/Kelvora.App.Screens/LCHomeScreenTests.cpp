@@ -34,6 +34,7 @@ using S = Client::DbStatusMasterKeys;
 [[maybe_unused]] auto* const kEnvironment = DevService::Testing::DevServiceEnvironment::Register();
 
 constexpr auto kHome = ScreenName::LCHome;
+constexpr std::int32_t kPerson = 1;  // the catalogue's free member type
 
 class ConnectionHome : public ScreenTest {
  protected:
@@ -67,6 +68,7 @@ class ConnectionHome : public ScreenTest {
     Client::ServiceTesting::Wait(owner.role->MemberConnectionsList()->Add(row));
   }
   std::string Counter(const std::string& name) { return driver.ReadText(Path(kHome, name)); }
+  std::string PendingTitle() { return driver.ReadText(Path(ScreenName::LCViewPendConn, "Header/Title")); }
   std::vector<std::string> Counters() {
     std::vector<std::string> texts;
     for (const auto* name : {"requestedInNumberText", "requestedOutNumberText", "suggestedInNumberText",
@@ -83,6 +85,7 @@ TEST_F(ConnectionHome, CountersComeFromTheRolesCounterColumnsWithoutARequest) {
   const auto ann = NewMember("ann@example.org");
   const auto bob = NewMember("bob@example.org");
   const auto cara = NewMember("cara@example.org");
+  me.account->SetMembershipType(kPerson);  // the pending list reads it
   Request(ann, me);
   Request(bob, me);
   Request(me, cara);
@@ -98,16 +101,15 @@ TEST_F(ConnectionHome, CountersComeFromTheRolesCounterColumnsWithoutARequest) {
   EXPECT_EQ(Counters(), (std::vector<std::string>{"2", "1", "3", "0", "5", "0", "1"}));
   EXPECT_EQ(transport->Reads(), 0U);
 
-  // The join-requests button lists the incoming requests.
+  // The join-requests button lists the incoming requests: the two request cards.
   driver.Click(Path(kHome, "joinRequestsButton"));
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LCViewPendConn);
-  const auto& args = Opened().back().args;
-  ASSERT_EQ(args.Count(), 2);
-  bool incoming = false;
-  bool requests = false;
-  EXPECT_TRUE(args[0].TryGet(incoming) && incoming);
-  EXPECT_TRUE(args[1].TryGet(requests) && requests);
+  EXPECT_EQ(PendingTitle(), "Requests Received");
+  const auto cards = driver.Find(Path(ScreenName::LCViewPendConn, "Body/contentTransform"));
+  ASSERT_TRUE(cards);
+  ASSERT_EQ(cards->ChildCount(), 2U);
+  EXPECT_EQ(cards->GetChild(0)->Name(), "RequestCard");
 
   // Another role of the same member: its own counts.
   SignIn(me.roles[1], true);
@@ -117,23 +119,26 @@ TEST_F(ConnectionHome, CountersComeFromTheRolesCounterColumnsWithoutARequest) {
 
 TEST_F(ConnectionHome, EachButtonOpensItsScreenWithItsArguments) {
   const auto me = NewMember("mia@example.org");
+  me.account->SetMembershipType(kPerson);
+  Flush();
   SignIn(me.role);
   struct Case {
     const char* button;
     ScreenName screen;
-    std::vector<bool> args;
+    std::vector<bool> args;  // of a screen not built yet
+    const char* title;       // of a pending list
   };
   const std::vector<Case> cases{
-      {"someoneButton", ScreenName::LCSomeone, {}},
-      {"twoPeopleButton", ScreenName::LCTwo, {}},
-      {"findOrgsButton", ScreenName::LCFindOrgs, {}},
-      {"requestedInButton", ScreenName::LCViewPendConn, {true, true}},
-      {"requestedOutButton", ScreenName::LCViewPendConn, {false, true}},
-      {"suggestedInButton", ScreenName::LCViewPendConn, {true, false}},
-      {"suggestedOutButton", ScreenName::LCViewPendConn, {false, false}},
-      {"joinRequestsButton", ScreenName::LCViewPendConn, {true, true}},
-      {"expandSpheresButton", ScreenName::LCExpandSpheres, {}},
-      {"manageAffiliatesButton", ScreenName::LCManageAffiliates, {}},
+      {"someoneButton", ScreenName::LCSomeone, {}, nullptr},
+      {"twoPeopleButton", ScreenName::LCTwo, {}, nullptr},
+      {"findOrgsButton", ScreenName::LCFindOrgs, {}, nullptr},
+      {"requestedInButton", ScreenName::LCViewPendConn, {}, "Requests Received"},
+      {"requestedOutButton", ScreenName::LCViewPendConn, {}, "Requests Sent"},
+      {"suggestedInButton", ScreenName::LCViewPendConn, {}, "Suggestions Received"},
+      {"suggestedOutButton", ScreenName::LCViewPendConn, {}, "Suggestions Sent"},
+      {"joinRequestsButton", ScreenName::LCViewPendConn, {}, "Requests Received"},
+      {"expandSpheresButton", ScreenName::LCExpandSpheres, {}, nullptr},
+      {"manageAffiliatesButton", ScreenName::LCManageAffiliates, {}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -141,7 +146,12 @@ TEST_F(ConnectionHome, EachButtonOpensItsScreenWithItsArguments) {
     driver.Click(Path(kHome, c.button));
     Idle();
     ASSERT_EQ(Shown(), c.screen);
-    if (c.screen == ScreenName::LCFindOrgs) continue;  // built: no recorder
+    if (c.title) {
+      EXPECT_EQ(PendingTitle(), c.title);
+      continue;
+    }
+    // Built: no recorder.
+    if (c.screen == ScreenName::LCFindOrgs || c.screen == ScreenName::LCExpandSpheres) continue;
     const auto& args = Opened().back().args;
     ASSERT_EQ(args.Count(), static_cast<int>(c.args.size()));
     for (std::size_t i = 0; i < c.args.size(); ++i) {

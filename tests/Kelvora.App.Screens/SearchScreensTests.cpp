@@ -216,10 +216,11 @@ TEST_F(SearchScreens, QueryTextsAndTheMembersPostgresFindsForThem) {
   };
   const std::string bobAndDan = "'{" + std::to_string(std::min(ID(bob), ID(dan))) + "," +
                                 std::to_string(std::max(ID(bob), ID(dan))) + "}'";
+  const std::string byPhone =
+      "mrm.memberRoleID = ANY (SELECT mp2.parentID FROM mp2 WHERE " + kPhone + " = '+15551234567')";
   const std::vector<Case> cases{
       {"short pieces", "ab, c , de", {}, "", {}},
-      {"ten digits with hyphens", "555-123-4567", {},
-       " WHERE (mp2.parentID = mrm.memberRoleID) AND (" + kPhone + " = '+15551234567')", {ID(ann)}},
+      {"ten digits with hyphens", "555-123-4567", {}, " WHERE " + byPhone, {ID(ann)}},
       {"an address with two name words, any case", "aNN lEE ANN@example.org", {},
        " WHERE (me.parentID = mrm.memberRoleID) AND (me.email ILIKE '%ann@example.org%' AND " + kName +
            " ILIKE '%aNN lEE%')",
@@ -227,9 +228,12 @@ TEST_F(SearchScreens, QueryTextsAndTheMembersPostgresFindsForThem) {
       {"a name: connections only", "Stone", {},
        " WHERE mrm.memberRoleID = ANY (" + bobAndDan + ") AND " + kName + " ILIKE '%Stone%'", {ID(bob)}},
       {"a phone and a name", "555-123-4567, Stone", {},
-       " WHERE (mp2.parentID = mrm.memberRoleID) AND ((" + kPhone + " = '+15551234567') OR (mrm.memberRoleID = ANY (" +
-           bobAndDan + ") AND " + kName + " ILIKE '%Stone%'))",
+       " WHERE (" + byPhone + ") OR (mrm.memberRoleID = ANY (" + bobAndDan + ") AND " + kName + " ILIKE '%Stone%')",
        {ID(ann), ID(bob)}},
+      // Dan has no phone row: the phone alternative must not keep him from being found by name.
+      {"a phone and the name of a member without a phone", "555-123-4567, Paint", {},
+       " WHERE (" + byPhone + ") OR (mrm.memberRoleID = ANY (" + bobAndDan + ") AND " + kName + " ILIKE '%Paint%')",
+       {ID(ann), ID(dan)}},
       {"one sphere", "", {arts->RowID()},
        " WHERE ms3.parentID = mrm.memberRoleID AND ms3.sphereID = " + std::to_string(arts->RowID()), {ID(fay)}},
       {"a main sphere and two subs: the subs only", "", {arts->RowID(), painting->RowID(), sculpture->RowID()},

@@ -67,7 +67,7 @@ Platform::Task<bool> IsOrg(PendConnViewScript::RolePtr role) {
 void PendConnViewScript::OnClick(const std::shared_ptr<Platform::Button>& button,
                                  std::function<Platform::Task<>()> action) {
   if (!button) return;
-  clicks_.push_back(button->OnClick().Subscribe([action = std::move(action)] { Platform::Forget(action()); }));
+  clicks_->push_back(button->OnClick().Subscribe([action = std::move(action)] { Platform::Forget(action()); }));
 }
 
 void PendConnViewScript::SetPhoto(std::size_t index, const RolePtr& role, bool opensProfile) {

@@ -29,6 +29,9 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/Event.h"
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/CopyOf.h"
+#include "Platform/Engine/NotCopied.h"
+#include "Platform/Engine/ReferenceMap.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/UI/Button.h"
 
@@ -46,6 +49,17 @@ namespace Kelvora::App::UI::LC {
 class PendConnViewScript final : public Platform::Component {
  public:
   using RolePtr = std::shared_ptr<Client::Tables::DbMemberRoleMaster>;
+
+  PendConnViewScript() = default;
+  // A copy (of a template) takes the template parts; its connection and clicks are its own.
+  PendConnViewScript(const PendConnViewScript& other)
+      : Platform::Component(other),
+        photos(other.photos),
+        infoText(other.infoText),
+        declineButton(other.declineButton),
+        acceptButton(other.acceptButton),
+        profileButton(other.profileButton),
+        detailsButton(other.detailsButton) {}
 
   // Template parts. Each photo button's target graphic is the image that receives a photo;
   // requests use element 0, suggestions 0 and 1.
@@ -71,6 +85,16 @@ class PendConnViewScript final : public Platform::Component {
   // Opens a member's profile as seen by the signed-in role.
   [[nodiscard]] static Platform::Task<> LoadProfile(RolePtr role);
 
+  [[nodiscard]] std::shared_ptr<Platform::Component> Clone() const override {
+    return Platform::CopyOf<PendConnViewScript>(*this);
+  }
+
+ protected:
+  void RemapReferences(const Platform::ReferenceMap& map) override {
+    Platform::Component::RemapReferences(map);
+    map.Remap(photos, infoText, declineButton, acceptButton, profileButton, detailsButton);
+  }
+
  private:
   bool Initialize(std::shared_ptr<Client::IDbPendConnection> connectionData);
   void InitializeIn(const Data::PendConnDisplayInfo& displayInfo,
@@ -88,7 +112,7 @@ class PendConnViewScript final : public Platform::Component {
   void OnClick(const std::shared_ptr<Platform::Button>& button, std::function<Platform::Task<>()> action);
   void SetPhoto(std::size_t index, const RolePtr& role, bool opensProfile);
 
-  std::vector<Platform::Subscription> clicks_;
+  Platform::NotCopied<std::vector<Platform::Subscription>> clicks_;
 };
 
 enum class PendConnViewVariant { Request, RequestOrg, Suggestion, SuggestionOrg };

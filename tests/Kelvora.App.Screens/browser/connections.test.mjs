@@ -1,0 +1,112 @@
+// The connection screens on the app stack in Chromium, on a seeded sphere graph, members with
+// sphere rows and two requests to Ana: the connection home's counters, the received requests
+// as cards (accepting one connects both members, read back from the service; declining the
+// other with "Yes" in the page's dialog removes it), one bar per primary sphere on the
+// expand-spheres screen, and finding an organisation by a word of its name.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { startApp } from "./appStack.mjs";
+
+let app;
+before(async () => {
+  app = await startApp({
+    spheres: [{ name: "Arts", children: ["Painting", "Sculpture"] }, { name: "Business", children: ["Finance"] }],
+    members: [
+      { email: "ana@example.org", password: "secret", firstName: "Ana", lastName: "Lee", spheres: ["Arts", "Painting"] },
+      { email: "bo@example.org", password: "secret", firstName: "Bo", lastName: "Ray", spheres: ["Arts", "Painting"] },
+      { email: "cy@example.org", password: "secret", firstName: "Cy", lastName: "Fox", spheres: ["Business"] },
+      { email: "acme@example.org", password: "secret", firstName: "Acme", lastName: "Works", membershipType: 21 },
+    ],
+    requests: [
+      { from: "bo@example.org", to: "ana@example.org", why: "We met at the gallery", spheres: ["Arts", "Painting"] },
+      { from: "cy@example.org", to: "ana@example.org", why: "Same street", spheres: ["Business"] },
+    ],
+  });
+});
+after(async () => { if (app) await app.stop(); });
+
+const home = name => `LCHome/Canvas/${name}`;
+const card = name => `LCViewPendConn/Canvas/Body/contentTransform/RequestCard/${name}`;
+const wait = { timeout: 20000 };
+// Rows a WHERE text picks, read from the service as another client reads them.
+const search = async (table, where, columns) => {
+  const response = await fetch(`${app.service}/search`, {
+    method: "POST", headers: { "content-type": "application/json" },
+    body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
+  });
+  assert.equal(response.status, 200);
+  return response.json();
+};
+const textAt = path => app.page.evaluate(p => document.querySelector(`[data-path="${p}"]`)?.textContent ?? null, path);
+// Until the object's element shows the text.
+const untilTextAt = (path, text) => app.page.waitForFunction(
+  ([p, t]) => document.querySelector(`[data-path="${p}"]`)?.textContent === t, [path, text], wait);
+// Until exactly `count` elements carry the path.
+const untilCount = (path, count) => app.page.waitForFunction(
+  ([p, n]) => document.querySelectorAll(`[data-path="${p}"]`).length === n, [path, count], wait);
+const roleOf = async email => (await search("mrm", `mrm.email = '${email}'`, ["mrm.memberRoleID"]))[0].memberRoleID;
+
+test("the connection home shows the seeded counters", async () => {
+  await app.clickPath("Main/Canvas/signInButton");
+  await app.typeInto("SignIn/Canvas/emailField", "ana@example.org");
+  await app.untilPath("SignIn/Canvas/passwordField");
+  await app.typeInto("SignIn/Canvas/passwordField", "secret");
+  await app.clickPath("SignIn/Canvas/signInButton");
+  await app.untilPath("MyProfile/Canvas/Header/Profile");
+  await app.clickPath("MyProfile/Canvas/Header/Profile");
+  await app.clickPath("MenuPopup/LC");
+  await app.untilPath(home("requestedInButton"));
+  await untilTextAt(home("requestedInNumberText"), "2");
+  await untilTextAt(home("joinRequestNumberText"), "2");
+  await untilTextAt(home("sphereNumberText"), "2");
+});
+
+test("the received requests show as cards; accepting one connects both members", async () => {
+  await app.clickPath(home("requestedInButton"));
+  await app.untilText("Requests Received");
+  await untilCount(card("InfoText"), 2);
+  for (const button of ["Accept", "Decline", "Profile"]) assert.ok(await app.isShown(card(button)), button);
+  // The index rows' order: Bo's request first.
+  assert.match(await textAt(card("InfoText")), /Bo Ray would like to connect\./);
+
+  await app.clickPath(card("Accept"));
+  await untilCount(card("InfoText"), 1);
+  const [ana, bo] = [await roleOf("ana@example.org"), await roleOf("bo@example.org")];
+  const stop = Date.now() + 20000;
+  for (;;) {
+    const rows = await search("mc2", `(mc2.parentID = ${ana} AND mc2.toMemberRoleID = ${bo}) OR ` +
+                                     `(mc2.parentID = ${bo} AND mc2.toMemberRoleID = ${ana})`, ["mc2.status"]);
+    if (rows.length === 2 && rows.every(r => r.status === 1)) break;
+    assert.ok(Date.now() < stop, `connection rows ${JSON.stringify(rows)}`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+});
+
+test("declining the other request with Yes in the page removes its card", async () => {
+  assert.match(await textAt(card("InfoText")), /Cy Fox would like to connect\./);
+  await app.clickPath(card("Decline"));
+  await app.page.waitForFunction(() => document.querySelector('.ask[data-ask="dialog"]'), null, wait);
+  await app.page.click('.ask button:text-is("Yes")');
+  await app.untilText("Cancel successful");
+  await untilCount(card("InfoText"), 0);
+});
+
+test("expand spheres shows one bar per primary sphere", async () => {
+  await app.clickPath("LCViewPendConn/Canvas/Header/Back");
+  await app.untilPath(home("expandSpheresButton"));
+  await app.clickPath(home("expandSpheresButton"));
+  await untilCount("LCExpandSpheres/Canvas/Body/contentTransform/MainSphereBar", 2);
+  await app.untilText("Arts");
+  await app.untilText("Business");
+});
+
+test("finding organisations shows the organisation a word of its name finds", async () => {
+  await app.clickPath("LCExpandSpheres/Canvas/Header/Back");
+  await app.untilPath(home("findOrgsButton"));
+  await app.clickPath(home("findOrgsButton"));
+  await app.typeInto("LCFindOrgs/Canvas/searchBox", "Acme");
+  await app.clickPath("LCFindOrgs/Canvas/searchButton");
+  await app.page.waitForFunction(
+    () => [...document.querySelectorAll('[data-path^="LCFindOrgs/Canvas/contentArea/MemberIcon"]')]
+      .some(e => e.textContent.includes("Acme Works")), null, wait);
+});
