@@ -72,10 +72,14 @@ export async function startApp(scenario) {
   await page.goto(address);
   const wait = { timeout: 20000 };
   const shown = path => page.locator(byPath(path)).first();
-  // A tap while the loading indicator is up would reach its backdrop: wait until it is gone.
+  // A tap while the loading indicator is up would reach its backdrop: wait until it is gone. A
+  // control that takes no taps yet (the header's Back and photo until the header has wired
+  // them) is waited for too: a tap on it now would be lost.
   const tapAt = async path => {
     await shown(path).waitFor(wait);
     await page.waitForFunction(() => !document.querySelector('[data-path^="LoadingPopup"]'), null, wait);
+    await page.waitForFunction(selector => document.querySelector(selector)?.dataset.interactable !== "false",
+                               byPath(path), wait);
     const box = await shown(path).boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   };
