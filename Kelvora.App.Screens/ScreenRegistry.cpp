@@ -37,6 +37,9 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
+      {ScreenName::LCManageConnection, BuildLCManageConnectionScene},
+      {ScreenName::LCManageAffiliates, BuildLCManageAffiliatesScene},
+      {ScreenName::LCCreateGroup, BuildLCCreateGroupScene},
   };
   return built;
 }

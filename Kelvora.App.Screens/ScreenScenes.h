@@ -26,5 +26,8 @@ void BuildLWMyTasksScene(Platform::Scene& scene);
 void BuildLWFindProjectsScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
+void BuildLCManageConnectionScene(Platform::Scene& scene);
+void BuildLCManageAffiliatesScene(Platform::Scene& scene);
+void BuildLCCreateGroupScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens
