@@ -17,6 +17,7 @@
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbRelationReputationCategories.h"
 #include "Platform/Async/Async.h"
+#include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/Object.h"
@@ -41,11 +42,12 @@ std::shared_ptr<DbMembershipTypes> OptionOf(const std::optional<std::string>& te
     Platform::Log::Warning(Platform::Format("The membership option \"{0}\" is not a number; it is left out.", value));
     return nullptr;
   }
-  auto membership = AppManager::Members()->GetMembership(key);
-  if (!membership) {
+  try {
+    return AppManager::Members()->GetMembership(key);
+  } catch (const Platform::KeyNotFoundException&) {
     Platform::Log::Warning(Platform::Format("The membership option {0} names no membership type; it is left out.", key));
+    return nullptr;
   }
-  return membership;
 }
 
 // The spaced name of a membership key ("GovernmentAgency" gives "Government Agency"); a key

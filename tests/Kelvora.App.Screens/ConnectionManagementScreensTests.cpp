@@ -573,5 +573,156 @@ TEST_F(ConnectionManagement, AMemberWithoutConnectionsOfAKindSeesNoBarForIt) {
   EXPECT_FALSE(Visible(kAffiliates, "bars/groupsBar"));
 }
 
+// Creating an organisation: the form as the signed-in member's copy, the kinds offered.
+class OrganisationCreation : public ConnectionManagement {
+ protected:
+  std::string Field(const std::string& name) { return Find<UI::KVInputField>(kCreate, name)->Text(); }
+  std::vector<std::string> Options() {
+    std::vector<std::string> texts;
+    for (const auto& option : Create()->memberTypeDropdown->Options()) texts.push_back(option.Text);
+    return texts;
+  }
+  bool Finished() { return Visible(kCreate, "confirmButton") && !Visible(kCreate, "notFinishedMessage"); }
+  void Choose(int option) {
+    driver.SelectOption(Path(kCreate, "memberTypeDropdown"), option);
+    Idle();
+  }
+  // Everything the organisation needs, of kind option 2 (Business).
+  void Fill() {
+    Choose(2);
+    Type(kCreate, "orgNameField", "Mia's Shop");
+    Type(kCreate, "orgEmailField", "shop@example.org");
+    Type(kCreate, "adminEmailField", "mia.admin@example.org");
+    driver.SelectOption(Path(kCreate, "spheres/SphereDropdown"), 1);
+    Create()->sphereData->subSphereDropdown->SelectPKey(painting->RowID());
+    Idle();
+  }
+};
+
+TEST_F(OrganisationCreation, TheFormStartsAsTheMembersCopyAndTheKindNamesTheOrganisationsRole) {
+  const auto me = NewOf(kPerson, "mia@example.org", "Mia");
+  SignIn(me.role);
+  Open(kCreate);
+  ASSERT_EQ(Shown(), kCreate);
+  const auto screen = Create();
+  // Copied except the organisation's fields and the administrator's address.
+  EXPECT_EQ(Field("firstNameField"), "Mia");
+  EXPECT_EQ(Field("lastNameField"), "0");
+  EXPECT_EQ(Field("adminEmailField"), "");
+  EXPECT_EQ(Field("orgNameField"), "");
+  EXPECT_EQ(screen->newAdminRole->FirstName(), "Mia");
+  EXPECT_EQ(screen->newAdminRole->RoleName(), "Admin");
+  EXPECT_NE(screen->newOrgRole->FirstName(), "Mia");  // the administrator's fields stay its own
+  EXPECT_EQ(screen->connection->WhyConnect(), "Auto-generated parent-child relationship connection.");
+  EXPECT_EQ(screen->connection->RequesterMRID(), me.role->MemberRoleID());
+
+  // The account's default kind is none of those offered: the invalid first entry is chosen.
+  EXPECT_EQ(Options(), (std::vector<std::string>{"Choose a kind of organisation", "Group", "Business", "Government Agency"}));
+  EXPECT_EQ(screen->memberTypeDropdown->Value(), 0);
+  EXPECT_EQ(screen->newData->MembershipType(), -1);
+  EXPECT_FALSE(Finished());
+
+  Choose(3);
+  EXPECT_EQ(screen->newData->MembershipType(), static_cast<std::int32_t>(DbMembershipTypes::Keys::GovernmentAgency));
+  EXPECT_EQ(screen->newOrgRole->RoleName(), "Government Agency");
+  Fill();
+  EXPECT_TRUE(Finished());
+  EXPECT_EQ(screen->newOrgRole->RoleName(), "Business");
+  Choose(0);
+  EXPECT_EQ(screen->newData->MembershipType(), -1);
+  EXPECT_FALSE(Finished());
+}
+
+TEST_F(OrganisationCreation, OptionsThatNameNoMembershipTypeAreLeftOutWithAWarning) {
+  const auto field = Run(database->GetField(kCreate, "member Type Dropdown"));
+  field->ReadJson(nlohmann::json{{"otherValueList", {"x", "21", "999", "10"}}});
+  const auto me = NewOf(kPerson, "mia@example.org", "Mia");
+  SignIn(me.role);
+  Open(kCreate);
+  EXPECT_EQ(Options(), (std::vector<std::string>{"Choose a kind of organisation", "Business", "Group"}));
+  EXPECT_TRUE(driver.Logged(Platform::LogKind::Warning, "\"x\" is not a number"));
+  EXPECT_TRUE(driver.Logged(Platform::LogKind::Warning, "999 names no membership type"));
+  EXPECT_FALSE(app()->ShownError());
+}
+
+TEST_F(OrganisationCreation, ConfirmCreatesTheChildOrganisationAndSignsInAsIt) {
+  const auto me = NewOf(kPerson, "mia@example.org", "Mia");
+  SignIn(me.role);
+  Open(kCreate);
+  Fill();
+  ASSERT_TRUE(Finished());
+  const auto screen = Create();
+  const auto account = screen->newData;
+  const auto admin = screen->newAdminRole;
+  const auto org = screen->newOrgRole;
+  const auto request = screen->connection;
+  driver.Click(Path(kCreate, "confirmButton"));
+  Idle();
+  FlushApp();
+  EXPECT_EQ(Shown(), ScreenName::MyProfile);
+  EXPECT_EQ(members->Current()->MemberRoleID(), org->MemberRoleID());
+
+  Client::KelvoraClient reader(BaseUrl());
+  const auto stored = Run(reader.GetRow<DbMemberData>(account->RowID(), false));
+  EXPECT_EQ(stored->Status(), S::Active);
+  EXPECT_EQ(stored->MembershipType(), kBusiness);
+  const auto storedAdmin = Run(reader.GetRow<DbMemberRoleMaster>(admin->MemberRoleID(), false));
+  EXPECT_EQ(storedAdmin->RoleName(), "Admin");
+  EXPECT_EQ(storedAdmin->FirstName(), "Mia");
+  EXPECT_EQ(storedAdmin->Email(), "mia.admin@example.org");
+  const auto storedOrg = Run(reader.GetRow<DbMemberRoleMaster>(org->MemberRoleID(), false));
+  EXPECT_EQ(storedOrg->RoleName(), "Business");
+  EXPECT_EQ(storedOrg->OrgName(), "Mia's Shop");
+  const auto storedRequest = Run(reader.GetRow<DbRequestedConnectionsMaster>(request->RowID(), false));
+  EXPECT_EQ(storedRequest->Status(), S::Accepted);
+  EXPECT_EQ(storedRequest->Reason(), 58);
+  EXPECT_EQ(storedRequest->RequesteeMRID(), org->MemberRoleID());
+  EXPECT_THAT(storedRequest->SphereList()->Snapshot(), ElementsAre(arts->RowID(), painting->RowID()));
+  const Member child{nullptr, {}, storedOrg};
+  const auto mine = StoredRow(me, child);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->IsToChild(), true);
+  const auto theirs = StoredRow(child, me);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(theirs->IsToChild(), false);
+}
+
+TEST_F(OrganisationCreation, BackShowsTheEnteredValuesNotTheMembersOwn) {
+  const auto me = NewOf(kPerson, "mia@example.org", "Mia");
+  SignIn(me.role);
+  Open(ScreenName::LCHome);
+  Open(kCreate);
+  Fill();
+  Type(kCreate, "firstNameField", "Kim");
+  Idle();
+  Open(ScreenName::LCHome);
+  Run(app()->GoBack());
+  Idle();
+  ASSERT_EQ(Shown(), kCreate);
+  EXPECT_EQ(Field("firstNameField"), "Kim");
+  EXPECT_EQ(Field("orgNameField"), "Mia's Shop");
+  EXPECT_EQ(Field("adminEmailField"), "mia.admin@example.org");
+  EXPECT_EQ(Create()->memberTypeDropdown->Value(), 2);
+  EXPECT_TRUE(Finished());
+}
+
+TEST_F(OrganisationCreation, AFailureAfterTheInsertLeavesTheNewAccountInactive) {
+  const auto me = NewOf(kPerson, "mia@example.org", "Mia");
+  SignIn(me.role);
+  Open(kCreate);
+  Fill();
+  const auto screen = Create();
+  const auto account = screen->newData;
+  // A sender nobody can find: sending the request fails once the account is stored.
+  screen->connection->SetRequesterMRID(DbMemberRoleMaster::CreateID(me.account->RowID() + 5000, 0));
+  driver.Click(Path(kCreate, "confirmButton"));
+  Idle();
+  FlushApp();
+  EXPECT_TRUE(app()->ShownError());
+  ASSERT_TRUE(account->PKeySet());
+  EXPECT_EQ(Stored<DbMemberData>(account->RowID())->Status(), S::Inactive);
+  EXPECT_EQ(members->Current()->MemberRoleID(), me.role->MemberRoleID());
+}
+
 }  // namespace
 }  // namespace Kelvora::App::Testing
