@@ -4,10 +4,13 @@
 #include "Kelvora.App.Screens/MemCreateSceneParts.h"
 #include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App.Screens/ScreenScenes.h"
+#include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/MemEmailFieldScript.h"
+#include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/SpheresPickerScript.h"
+#include "Platform/Engine/UI/Image.h"
 
 namespace Kelvora::App::Screens {
 
@@ -16,7 +19,7 @@ using UI::MemInfoFieldScript;
 // LCCreateGroup
 //   Canvas
 //     Header
-//     memberTypeDropdown            its row's OtherValueList: the membership types offered
+//     memberTypeDropdown (Caption)  its row's OtherValueList: the membership types offered
 //     orgNameField, orgEmailField   the organisation role (not copied)
 //     firstNameField, lastNameField the administrator role (copied from the signed-in member)
 //     adminEmailField               the administrator's address (not copied)
@@ -30,7 +33,14 @@ void BuildLCCreateGroupScene(Platform::Scene&) {
   const auto [typeMin, typeMax] = FormRow(0);
   const auto type = UI::AnchoredChild("memberTypeDropdown", canvas, typeMin, typeMax);
   type->AddComponent<UI::FieldScript>();
+  const auto background = type->AddComponent<Platform::Image>();
+  background->SetColor(Settings::DefaultColor);
+  const auto caption = UI::AnchoredChild("Caption", type, {0.03F, 0}, {0.97F, 1})->AddComponent<UI::KVText>();
+  caption->SetColor({1, 1, 1, 1});
+  caption->SetRaycastTarget(false);
   script->memberTypeDropdown = type->AddComponent<UI::KVDropdown>();
+  script->memberTypeDropdown->SetTargetGraphic(background);
+  script->memberTypeDropdown->SetCaptionText(caption);
   script->memberTypeDropdown->AddOptions({"Choose a kind of organisation"});
 
   const UI::InputFieldOptions email{.contentType = Platform::ContentType::EmailAddress};

@@ -128,6 +128,20 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
         featureByName.emplace(name, row);
         ++report.inserted;
       }
+      // The app-wide fields (the menu's, for one) belong to the app feature.
+      const auto feature = featureByName.at(name);
+      for (const auto& item : app.value("fields", json::array())) {
+        auto columns = FieldColumns(item, feature->RowID());
+        if (fieldKeys.contains({feature->RowID(), columns["name"].get<std::string>()})) {
+          ++report.kept;
+          continue;
+        }
+        auto field = RowFrom<DbFieldMaster>(std::move(columns));
+        co_await Insert(client, field);
+        ++report.inserted;
+        if (!feature->FieldIDList()) feature->SetFieldIDList(std::make_shared<Client::RegistrableList<std::int64_t>>());
+        feature->FieldIDList()->Add(field->RowID());
+      }
     }
     const auto lookups = [&](const char* list, const char* defaults, std::set<std::int64_t>& held,
                              auto make) -> std::vector<std::shared_ptr<Client::DbRow>> {

@@ -20,6 +20,9 @@
 // get an invitation row (Invited) on both sides; "runningActivity" starts an activity of the owner
 // on the project's first task. Owners and invitees are scenario members; a second run makes the
 // projects again.
+// Its "spheres" are primary spheres with their sub-spheres, written before the members:
+// {"name": "Arts", "subSpheres": ["Painting"]}. Its "connections" are made after the members:
+// ["ana@example.org", "bo@example.org"] is a request from the first to the second, accepted.
 // Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
 // service refused or could not be reached, 2 for a wrong command line or scenario file.
 #include <chrono>
@@ -39,6 +42,7 @@
 #include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
 #include "Kelvora.App.Screens/Catalogue/SystemImagesSeed.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/Database/DatabaseManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
@@ -57,6 +61,9 @@
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
+#include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
+#include "Kelvora.Client/Tables/DbSphereCategories.h"
+#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Services/AmazonS3Client.h"
 #include "Platform/Services/CognitoCredentials.h"
@@ -99,6 +106,8 @@ json ReadScenario(const fs::path& file) {
 struct Made {
   int members = 0;
   int projects = 0;
+  int connections = 0;
+  int spheres = 0;
 };
 
 // The role of a scenario member's address.
@@ -162,6 +171,62 @@ int MakeProjects(const std::shared_ptr<App::AppManager::DatabaseManager>& databa
   return made;
 }
 
+// The scenario's spheres: each primary sphere, then its sub-spheres under it (see the banner).
+int MakeSpheres(const std::shared_ptr<Client::KelvoraClient>& client, const json& scenario) {
+  using Client::DbStatusMasterKeys;
+  using Client::Tables::DbSphereCategories;
+  using Client::Tables::DbSphereMaster;
+  int made = 0;
+  const auto write = [&](const std::string& name, DbSphereCategories::Keys category) {
+    auto row = Client::DbRow::Create<DbSphereMaster>(DbStatusMasterKeys::Active);
+    row->SetName(name);
+    row->SetSphereCategory(static_cast<std::int32_t>(category));
+    Platform::SyncWait(client->Insert(row), kTimeout);
+    ++made;
+    return row;
+  };
+  for (const auto& item : scenario.value("spheres", json::array())) {
+    const auto main = write(item.at("name").get<std::string>(), DbSphereCategories::Keys::Primary);
+    for (const auto& name : item.value("subSpheres", std::vector<std::string>{})) {
+      const auto sub = write(name, DbSphereCategories::Keys::Standard);
+      sub->ParentSphereList()->Add(main->RowID());
+      main->ChildSphereList()->Add(sub->RowID());
+      main->ChildSphereWeightList()->Add(1.F);
+    }
+  }
+  if (!Platform::SyncWait(client->WaitUntilFinished(), kTimeout).empty())
+    throw Failure{"the service refused a change of a new sphere", 1};
+  return made;
+}
+
+// The scenario's connections, each a request accepted as the requestee's accept does.
+int MakeConnections(const std::shared_ptr<App::AppManager::DatabaseManager>& database,
+                    const std::shared_ptr<App::AppManager::MemberManager>& members, const json& scenario) {
+  using Client::DbStatusMasterKeys;
+  using Client::Tables::DbRequestedConnectionsMaster;
+  const auto items = scenario.value("connections", json::array());
+  if (items.empty()) return 0;
+  App::AppManager::SetDatabase(database);
+  App::AppManager::SetMembers(members);
+  const auto client = database->Client();
+  int made = 0;
+  for (const auto& item : items) {
+    const auto from = RoleOf(*members, item.at(0).get<std::string>());
+    const auto to = RoleOf(*members, item.at(1).get<std::string>());
+    auto request = Client::DbRow::Create<DbRequestedConnectionsMaster>(DbStatusMasterKeys::Sent);
+    request->SetRequesterMRID(from->MemberRoleID());
+    request->SetRequesteeMRID(to->MemberRoleID());
+    request->SetRequesterStatus(DbStatusMasterKeys::Sent);
+    request->SetRequesteeStatus(DbStatusMasterKeys::Sent);
+    Platform::SyncWait(client->Insert(request), kTimeout);
+    (void)Platform::SyncWait(App::Extensions::Accept(request), kTimeout);
+    if (!Platform::SyncWait(client->WaitUntilFinished(), kTimeout).empty())
+      throw Failure{"the service refused a change of a new connection", 1};
+    ++made;
+  }
+  return made;
+}
+
 // The scenario's members, each an account with one role and its address, through the member
 // manager (which gives each role its permission set), then its projects.
 Made MakeMembers(const std::string& service, const json& scenario) {
@@ -181,6 +246,7 @@ Made MakeMembers(const std::string& service, const json& scenario) {
   Platform::SyncWait(members->UpdateCaches(), kTimeout);
 
   Made result;
+  result.spheres = MakeSpheres(database->Client(), scenario);
   int& made = result.members;
   for (const auto& item : scenario.value("members", json::array())) {
     const auto email = item.at("email").get<std::string>();
@@ -209,6 +275,7 @@ Made MakeMembers(const std::string& service, const json& scenario) {
   const auto failures = Platform::SyncWait(database->Client()->WaitUntilFinished(), kTimeout);
   if (!failures.empty()) throw Failure{"the service refused a change of a new member", 1};
   result.projects = MakeProjects(database, members, scenario);
+  result.connections = MakeConnections(database, members, scenario);
   return result;
 }
 
@@ -279,6 +346,8 @@ int Run(int argc, char** argv) {
     const auto made = MakeMembers(*service, *scenario);
     std::cout << ", " << made.members << " members made";
     if (made.projects > 0) std::cout << ", " << made.projects << " projects made";
+    if (made.spheres > 0) std::cout << ", " << made.spheres << " spheres made";
+    if (made.connections > 0) std::cout << ", " << made.connections << " connections made";
   }
   std::cout << std::endl;
   return 0;
