@@ -163,10 +163,20 @@ Platform::Task<> LCCreateOrgScreenScript::SetUpMembershipDropdown() {
       }
     }
   }
-  memberTypeDropdown->AddOptions(names);
-  memberTypeDropdown->InvalidateOnDefault([self](int index) {
-    if (const auto screen = self.Get()) screen->OnMembershipChanged(index);
-  });
+  // A second load of the same scene starts again from the scene's own entries.
+  if (!dropdownReady_) {
+    for (const auto& option : memberTypeDropdown->Options()) sceneOptions_.push_back(option.Text);
+  }
+  std::vector<std::string> options = sceneOptions_;
+  options.insert(options.end(), names.begin(), names.end());
+  memberTypeDropdown->ClearOptions();
+  memberTypeDropdown->AddOptions(options);
+  if (!dropdownReady_) {
+    dropdownReady_ = true;
+    memberTypeDropdown->InvalidateOnDefault([self](int index) {
+      if (const auto screen = self.Get()) screen->OnMembershipChanged(index);
+    });
+  }
   const auto chosen = std::find_if(membershipOptions.begin(), membershipOptions.end(), [this](const auto& option) {
     return option->RowID() == newData->MembershipType();
   });

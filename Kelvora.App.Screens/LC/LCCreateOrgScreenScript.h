@@ -20,6 +20,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Kelvora.App.Screens/MemCreateScript.h"
@@ -71,6 +72,8 @@ class LCCreateOrgScreenScript final : public MemCreateScript, public IScreenLoad
   [[nodiscard]] Platform::Task<> CreateOrganisation();
 
   std::vector<Platform::Subscription> tokens_;
+  std::vector<std::string> sceneOptions_;  // the drop-down's entries before the types
+  bool dropdownReady_ = false;
 };
 
 }  // namespace Kelvora::App::Screens::LC

@@ -602,6 +602,7 @@ class OrganisationCreation : public ConnectionManagement {
 TEST_F(OrganisationCreation, TheFormStartsAsTheMembersCopyAndTheKindNamesTheOrganisationsRole) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
+  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   ASSERT_EQ(Shown(), kCreate);
   const auto screen = Create();
@@ -638,6 +639,7 @@ TEST_F(OrganisationCreation, OptionsThatNameNoMembershipTypeAreLeftOutWithAWarni
   field->ReadJson(nlohmann::json{{"otherValueList", {"x", "21", "999", "10"}}});
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
+  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   EXPECT_EQ(Options(), (std::vector<std::string>{"Choose a kind of organisation", "Business", "Group"}));
   EXPECT_TRUE(driver.Logged(Platform::LogKind::Warning, "\"x\" is not a number"));
@@ -648,6 +650,7 @@ TEST_F(OrganisationCreation, OptionsThatNameNoMembershipTypeAreLeftOutWithAWarni
 TEST_F(OrganisationCreation, ConfirmCreatesTheChildOrganisationAndSignsInAsIt) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
+  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   Fill();
   ASSERT_TRUE(Finished());
@@ -690,6 +693,7 @@ TEST_F(OrganisationCreation, ConfirmCreatesTheChildOrganisationAndSignsInAsIt) {
 TEST_F(OrganisationCreation, BackShowsTheEnteredValuesNotTheMembersOwn) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
+  Idle();  // the profile the sign-in opened has finished loading
   Open(ScreenName::LCHome);
   Open(kCreate);
   Fill();
@@ -709,6 +713,7 @@ TEST_F(OrganisationCreation, BackShowsTheEnteredValuesNotTheMembersOwn) {
 TEST_F(OrganisationCreation, AFailureAfterTheInsertLeavesTheNewAccountInactive) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
+  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   Fill();
   const auto screen = Create();
