@@ -77,6 +77,12 @@ class ConnectionManagement : public ScreenTest {
   }
 
   void Flush() { EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty()); }
+  // Signs in and waits until the profile it opened has finished loading, so the next screen's
+  // load does not overlap it.
+  void SignIn(const std::shared_ptr<DbMemberRoleMaster>& role) {
+    ScreenTest::SignIn(role);
+    Idle();
+  }
   void FlushApp() { EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty()); }
   // A person membership type with that child-organisation limit.
   void InsertType(std::int32_t key, const std::string& name, std::int32_t groups) {
@@ -602,7 +608,6 @@ class OrganisationCreation : public ConnectionManagement {
 TEST_F(OrganisationCreation, TheFormStartsAsTheMembersCopyAndTheKindNamesTheOrganisationsRole) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
-  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   ASSERT_EQ(Shown(), kCreate);
   const auto screen = Create();
@@ -639,7 +644,6 @@ TEST_F(OrganisationCreation, OptionsThatNameNoMembershipTypeAreLeftOutWithAWarni
   field->ReadJson(nlohmann::json{{"otherValueList", {"x", "21", "999", "10"}}});
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
-  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   EXPECT_EQ(Options(), (std::vector<std::string>{"Choose a kind of organisation", "Business", "Group"}));
   EXPECT_TRUE(driver.Logged(Platform::LogKind::Warning, "\"x\" is not a number"));
@@ -650,7 +654,6 @@ TEST_F(OrganisationCreation, OptionsThatNameNoMembershipTypeAreLeftOutWithAWarni
 TEST_F(OrganisationCreation, ConfirmCreatesTheChildOrganisationAndSignsInAsIt) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
-  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   Fill();
   ASSERT_TRUE(Finished());
@@ -693,7 +696,6 @@ TEST_F(OrganisationCreation, ConfirmCreatesTheChildOrganisationAndSignsInAsIt) {
 TEST_F(OrganisationCreation, BackShowsTheEnteredValuesNotTheMembersOwn) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
-  Idle();  // the profile the sign-in opened has finished loading
   Open(ScreenName::LCHome);
   Open(kCreate);
   Fill();
@@ -713,7 +715,6 @@ TEST_F(OrganisationCreation, BackShowsTheEnteredValuesNotTheMembersOwn) {
 TEST_F(OrganisationCreation, AFailureAfterTheInsertLeavesTheNewAccountInactive) {
   const auto me = NewOf(kPerson, "mia@example.org", "Mia");
   SignIn(me.role);
-  Idle();  // the profile the sign-in opened has finished loading
   Open(kCreate);
   Fill();
   const auto screen = Create();
