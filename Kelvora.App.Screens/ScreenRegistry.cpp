@@ -41,6 +41,9 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},
       {ScreenName::LCExpandSpheres, BuildLCExpandSpheresScene},
+      {ScreenName::LCManageConnection, BuildLCManageConnectionScene},
+      {ScreenName::LCManageAffiliates, BuildLCManageAffiliatesScene},
+      {ScreenName::LCCreateGroup, BuildLCCreateGroupScene},
   };
   return built;
 }

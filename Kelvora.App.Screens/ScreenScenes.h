@@ -30,5 +30,8 @@ void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
 void BuildLCViewPendConnScene(Platform::Scene& scene);
 void BuildLCExpandSpheresScene(Platform::Scene& scene);
+void BuildLCManageConnectionScene(Platform::Scene& scene);
+void BuildLCManageAffiliatesScene(Platform::Scene& scene);
+void BuildLCCreateGroupScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

@@ -30,7 +30,8 @@
 // spheres) become its first role's active sphere rows. Its "requests", made after the members
 // through the member manager as the request screen sends them, are {"from": "bo@example.org",
 // "to": "ana@example.org", "why": "We met", "spheres": ["Arts", "Painting"]} (a main sphere, then
-// sub-spheres); a second run sends them again.
+// sub-spheres); with "accepted": true the requestee accepts it at once, as its accept does (a
+// connection). A second run sends them again.
 // Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
 // service refused or could not be reached, 2 for a wrong command line or scenario file.
 #include <algorithm>
@@ -52,6 +53,7 @@
 #include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
 #include "Kelvora.App.Screens/Catalogue/SystemImagesSeed.h"
 #include "Kelvora.App/Shell/Settings.h"
+#include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/Database/DatabaseManager.h"
 #include "Kelvora.App/Managers/Member/MemberManager.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
@@ -305,6 +307,7 @@ int MakeRequests(const std::shared_ptr<App::AppManager::DatabaseManager>& databa
     for (const auto& sphere : item.value("spheres", std::vector<std::string>{})) ids.push_back(SphereID(spheres, sphere));
     request->SphereList()->SetItems(ids);
     (void)Platform::SyncWait(members->Send(request), kTimeout);
+    if (item.value("accepted", false)) (void)Platform::SyncWait(App::Extensions::Accept(request), kTimeout);
     // One request's rows on the service before the next, so the next is the newer.
     if (!Platform::SyncWait(database->Client()->WaitUntilFinished(), kTimeout).empty())
       throw Failure{"the service refused a change of a new request", 1};
@@ -332,6 +335,7 @@ Made MakeMembers(const std::string& service, const json& scenario, const Spheres
   Platform::SyncWait(members->UpdateCaches(), kTimeout);
 
   Made result;
+  result.spheres = MakeSpheres(database->Client(), scenario);
   int& made = result.members;
   for (const auto& item : scenario.value("members", json::array())) {
     const auto email = item.at("email").get<std::string>();

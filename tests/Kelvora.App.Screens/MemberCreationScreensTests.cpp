@@ -8,12 +8,16 @@
 #include <string>
 
 #include "Kelvora.App.Screens/NewRoleScreenScript.h"
+#include "Kelvora.App.Screens/SetProfileInfoScreenScript.h"
 #include "Kelvora.App.Screens/SignUpScreenScript.h"
 #include "Kelvora.App.Screens/UpdateAvailableScreenScript.h"
 #include "Kelvora.App.Screens/WelcomeScreenScript.h"
+#include "Kelvora.App/Data/DeviceContact.h"
+#include "Kelvora.App/Managers/IPopupManager.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/UI/KVInputField.h"
 #include "Kelvora.App/UI/KVText.h"
+#include "Kelvora.Client/Tables/DbRequestedConnectionsMaster.h"
 #include "Kelvora.Client/Tables/PasswordVerifier.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Services/Fakes/FakeAppEnvironment.h"
@@ -324,6 +328,102 @@ TEST_F(MemberCreationScreens, AnInviteeChoosesAPasswordOnItsProfileFormAndEndsAc
   EXPECT_EQ(stored->Status(), Client::DbStatusMasterKeys::Active);
   EXPECT_TRUE(Client::Tables::PasswordVerifier::Verify(stored->PasswordHash(), "ivy-new-pass"));
   EXPECT_FALSE(Client::Tables::PasswordVerifier::Verify(stored->PasswordHash(), "mailed-code"));
+}
+
+// An invitee made as the app makes one: a signed-in member sends a request to an address-book
+// contact, which makes a Pending member and mails it a code. Its own profile form, then the
+// welcome screen: the account's status reaches the service only with the accept, and the
+// request waiting for it opens the pending connections.
+TEST_F(MemberCreationScreens, AnInviteeMadeBySendingARequestIsActivatedOnlyByAcceptAndSeesTheRequest) {
+  const auto ana = NewMember("ana@example.org");
+  SignIn(ana.role);
+  auto contact = std::make_shared<Data::DeviceContact>();
+  contact->FirstName = "Ivy";
+  contact->LastName = "Stone";
+  contact->Emails = {"ivy@example.org"};
+  auto request = Client::DbRow::Create<Client::Tables::DbRequestedConnectionsMaster>(Client::DbStatusMasterKeys::Active);
+  request->SetRequesterMRID(ana.role->MemberRoleID());
+  request->SetRequesteeMRID(members->CreateTempID(contact));
+  request->SetWhyConnect(std::string("Join me"));
+  (void)Run(members->Send(request));
+  EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
+  const auto mails = LoggedEmails();
+  ASSERT_FALSE(mails.empty());
+  const std::string code = mails.back()["data"]["TempPass"];
+  ASSERT_FALSE(code.empty());
+  members->SignOut();
+
+  Run(members->SignIn("ivy@example.org", code, false));
+  Idle();
+  ASSERT_EQ(Shown(), ScreenName::SetProfileInfo);
+  const auto account = driver.GetComponent<Screens::SetProfileInfoScreenScript>(Platform::ToString(ScreenName::SetProfileInfo))->account;
+  EXPECT_EQ(Text(ScreenName::SetProfileInfo, "firstNameField"), "Ivy");
+  transport->Clear();
+  Type(ScreenName::SetProfileInfo, "passwordField", "ivy-new-pass");
+  Type(ScreenName::SetProfileInfo, "passwordConfirmField", "ivy-new-pass");
+  Idle();
+  driver.Click(Path(ScreenName::SetProfileInfo, "confirmButton"));
+  Idle();
+  ASSERT_EQ(Shown(), kWelcome);
+  // Until the accept the account stays as the invitation left it: no write names its status.
+  const auto statusWrites = [&] {
+    std::size_t count = 0;
+    for (const auto& request : transport->Requests()) {
+      if (request.Method == "PATCH" && request.Path == "database/md/" + std::to_string(account->RowID()) &&
+          request.Body.find("\"status\"") != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(statusWrites(), 0U);
+  Client::KelvoraClient reader(BaseUrl());
+  EXPECT_EQ(Run(reader.GetRow<DbMemberData>(account->RowID(), false))->Status(), Client::DbStatusMasterKeys::Pending);
+
+  driver.Click(Path(kWelcome, "acceptButton"));
+  Idle();
+  EXPECT_EQ(Shown(), ScreenName::LCViewPendConn);
+  EXPECT_GT(statusWrites(), 0U);
+  Client::KelvoraClient after(BaseUrl());
+  EXPECT_EQ(Run(after.GetRow<DbMemberData>(account->RowID(), false))->Status(), Client::DbStatusMasterKeys::Active);
+}
+
+TEST_F(MemberCreationScreens, TheLoadingIndicatorStaysUpFromAcceptUntilTheHomeScreenIsShown) {
+  Open(kSignUp);
+  FillSignUp("kit@example.org");
+  driver.Click(Path(kSignUp, "confirmButton"));
+  Idle();
+  ASSERT_EQ(Shown(), kWelcome);
+  driver.Click(Path(kWelcome, "acceptButton"));
+  bool gap = false;  // a frame without the indicator before the profile is shown
+  driver.RunUntil(
+      [&] {
+        if (Shown() == ScreenName::MyProfile) return true;
+        if (!AppManager::Popups()->IsLoading()) gap = true;
+        return false;
+      },
+      kManyFrames);
+  EXPECT_FALSE(gap);
+  Idle();
+  EXPECT_EQ(Shown(), ScreenName::MyProfile);
+}
+
+TEST_F(MemberCreationScreens, ASignUpWithAnAccountButNoRoleFailsTheLoadWithTheArgumentsText) {
+  std::shared_ptr<DbMemberRoleMaster> role;
+  const auto data = members->CreateTempData(role, Client::DbStatusMasterKeys::Inactive);
+  auto load = app()->LoadScreen(kSignUp, {data});
+  driver.RunUntil([&] { return load.IsCompleted(); }, kManyFrames);
+  Idle();
+  EXPECT_TRUE(app()->ShownError());
+  EXPECT_TRUE(driver.Logged(Platform::LogKind::Exception, "There was no data at the given index in the collection."));
+}
+
+TEST_F(MemberCreationScreens, WithoutAnUpdateLinkTheDownloadButtonOpensNothingAndWarns) {
+  Settings::SetValues();
+  ASSERT_FALSE(Settings::UpdateLink().has_value() && !Settings::UpdateLink()->empty());
+  Open(ScreenName::UpdateAvailable);
+  driver.Click(Path(ScreenName::UpdateAvailable, "downloadButton"));
+  EXPECT_THAT(services.appEnvironment->OpenedUrls(), IsEmpty());
+  EXPECT_TRUE(driver.Logged(Platform::LogKind::Warning, "No update link is set"));
 }
 
 }  // namespace

@@ -58,12 +58,13 @@ function startStack(args) {
   };
 }
 
-export async function startApp(scenario) {
+// options.settings: another settings file than APP_SETTINGS (the service's remote values).
+export async function startApp(scenario, options = {}) {
   const folder = mkdtempSync(join(tmpdir(), "kelvora-screens-"));
   const scenarioFile = join(folder, "scenario.json");
   writeFileSync(scenarioFile, JSON.stringify(scenario));
   const stack = startStack([
-    "--seed", scenarioFile, env("DEVSERVICE"), env("APP_SETTINGS"), env("KELVORA_APP"), "--data", join(folder, "data"),
+    "--seed", scenarioFile, env("DEVSERVICE"), options.settings ?? env("APP_SETTINGS"), env("KELVORA_APP"), "--data", join(folder, "data"),
   ]);
   const service = (await stack.line("with-devservice: DevService at ", 60000)).split(" at ")[1].replace(/\/$/, "");
   const address = (await stack.line("KelvoraApp: open ", 60000)).split(" ")[2];
