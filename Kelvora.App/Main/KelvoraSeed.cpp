@@ -335,7 +335,6 @@ Made MakeMembers(const std::string& service, const json& scenario, const Spheres
   Platform::SyncWait(members->UpdateCaches(), kTimeout);
 
   Made result;
-  result.spheres = MakeSpheres(database->Client(), scenario);
   int& made = result.members;
   for (const auto& item : scenario.value("members", json::array())) {
     const auto email = item.at("email").get<std::string>();
