@@ -37,6 +37,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
+      {ScreenName::LCSomeone, BuildLCSomeoneScene},
+      {ScreenName::LCSomeoneProfile, BuildLCSomeoneProfileScene},
   };
   return built;
 }

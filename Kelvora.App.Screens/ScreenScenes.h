@@ -26,5 +26,7 @@ void BuildLWMyTasksScene(Platform::Scene& scene);
 void BuildLWFindProjectsScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
+void BuildLCSomeoneScene(Platform::Scene& scene);
+void BuildLCSomeoneProfileScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens
