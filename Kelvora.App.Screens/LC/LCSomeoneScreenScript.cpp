@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Kelvora.App.Screens/LC/LCSomeoneInviteScript.h"
 #include "Kelvora.App/Data/ConnectionStatusData.h"
 #include "Kelvora.App/Data/ResultWithConnection.h"
 #include "Kelvora.Client/RegistrableList.h"
@@ -73,6 +74,14 @@ bool LCSomeoneScreenScript::GetInteractable(const UI::PersonIcons::PersonIconScr
   return std::any_of(asked.begin(), asked.end(), [&shared](std::int64_t sphere) {
     return std::find(shared.begin(), shared.end(), sphere) == shared.end();
   });
+}
+
+void LCSomeoneScreenScript::RebindTemplate(Data::PersonIconData& data) {
+  LCSearchInviteScreenScript::RebindTemplate(data);
+  auto* contact = dynamic_cast<UI::PersonIcons::ContactIconScript::ContactIconData*>(&data);
+  if (contact == nullptr || !contact->TemplateGone()) return;
+  const auto invite = std::dynamic_pointer_cast<LCSomeoneInviteScript>(InviteScript());
+  if (invite && invite->contactIconTemplate) contact->SetTemplateTile(invite->contactIconTemplate);
 }
 
 void LCSomeoneScreenScript::OnOptionsChanged(bool complete) {

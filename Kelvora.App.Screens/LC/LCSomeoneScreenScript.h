@@ -32,6 +32,10 @@ class LCSomeoneScreenScript final
   // On while the spheres are complete and a pickable tile is selected.
   void UpdateConnectButton();
 
+ protected:
+  // Also the invited contacts' tiles, to the invitation panel's template.
+  void RebindTemplate(Data::PersonIconData& data) override;
+
  private:
   static Platform::Task<> Send(std::weak_ptr<LCSomeoneScreenScript> self);
   [[nodiscard]] std::weak_ptr<LCSomeoneScreenScript> Self() {

@@ -141,7 +141,7 @@ TEST_F(ConnectionHome, EachButtonOpensItsScreenWithItsArguments) {
     driver.Click(Path(kHome, c.button));
     Idle();
     ASSERT_EQ(Shown(), c.screen);
-    if (c.screen == ScreenName::LCFindOrgs) continue;  // built: no recorder
+    if (c.screen == ScreenName::LCFindOrgs || c.screen == ScreenName::LCSomeone) continue;  // built: no recorder
     const auto& args = Opened().back().args;
     ASSERT_EQ(args.Count(), static_cast<int>(c.args.size()));
     for (std::size_t i = 0; i < c.args.size(); ++i) {
