@@ -157,15 +157,17 @@ Platform::Task<CatalogueReport> LoadCatalogue(std::shared_ptr<Client::KelvoraCli
     }
   }
 
-  // Per screen: its feature, then its fields, then the feature's list of them.
+  // Per screen: its feature, then its fields, then the feature's list of them. The app-wide
+  // fields (the main menu's, say) are the app feature's, written the same way.
   for (const auto& file : files) {
-    if (file.name == "App") continue;
+    const bool appWide = file.name == "App";
     const json screen = Parse(file);
-    const std::string name = screen.at("feature").at("name").get<std::string>();
+    if (appWide && (!screen.contains("appFeature") || !screen.contains("fields"))) continue;
+    const std::string name = screen.at(appWide ? "appFeature" : "feature").at("name").get<std::string>();
     std::shared_ptr<DbFeatureMaster> feature;
     if (const auto found = featureByName.find(name); found != featureByName.end()) {
       feature = found->second;
-      ++report.kept;
+      if (!appWide) ++report.kept;  // the app feature was counted with the app-wide rows
     } else {
       feature = RowFrom<DbFeatureMaster>(FeatureColumns(screen["feature"], DbFeatureCategories::Keys::Screen));
       co_await Insert(client, feature);

@@ -20,6 +20,9 @@
 // get an invitation row (Invited) on both sides; "runningActivity" starts an activity of the owner
 // on the project's first task. Owners and invitees are scenario members; a second run makes the
 // projects again.
+// Its "spheres" are written first: {"name": "Arts", "children": ["Painting", "Sculpture"]} is a
+// primary sphere with its standard children; a sphere whose name a sphere has already is kept.
+// A member's "memberSpheres" names spheres its role is in.
 // Standard output gets one line of what was written. Exit status: 0 when done, 1 when the
 // service refused or could not be reached, 2 for a wrong command line or scenario file.
 #include <chrono>
@@ -49,6 +52,7 @@
 #include "Kelvora.Client/Tables/DbMemberData.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
+#include "Kelvora.Client/Tables/DbMemberSpheres.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
@@ -57,6 +61,8 @@
 #include "Kelvora.Client/Tables/DbProjectMaster.h"
 #include "Kelvora.Client/Tables/DbProjectMembers.h"
 #include "Kelvora.Client/Tables/DbProjectTasks.h"
+#include "Kelvora.Client/Tables/DbSphereCategories.h"
+#include "Kelvora.Client/Tables/DbSphereMaster.h"
 #include "Platform/Async/SyncWait.h"
 #include "Platform/Services/AmazonS3Client.h"
 #include "Platform/Services/CognitoCredentials.h"
@@ -100,6 +106,44 @@ struct Made {
   int members = 0;
   int projects = 0;
 };
+
+// The scenario's spheres (primary ones with their children) that no sphere of the name exists for.
+int MakeSpheres(const std::shared_ptr<Client::KelvoraClient>& client, const json& scenario) {
+  using Client::Tables::DbSphereMaster;
+  using Category = Client::Tables::DbSphereCategories::Keys;
+  std::vector<std::shared_ptr<DbSphereMaster>> existing = Platform::SyncWait(client->SearchRows<DbSphereMaster>(), kTimeout);
+  const auto find = [&existing](const std::string& name) -> std::shared_ptr<DbSphereMaster> {
+    for (const auto& sphere : existing) {
+      if (sphere->Name() == name) return sphere;
+    }
+    return nullptr;
+  };
+  int made = 0;
+  const auto make = [&](const std::string& name, Category category) {
+    if (auto found = find(name)) return found;
+    auto row = Client::DbRow::Create<DbSphereMaster>(Client::DbStatusMasterKeys::Active);
+    row->SetName(name);
+    row->SetSphereCategory(static_cast<std::int32_t>(category));
+    Platform::SyncWait(client->Insert(row), kTimeout);
+    existing.push_back(row);
+    ++made;
+    return row;
+  };
+  for (const auto& item : scenario.value("spheres", json::array())) {
+    const auto primary = make(item.at("name").get<std::string>(), Category::Primary);
+    for (const auto& childName : item.value("children", std::vector<std::string>{})) {
+      const bool isNew = !find(childName);
+      const auto child = make(childName, Category::Standard);
+      if (!isNew) continue;
+      child->ParentSphereList()->Add(primary->RowID());
+      primary->ChildSphereList()->Add(child->RowID());
+      primary->ChildSphereWeightList()->Add(1.F);
+    }
+  }
+  if (!Platform::SyncWait(client->WaitUntilFinished(), kTimeout).empty())
+    throw Failure{"the service refused a change of a new sphere", 1};
+  return made;
+}
 
 // The role of a scenario member's address.
 std::shared_ptr<Client::Tables::DbMemberRoleMaster> RoleOf(App::AppManager::MemberManager& members,
@@ -162,6 +206,15 @@ int MakeProjects(const std::shared_ptr<App::AppManager::DatabaseManager>& databa
   return made;
 }
 
+// The sphere of that name (a scenario's "memberSpheres" name written spheres).
+std::shared_ptr<Client::Tables::DbSphereMaster> SphereNamed(const std::shared_ptr<Client::KelvoraClient>& client,
+                                                            const std::string& name) {
+  for (const auto& sphere : Platform::SyncWait(client->SearchRows<Client::Tables::DbSphereMaster>(), kTimeout)) {
+    if (sphere->Name() == name) return sphere;
+  }
+  throw Failure{"--scenario: no sphere is named " + name, 2};
+}
+
 // The scenario's members, each an account with one role and its address, through the member
 // manager (which gives each role its permission set), then its projects.
 Made MakeMembers(const std::string& service, const json& scenario) {
@@ -204,6 +257,12 @@ Made MakeMembers(const std::string& service, const json& scenario) {
     auto address = Client::DbRow::Create<Client::Tables::DbMemberEmails>(DbStatusMasterKeys::Active);
     address->SetEmail(email);
     Platform::SyncWait(role->MemberEmailsList()->Add(address), kTimeout);
+    for (const auto& sphereName : item.value("memberSpheres", std::vector<std::string>{})) {
+      const auto sphere = SphereNamed(database->Client(), sphereName);
+      auto row = Client::DbRow::Create<Client::Tables::DbMemberSpheres>(DbStatusMasterKeys::Active);
+      row->SetSphereID(sphere->RowID());
+      Platform::SyncWait(role->MemberSpheresList()->Add(row), kTimeout);
+    }
     ++made;
   }
   const auto failures = Platform::SyncWait(database->Client()->WaitUntilFinished(), kTimeout);
@@ -276,6 +335,7 @@ int Run(int argc, char** argv) {
               << (images.pictureWritten ? "written" : "kept");
   }
   if (scenario) {
+    if (const int spheres = MakeSpheres(client, *scenario); spheres > 0) std::cout << ", " << spheres << " spheres made";
     const auto made = MakeMembers(*service, *scenario);
     std::cout << ", " << made.members << " members made";
     if (made.projects > 0) std::cout << ", " << made.projects << " projects made";
