@@ -98,4 +98,82 @@ test("a search for a new address offers the invitation; the names and send invit
   const requests = await search("rcm", `rcm.requesteeMRID = ${zoe.memberRoleID}`, ["rcm.rowID"]);
   assert.equal(requests.length, 1);
   await app.clickPath("MessagePopup/Close");
+  // The search is loaded again, empty.
+  await app.untilPath("MessagePopup/Close", false);
+  await app.page.waitForFunction(() => ![...document.querySelectorAll(".el")].some(e => e.textContent === "Zoe@Example.org"),
+                                 null, { timeout: 20000 });
+});
+
+const under = (prefix, suffix) => `[data-path^="${prefix}"][data-path$="${suffix}"]`;
+// The texts drawn for the object at the path and below it.
+const textsAt = path => app.page.evaluate(
+  p => [...document.querySelectorAll("[data-path]")].filter(e => e.dataset.path === p || e.dataset.path.startsWith(p + "/"))
+    .map(e => e.textContent.trim()).filter(t => t.length > 0), path);
+const pathOf = selector => app.page.evaluate(s => document.querySelector(s)?.dataset.path ?? null, selector);
+
+test("a found member's profile shows its contact rows as text and its spheres after the loading indicator", async () => {
+  await app.untilPath(someone("searchBox"));
+  await app.typeInto(someone("searchBox"), "bo@example.org");
+  await app.clickPath(someone("searchButton"));
+  const tile = await until(() => pathOf(`[data-path^="${someone("contentArea/")}"]`), path => path !== null);
+  await app.clickPath(tile.split("/").slice(0, 4).join("/"));
+  await app.untilPath(shown("connectButton"));
+
+  // Contact: the filled names as text that takes no typing; the empty nickname has no row.
+  const contactBar = await pathOf(under("MemberProfile/", "/ContactBar"));
+  await app.clickPath(contactBar);
+  const firstText = await until(() => pathOf(under("MemberProfile/", "/FirstNameRow/FirstName/TextArea/Text")),
+                                path => path !== null);
+  const first = firstText.replace(/\/TextArea\/Text$/, "");
+  await until(() => textsAt(first), texts => texts.includes("Bo"));
+  assert.equal(await pathOf(under("MemberProfile/", "/NicknameRow")), null, "no row for the empty nickname");
+  await app.clickPath(firstText);
+  await app.page.keyboard.type("X");
+  await app.page.keyboard.press("Enter");
+  assert.ok(!(await app.page.evaluate(p => document.activeElement?.dataset?.path?.startsWith(p) ?? false, first)),
+            "the name takes no focus");
+  assert.deepEqual((await textsAt(first)).filter(t => t.includes("X")), []);
+
+  // Spheres: the loading indicator while the section loads, then its bars.
+  await app.page.evaluate(() => {
+    window.sawLoading = false;
+    const look = () => { if (document.querySelector('[data-path^="LoadingPopup"]')) window.sawLoading = true; };
+    new MutationObserver(look).observe(document.body, { childList: true, subtree: true, attributes: true });
+  });
+  const spheresBar = await pathOf(under("MemberProfile/", "/SpheresBar"));
+  await app.clickPath(spheresBar);
+  await until(() => textsAt("MemberProfile/Canvas/profileInfo"), texts => texts.some(t => t.includes("Arts")));
+  assert.ok(await app.page.evaluate(() => window.sawLoading), "the loading indicator was shown");
+});
+
+test("Connect on the profile opens the request step, whose send reaches the requestee's rows", async () => {
+  // Back to the profile from elsewhere, so its Connect opens the request step.
+  await app.clickPath(shown("Header/Profile"));
+  await app.untilText("My Profile");
+  await app.clickText("My Profile");
+  await app.untilPath("MyProfile/Canvas/roleDropdown");
+  await app.clickPath("MyProfile/Canvas/Header/Back");
+  await app.untilPath(shown("connectButton"));
+  await app.clickPath(shown("connectButton"));
+  await app.untilPath(step("options/SphereDropdown"));
+  await app.untilText("Connect with Bo");
+  assert.ok(await app.isShown(step("fieldsIncomplete")));
+
+  await chooseSpheres(step("options"), "Arts", "Sculpture");
+  await app.untilPath(step("connectButton"));
+  await app.clickPath(step("connectButton"));
+  await app.untilText("Your connection request was sent.");
+
+  const [bo] = await search("mrm", "mrm.email = 'bo@example.org'", ["mrm.memberRoleID"]);
+  const [ana] = await search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
+  const [request] = await until(
+    () => search("rcm", `rcm.requesteeMRID = ${bo.memberRoleID} AND rcm.requesterMRID = ${ana.memberRoleID}`, ["rcm.rowID"]),
+    rows => rows.length === 1);
+  await until(() => search("mrci", `mrci.parentID = ${bo.memberRoleID} AND mrci.requestID = ${request.rowID}`, ["mrci.rowID"]),
+              rows => rows.length === 1);
+  // The last home screen (the own profile, seen last), with Back leading to the request search.
+  await app.clickPath("MessagePopup/Close");
+  await app.untilPath("MyProfile/Canvas/roleDropdown");
+  await app.clickPath("MyProfile/Canvas/Header/Back");
+  await app.untilPath(someone("searchBox"));
 });
