@@ -148,8 +148,10 @@ Platform::Task<> SearchInviteScript::Confirm(std::weak_ptr<SearchInviteScript> s
   {
     const auto panel = self.lock();
     if (!panel || !panel->inviteAddress_) co_return;
-    contact = std::make_shared<Data::DeviceContact>(panel->inviteeFirstField ? panel->inviteeFirstField->Text() : "",
-                                                    panel->inviteeLastField ? panel->inviteeLastField->Text() : "",
+    // Names that do not pass their fields' rows make no contact.
+    const auto valid = [](const std::shared_ptr<UI::KVInputField>& field) { return field && field->IsValid(); };
+    if (!valid(panel->inviteeFirstField) || !valid(panel->inviteeLastField)) co_return;
+    contact = std::make_shared<Data::DeviceContact>(panel->inviteeFirstField->Text(), panel->inviteeLastField->Text(),
                                                     panel->inviteAddress_->Address);
   }
   std::optional<Platform::Task<>> selecting;
