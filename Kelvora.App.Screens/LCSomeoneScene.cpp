@@ -32,7 +32,7 @@ void BuildLCSomeoneScene(Platform::Scene&) {
   invite->inviteBox = UI::AnchoredChild("inviteBox", canvas, {0.05F, 0.3F}, {0.95F, 0.6F});
   invite->inviteBox->AddComponent<Platform::Image>()->SetColor(UI::Palette::Paper);
   invite->inviteBoxText = BuildLabel("inviteBoxText", invite->inviteBox, {0.05F, 0.35F}, {0.95F, 0.95F}, "", 28);
-  const auto yes = BuildButton("yesButton", invite->inviteBox, {0.3F, 0.05F}, {0.7F, 0.3F}, "Yes");
+  const auto yes = BuildButton("yesButton", invite->inviteBox, {0.05F, 0.05F}, {0.45F, 0.3F}, "Yes");
   yes->OnClick().AddListener(invite, &SearchInviteScript::OnYesInviteClicked);
   invite->inviteBox->SetActive(false);
 
@@ -43,7 +43,7 @@ void BuildLCSomeoneScene(Platform::Scene&) {
   invite->inviteeFirstField = UI::BuildInputField("inviteeFirstField", info, {0.05F, 0.56F}, {0.95F, 0.76F});
   invite->inviteeLastField = UI::BuildInputField("inviteeLastField", info, {0.05F, 0.32F}, {0.95F, 0.52F});
   invite->inviteeInfoBoxNextButton =
-      BuildButton("inviteeInfoBoxNextButton", info, {0.3F, 0.04F}, {0.7F, 0.26F}, "Next");
+      BuildButton("inviteeInfoBoxNextButton", info, {0.55F, 0.04F}, {0.95F, 0.26F}, "Next");
   invite->inviteeInfoBoxNextButton->SetInteractable(false);
   info->SetActive(false);
 

@@ -153,6 +153,8 @@ Platform::Task<> SearchInviteScript::Confirm(std::weak_ptr<SearchInviteScript> s
     if (!valid(panel->inviteeFirstField) || !valid(panel->inviteeLastField)) co_return;
     contact = std::make_shared<Data::DeviceContact>(panel->inviteeFirstField->Text(), panel->inviteeLastField->Text(),
                                                     panel->inviteAddress_->Address);
+    // Confirmed once: a second tap before the contact is placed adds no second one.
+    SetShown(panel->inviteeInfoBox, false);
   }
   std::optional<Platform::Task<>> selecting;
   {

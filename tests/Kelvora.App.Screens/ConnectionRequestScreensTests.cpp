@@ -200,14 +200,14 @@ TEST_F(RequestScreens, TheInvitationIsOfferedOnlyForOneAddressNoMemberHas) {
       {"a new address in mixed case", "Zoe@Example.ORG", true, "", ""},
       {"one name word", "Zoe zoe@example.org", true, "zoe", ""},
       {"three name words", "Zoe Ann Quinn zoe@example.org", true, "zoe", "quinn"},
-      {"one's own address", "mia@example.org", false},
-      {"one's other role's address, any case", "MIA.Work@example.org", false},
-      {"a search that added a tile", "ann@example.org", false},
-      {"a raw row's role address (a member one may not see)", "hal@example.org", false},
-      {"an existing member this search missed", "Wrong Name bob@example.org", false},
-      {"two addresses", "zoe@example.org, amy@example.org", false},
-      {"a separator inside the address", "zoe@example.org;amy@example.org", false},
-      {"no address", "Zoe Quinn", false},
+      {"one's own address", "mia@example.org", false, "", ""},
+      {"one's other role's address, any case", "MIA.Work@example.org", false, "", ""},
+      {"a search that added a tile", "ann@example.org", false, "", ""},
+      {"a raw row's role address (a member one may not see)", "hal@example.org", false, "", ""},
+      {"an existing member this search missed", "Wrong Name bob@example.org", false, "", ""},
+      {"two addresses", "zoe@example.org, amy@example.org", false, "", ""},
+      {"a separator inside the address", "zoe@example.org;amy@example.org", false, "", ""},
+      {"no address", "Zoe Quinn", false, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,7 +265,7 @@ TEST_F(RequestScreens, AnInvitedContactIsPickedOnTopOfferedOnceAndSendingMakesIt
   InviteThrough("Zoe Quinn zoe@example.org");
   EXPECT_FALSE(Visible(kSomeone, "inviteBox"));
   EXPECT_FALSE(Visible(kSomeone, "inviteeInfoBox"));
-  ASSERT_EQ(Someone()->Icons().size(), 2U);
+  ASSERT_EQ(Someone()->Icons().size(), 2U) << ::testing::PrintToString(IconIDs());
   const auto contactTile = std::dynamic_pointer_cast<UI::PersonIcons::ContactIconScript>(Someone()->Icons().back());
   ASSERT_TRUE(contactTile);
   EXPECT_TRUE(contactTile->Selected());
@@ -338,7 +338,7 @@ TEST_F(RequestScreens, TemporaryIdsAreForgottenOnAMoveToAnyScreenButTheProfile) 
     SCOPED_TRACE(Platform::ToString(next));
     Open(kSomeone);
     InviteThrough("Zoe Quinn zoe@example.org");
-    ASSERT_EQ(Someone()->Icons().size(), 1U);
+    ASSERT_EQ(Someone()->Icons().size(), 1U) << ::testing::PrintToString(IconIDs());
     const auto tempID = Someone()->Icons().front()->ID();
     ASSERT_TRUE(members->GetContactFromTempID(tempID));
     Open(next);
