@@ -127,6 +127,7 @@ void SearchInviteScript::ResetResults() { ShowResults(true); }
 void SearchInviteScript::OnYesInviteClicked() { AskForInviteeInfo(); }
 
 void SearchInviteScript::AskForInviteeInfo() {
+  confirmed_ = false;
   SetShown(inviteeInfoBox, true);
   SetShown(inviteBox, false);
   const std::string address = inviteAddress_ ? inviteAddress_->Address : std::string();
@@ -147,13 +148,14 @@ Platform::Task<> SearchInviteScript::Confirm(std::weak_ptr<SearchInviteScript> s
   std::shared_ptr<Data::DeviceContact> contact;
   {
     const auto panel = self.lock();
-    if (!panel || !panel->inviteAddress_) co_return;
+    if (!panel || !panel->inviteAddress_ || panel->confirmed_) co_return;
     // Names that do not pass their fields' rows make no contact.
     const auto valid = [](const std::shared_ptr<UI::KVInputField>& field) { return field && field->IsValid(); };
     if (!valid(panel->inviteeFirstField) || !valid(panel->inviteeLastField)) co_return;
     contact = std::make_shared<Data::DeviceContact>(panel->inviteeFirstField->Text(), panel->inviteeLastField->Text(),
                                                     panel->inviteAddress_->Address);
     // Confirmed once: a second tap before the contact is placed adds no second one.
+    panel->confirmed_ = true;
     SetShown(panel->inviteeInfoBox, false);
   }
   std::optional<Platform::Task<>> selecting;

@@ -96,6 +96,7 @@ class SearchInviteScript : public Platform::Component, public IScreenLoadedHandl
   static Platform::Task<bool> IsOwnAddress(std::string address);
 
   std::optional<Data::MailAddress> inviteAddress_;
+  bool confirmed_ = false;  // the shown names were confirmed: one contact per name panel
 };
 
 // The panel bound to its screen component T on the same object.
