@@ -44,6 +44,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LCManageConnection, BuildLCManageConnectionScene},
       {ScreenName::LCManageAffiliates, BuildLCManageAffiliatesScene},
       {ScreenName::LCCreateGroup, BuildLCCreateGroupScene},
+      {ScreenName::LCSomeone, BuildLCSomeoneScene},
+      {ScreenName::LCSomeoneProfile, BuildLCSomeoneProfileScene},
   };
   return built;
 }

@@ -33,5 +33,7 @@ void BuildLCExpandSpheresScene(Platform::Scene& scene);
 void BuildLCManageConnectionScene(Platform::Scene& scene);
 void BuildLCManageAffiliatesScene(Platform::Scene& scene);
 void BuildLCCreateGroupScene(Platform::Scene& scene);
+void BuildLCSomeoneScene(Platform::Scene& scene);
+void BuildLCSomeoneProfileScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

@@ -308,9 +308,15 @@ void SearchScreenBaseScript::RecreateIcons() {
   const auto parent = contentArea ? contentArea->GetComponent<Platform::Transform>() : nullptr;
   for (const auto& data : iconData_) {
     if (!data || !ShouldCreateIcon(*data)) continue;
+    RebindTemplate(*data);
     SetUpIcon(data->CreateIcon(parent));
   }
   if (!icons_.empty() && contentAreaPlaceholder) contentAreaPlaceholder->SetActive(false);
+}
+
+void SearchScreenBaseScript::RebindTemplate(Data::PersonIconData& data) {
+  auto* member = dynamic_cast<UI::PersonIcons::MemberIconScript::MemberIconData*>(&data);
+  if (member != nullptr && member->TemplateGone() && memberIconTemplate) member->SetTemplateTile(memberIconTemplate);
 }
 
 SearchScreenBaseScript::MemberIconPtr SearchScreenBaseScript::CreateMemberIcon(

@@ -111,6 +111,9 @@ class SearchScreenBaseScript : public Platform::Component, public IScreenLoadedH
   void OnDestroy() override;
   // The search text without the characters a search may not hold (backslash, NUL).
   [[nodiscard]] static std::string CleanSearchText(std::string_view text);
+  // Points a saved tile whose template went with the scene it was saved on at this scene's
+  // template (member tiles here; screens with other tiles add theirs).
+  virtual void RebindTemplate(Data::PersonIconData& data);
   // Whether the search box's text is valid now.
   [[nodiscard]] bool SearchBoxValid() const;
   [[nodiscard]] std::weak_ptr<SearchScreenBaseScript> WeakSelf() {

@@ -151,7 +151,8 @@ TEST_F(ConnectionHome, EachButtonOpensItsScreenWithItsArguments) {
       continue;
     }
     // Built: no recorder.
-    if (c.screen == ScreenName::LCFindOrgs || c.screen == ScreenName::LCExpandSpheres) continue;
+    if (c.screen == ScreenName::LCFindOrgs || c.screen == ScreenName::LCExpandSpheres ||
+        c.screen == ScreenName::LCSomeone) continue;
     const auto& args = Opened().back().args;
     ASSERT_EQ(args.Count(), static_cast<int>(c.args.size()));
     for (std::size_t i = 0; i < c.args.size(); ++i) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Kelvora.App.Screens/LC/LCFindOrgsScreenScript.h"
+#include "Kelvora.App.Screens/LC/LCSomeoneProfileScreenScript.h"
 #include "Kelvora.App.Screens/MemberProfileScreenScript.h"
 #include "Kelvora.App.Screens/MyProfileScreenScript.h"
 #include "Kelvora.App/Data/ConnectionStatusData.h"
@@ -330,7 +331,6 @@ TEST_F(ProfileScreens, TheButtonsFollowTheMembersTheConnectionAndThePreviousScre
           ASSERT_TRUE(Visible(kMember, "connectButton"));
           const std::string label = shownOrg ? "Join" : viewerOrg ? "Invite" : "Connect";
           EXPECT_EQ(Label("connectButton"), label);
-          const auto opened = Opened().size();
           driver.Click(Path(kMember, "connectButton"));
           Idle();
           if (label == "Join") {
@@ -342,20 +342,19 @@ TEST_F(ProfileScreens, TheButtonsFollowTheMembersTheConnectionAndThePreviousScre
             EXPECT_EQ(find->Icons().front()->ID(), shown->role->MemberRoleID());
             EXPECT_TRUE(find->Icons().front()->Selected());
           } else if (fromSearch) {
-            EXPECT_EQ(Shown(), ScreenName::LCSomeone);  // back to the search
-            EXPECT_EQ(Opened().size(), opened + 1);
+            EXPECT_EQ(Shown(), ScreenName::LCSomeone);  // back to the search, not a new move
+            EXPECT_NE(BackTo(), kMember);
           } else {
             ASSERT_EQ(Shown(), ScreenName::LCSomeoneProfile);
-            const auto& args = Opened().back().args;
-            ASSERT_EQ(args.Count(), 4);
-            EXPECT_EQ(Extensions::Extract<std::shared_ptr<ResultWithConnection>>(args, 0), result);
-            const auto request = Extensions::Extract<std::shared_ptr<DbRequestedConnectionsMaster>>(args, 1);
+            const auto step = Platform::SceneManager::FindComponent<Screens::LC::LCSomeoneProfileScreenScript>();
+            ASSERT_TRUE(step);
+            EXPECT_EQ(step->MemberResult(), result);
+            const auto& request = step->Connection();
             EXPECT_EQ(request->Status(), S::Inactive);
             EXPECT_EQ(request->RequesteeMRID(), shown->role->MemberRoleID());
             EXPECT_EQ(request->RequesterMRID(), viewer->role->MemberRoleID());
-            EXPECT_EQ(Extensions::Extract<std::shared_ptr<DbMemberData>>(args, 2)->RowID(), shown->account->RowID());
-            EXPECT_EQ(Extensions::Extract<std::shared_ptr<DbMemberRoleMaster>>(args, 3)->MemberRoleID(),
-                      shown->role->MemberRoleID());
+            EXPECT_EQ(step->member->RowID(), shown->account->RowID());
+            EXPECT_EQ(step->role->MemberRoleID(), shown->role->MemberRoleID());
           }
         }
       }

@@ -52,6 +52,10 @@ class PersonIconScriptOf : public PersonIconScript {
     }
     [[nodiscard]] const TilePtr& TemplateTile() const noexcept { return templateTile_; }
     [[nodiscard]] const std::vector<ClickHandler>& OnClick() const noexcept { return onClick_; }
+    // A snapshot outlives the scene of its template (a screen left and come back to): the
+    // screen that rebuilds it hands the same template of its new scene.
+    [[nodiscard]] bool TemplateGone() const { return !templateTile_ || !templateTile_->Owner(); }
+    void SetTemplateTile(TilePtr templateTile) { templateTile_ = std::move(templateTile); }
 
    protected:
     // A copy of the template under parent holding the snapshot's click handlers, not yet
