@@ -22,9 +22,13 @@ Platform::Task<> LWDeliverableBaseScreenScript::OnScreenLoaded(const Data::Args&
   const auto project = Project();
   projectNameText->SetText(project->Name().value_or(""));
 
-  tokens_.push_back(nameField->OnValidityChanged().Subscribe([self](bool valid) {
-    const auto screen = self.lock();
-    if (screen && screen->createButton) screen->createButton->Owner()->SetActive(valid && screen->Creating());
+  tokens_.push_back(nameField->OnValidityChanged().Subscribe([self](bool) {
+    if (const auto screen = self.lock()) screen->UpdateCreateButton();
+  }));
+  // The field skips its tests for an empty text and keeps its verdict while the text changes
+  // between valid ones: the button follows every checked change too.
+  tokens_.push_back(nameField->OnChangedPostVal().Subscribe([self](const std::string&) {
+    if (const auto screen = self.lock()) screen->UpdateCreateButton();
   }));
   if (const auto button = projectNameText->GetComponentInParent<Platform::Button>()) {
     tokens_.push_back(button->OnClick().Subscribe([self] {
@@ -90,6 +94,11 @@ Platform::Task<> LWDeliverableBaseScreenScript::AddCustomDeliverableOptions(std:
 void LWDeliverableBaseScreenScript::SetCellsActive(bool active) {
   for (const auto& cell : cells)
     if (cell) cell->SetActive(active);
+}
+
+void LWDeliverableBaseScreenScript::UpdateCreateButton() {
+  if (!createButton) return;
+  createButton->Owner()->SetActive(nameField->IsValid() && !nameField->Text().empty() && Creating());
 }
 
 bool LWDeliverableBaseScreenScript::Creating() const { return !cells.empty() && cells[0] && !cells[0]->ActiveSelf(); }

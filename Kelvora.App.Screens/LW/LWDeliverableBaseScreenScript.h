@@ -76,6 +76,8 @@ class LWDeliverableBaseScreenScript : public LWDisplayBaseScreenScript {
   void SetCellsActive(bool active);
   // Whether a new row is being entered (the first of cells hidden).
   [[nodiscard]] bool Creating() const;
+  // The create button shows exactly while a new row is entered and its name is valid (not empty).
+  void UpdateCreateButton();
   void OnDestroy() override;
 
   std::vector<DeliverablePtr> deliverables_;

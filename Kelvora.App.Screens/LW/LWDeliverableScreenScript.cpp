@@ -159,7 +159,11 @@ Platform::Task<> LWDeliverableScreenScript::ShowDeliverable() {
   }
   const auto deliverable = currentDeliverable_;
 
-  auto own = Extensions::SetUIPermissions(deliverable, {nameField, shortDescField, longDescField, targetStartCell, dueCell});
+  // A new deliverable has no permission set yet (it would grant nothing and hide the form): its
+  // form takes the member's rights on the project's deliverables, which include Add here.
+  std::shared_ptr<Client::IPermissioned> governing = deliverable;
+  if (isNew) governing = Project()->ProjectDeliverablesList();
+  auto own = Extensions::SetUIPermissions(governing, {nameField, shortDescField, longDescField, targetStartCell, dueCell});
   co_await std::move(own);
   if (!self.lock()) co_return;
   auto taskRights = Extensions::SetUIPermissions(deliverable->ProjectTasksList(), {tasksCountCell});
