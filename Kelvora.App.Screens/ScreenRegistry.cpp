@@ -37,6 +37,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWMyTasks, BuildLWMyTasksScene},
       {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
       {ScreenName::LWProject, BuildLWProjectScene},
+      {ScreenName::LWDeliverable, BuildLWDeliverableScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},
