@@ -36,6 +36,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWViewProjects, BuildLWViewProjectsScene},
       {ScreenName::LWMyTasks, BuildLWMyTasksScene},
       {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
+      {ScreenName::LWCreateProject, BuildLWCreateProjectScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
   };

@@ -25,6 +25,7 @@ void BuildLWHomeScene(Platform::Scene& scene);
 void BuildLWViewProjectsScene(Platform::Scene& scene);
 void BuildLWMyTasksScene(Platform::Scene& scene);
 void BuildLWFindProjectsScene(Platform::Scene& scene);
+void BuildLWCreateProjectScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
 
