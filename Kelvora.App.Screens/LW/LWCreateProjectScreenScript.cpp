@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App/Data/ProjectDefaults.h"
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/IDatabaseManager.h"
@@ -50,25 +51,31 @@ Platform::Task<> LWCreateProjectScreenScript::OnScreenLoaded(const Data::Args& d
       [project = std::weak_ptr<DbProjectMaster>(project_)]() -> Data::Arg { return project.lock(); });
 
   // The picker counts as complete until its first recomputation; the button follows what the
-  // form's fields really hold, judged again once each field has its row's limits.
+  // form's fields really hold, judged again once every field has its row.
   const std::weak_ptr<LWCreateProjectScreenScript> self =
       std::static_pointer_cast<LWCreateProjectScreenScript>(shared_from_this());
   tokens_.push_back(projectData->OnChanged().Subscribe([self](bool) {
     if (const auto screen = self.lock(); screen && screen->projectData)
       screen->UpdateValidity(screen->projectData->GetIsComplete());
   }));
-  for (const auto& field :
-       {projectData->nameField, projectData->missionField, projectData->shortDescField, projectData->valuesField}) {
-    if (!field) continue;
-    field->CallWhenLimitsSet([self] {
-      if (const auto screen = self.lock(); screen && screen->Exists() && screen->projectData)
-        screen->UpdateValidity(screen->projectData->GetIsComplete());
-    });
-  }
   UpdateValidity(projectData->GetIsComplete());
+  StartRoutine(JudgeWhenRowsArrived());
   createButton->OnClick().AddListener(std::static_pointer_cast<LWCreateProjectScreenScript>(shared_from_this()),
                                       &LWCreateProjectScreenScript::OnCreateClicked);
   co_return;
+}
+
+Platform::Routine LWCreateProjectScreenScript::JudgeWhenRowsArrived() {
+  const auto arrived = [this] {
+    return !projectData || FieldRowsArrived({projectData->nameField, projectData->missionField,
+                                             projectData->shortDescField, projectData->valuesField});
+  };
+  co_await Platform::WaitUntil(arrived);
+  if (!projectData) co_return;
+  for (const auto& field :
+       {projectData->nameField, projectData->missionField, projectData->shortDescField, projectData->valuesField})
+    if (field) field->UpdateAutoValidity();
+  UpdateValidity(projectData->GetIsComplete());
 }
 
 void LWCreateProjectScreenScript::OnDestroy() {

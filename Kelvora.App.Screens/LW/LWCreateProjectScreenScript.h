@@ -24,6 +24,7 @@
 #include "Platform/Core/Event.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Routine.h"
 #include "Platform/Engine/UI/Button.h"
 
 namespace Kelvora::App::Screens::LW {
@@ -45,6 +46,7 @@ class LWCreateProjectScreenScript final : public Platform::Component, public ISc
 
  private:
   void UpdateValidity(bool fieldsComplete);
+  Platform::Routine JudgeWhenRowsArrived();
   void OnCreateClicked();
   static Platform::Task<> Create(std::weak_ptr<LWCreateProjectScreenScript> self);
   static Platform::Task<> CreateSteps(std::weak_ptr<LWCreateProjectScreenScript> self);
