@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kelvora.App.Screens/LW/LWCreateProjectScreenScript.h"
+#include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/Managers/Sphere/SphereManager.h"
 #include "Kelvora.App/UI/LW/ProjectDataScript.h"
@@ -103,6 +104,19 @@ class ProjectCreationScreen : protected TemplateSets, public ScreenTest {
   std::shared_ptr<UI::LW::ProjectDataScript> Form() {
     return Platform::SceneManager::FindComponent<LWCreateProjectScreenScript>()->projectData;
   }
+  // Opens the form and waits until its fields have their rows and the form was judged again.
+  void OpenForm(std::vector<Data::Arg> args = {}) {
+    Open(kCreate, std::move(args));
+    const auto form = Form();
+    driver.RunUntil(
+        [&] {
+          return Screens::FieldRowsArrived(
+              {form->nameField, form->missionField, form->shortDescField, form->valuesField});
+        },
+        kManyFrames);
+    driver.Step(2);
+    Idle();
+  }
   bool Offered() {
     const bool create = Visible(kCreate, "createButton");
     EXPECT_NE(create, Visible(kCreate, "notFinishedMessage")) << "exactly one of the two shows";
@@ -110,7 +124,7 @@ class ProjectCreationScreen : protected TemplateSets, public ScreenTest {
   }
   // Opens the form with an unsaved project and creates it.
   std::shared_ptr<DbProjectMaster> CreateThroughForm(const std::string& name) {
-    Open(kCreate, {Data::Arg(Unsaved(name, "Build boats", kBusiness, true))});
+    OpenForm({Data::Arg(Unsaved(name, "Build boats", kBusiness, true))});
     EXPECT_TRUE(Offered());
     const auto project = Platform::SceneManager::FindComponent<LWCreateProjectScreenScript>()->Project();
     driver.Click(Path(kCreate, "createButton"));
@@ -126,7 +140,7 @@ class ProjectCreationScreen : protected TemplateSets, public ScreenTest {
 };
 
 TEST_F(ProjectCreationScreen, EmptyFormOffersNoCreateButtonAndTypingKeepsItIncomplete) {
-  Open(kCreate);
+  OpenForm();
   EXPECT_FALSE(Offered());
   EXPECT_FALSE(Form()->GetIsComplete());
   Type(kCreate, "ProjectData/ProjectName", "Harbour");
@@ -154,7 +168,7 @@ TEST_F(ProjectCreationScreen, CreateButtonFollowsTheFormsCompleteness) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Open(kCreate, {Data::Arg(Unsaved(c.projectName, c.mission, c.reason, c.withSpheres))});
+    OpenForm({Data::Arg(Unsaved(c.projectName, c.mission, c.reason, c.withSpheres))});
     EXPECT_EQ(Offered(), c.complete);
     if (!c.complete) {
       // Tapping the hidden button's place, or a stale tap, inserts nothing.
@@ -170,7 +184,7 @@ TEST_F(ProjectCreationScreen, CreateButtonFollowsTheFormsCompleteness) {
 
 TEST_F(ProjectCreationScreen, LeavingForwardAndComingBackKeepsTheUnsavedValues) {
   Open(ScreenName::LWHome);
-  Open(kCreate);
+  OpenForm();
   Type(kCreate, "ProjectData/ProjectName", "Harbour");
   Type(kCreate, "ProjectData/Mission", "Build boats");
   const auto project = Form()->Project();
