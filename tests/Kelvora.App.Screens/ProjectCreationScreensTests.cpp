@@ -69,6 +69,8 @@ class ProjectCreationScreen : protected TemplateSets, public ScreenTest {
     painting = InsertSphere("Painting", Category::Standard, arts);
     const auto business = InsertSphere("Business", Category::Primary);
     InsertSphere("Finance", Category::Standard, business);
+    // The parents' child lists are written after the children: on the service before the caches load.
+    EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
     Run(std::dynamic_pointer_cast<AppManager::SphereManager>(AppManager::Spheres())->UpdateCaches());
     Run(std::dynamic_pointer_cast<AppManager::ProjectManager>(AppManager::Projects())->UpdateCaches());
     ana = NewMember("ana@example.org");
