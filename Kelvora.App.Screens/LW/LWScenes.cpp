@@ -1,3 +1,4 @@
+#include "Kelvora.App.Screens/LW/LWCreateProjectScreenScript.h"
 #include "Kelvora.App.Screens/LW/LWDeliverableScreenScript.h"
 #include "Kelvora.App.Screens/LW/LWHomeScreenScript.h"
 #include "Kelvora.App.Screens/LW/LWMyTasksScreenScript.h"
@@ -8,12 +9,13 @@
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
-#include "Kelvora.App/UI/SphereBarTemplates.h"
-#include "Kelvora.App/UI/TableWidgetTemplates.h"
-#include "Kelvora.App/UI/LW/DeliverableListTemplates.h"
 #include "Kelvora.App/UI/LW/Base/ItemTemplates.h"
+#include "Kelvora.App/UI/LW/DeliverableListTemplates.h"
 #include "Kelvora.App/UI/LW/ListTemplates.h"
 #include "Kelvora.App/UI/LW/MyTasksTemplates.h"
+#include "Kelvora.App/UI/LW/ProjectDataScript.h"
+#include "Kelvora.App/UI/SphereBarTemplates.h"
+#include "Kelvora.App/UI/TableWidgetTemplates.h"
 #include "Platform/Engine/UI/Image.h"
 
 namespace Kelvora::App::Screens {
@@ -159,6 +161,25 @@ void BuildLWDeliverableScene(Platform::Scene&) {
   script->tasksDisplay->Owner()->Parent()->SetActive(false);
   script->membersDisplay->Owner()->Parent()->SetActive(false);
   script->docsDisplay->Owner()->Parent()->SetActive(false);
+// LWCreateProject
+//   Canvas
+//     Header
+//     ProjectData                 the project data form (its fields read this screen's field rows)
+//     createButton                shown while the form is complete
+//     notFinishedMessage          shown while it is not
+//     projectDefaults             the catalogue field whose JSON value holds the new project's defaults
+void BuildLWCreateProjectScene(Platform::Scene&) {
+  using LW::LWCreateProjectScreenScript;
+  auto screen = BuildScreenRoot(ScreenName::LWCreateProject);
+  auto script = screen.root->AddComponent<LWCreateProjectScreenScript>();
+  script->projectData = UI::LW::BuildProjectDataForm(screen.canvas, {0.02F, 0.14F}, {0.98F, 0.86F});
+  script->createButton = BuildButton("createButton", screen.canvas, {0.1F, 0.03F}, {0.9F, 0.11F}, "Create Project");
+  script->createButton->Owner()->SetActive(false);
+  script->notFinishedMessage = BuildLabel("notFinishedMessage", screen.canvas, {0.1F, 0.03F}, {0.9F, 0.11F},
+                                          "Fill in the name, mission, reason and spheres.")
+                                   ->Owner();
+  script->projectDefaults =
+      UI::AnchoredChild("projectDefaults", screen.canvas, {0, 0}, {0, 0})->AddComponent<UI::FieldScript>();
 }
 
 }  // namespace Kelvora::App::Screens

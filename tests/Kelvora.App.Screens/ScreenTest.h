@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ namespace Kelvora::App::Testing {
 
 class ScreenTest : public SignInTest {
  protected:
-  ScreenTest() : SignInTest(true) {
+  ScreenTest() : ScreenTest(nullptr) {}
+  // beforeCaches runs once the catalogue is on the service and before the managers load it (to
+  // change catalogue rows the caches then hold).
+  explicit ScreenTest(const std::function<void()>& beforeCaches) : SignInTest(true) {
     UI::RegisterFieldTemplates();
     Screens::RegisterScreens();
     const auto& built = Screens::BuiltScreens();
@@ -43,6 +47,7 @@ class ScreenTest : public SignInTest {
       if (std::find(built.begin(), built.end(), entry.value) == built.end()) RegisterRecorder(entry.value);
     }
     Run(Screens::LoadCatalogue(seeder));
+    if (beforeCaches) beforeCaches();
     Run(database->UpdateCaches());
     Run(members->UpdateCaches());
   }
