@@ -161,6 +161,8 @@ void BuildLWDeliverableScene(Platform::Scene&) {
   script->tasksDisplay->Owner()->Parent()->SetActive(false);
   script->membersDisplay->Owner()->Parent()->SetActive(false);
   script->docsDisplay->Owner()->Parent()->SetActive(false);
+}
+
 // LWCreateProject
 //   Canvas
 //     Header
