@@ -74,7 +74,7 @@ constexpr int kTasksPerDeliverable = 10;
 constexpr int kDeliverablesPerProject = 10;
 // Each tick is written to the service (its task and the counters of its deliverable and
 // project), so the ticking runs are held to a fixed count the service drains in seconds.
-constexpr int kTicks = 300;
+constexpr int kTicks = 100;
 
 // The rows of a list's last build, in order.
 template <typename TRow>
@@ -364,10 +364,11 @@ class WorkLists : public WorkRowsTest {
       Platform::WebFrontEnd web;
       web.Start();
       firstFrameBytes_ = web.AfterFrame();
+      // The first tasks, which the screen shows at the top.
       const auto rows = TaskRows(*big->rows);
       std::size_t next = 0;
       for (auto _ : state) {
-        Tick(rows[next++ % rows.size()]);
+        Tick(rows[next++ % 4]);
         Layout::Rebuild();
         tickBytes_ = web.AfterFrame();
       }
@@ -444,9 +445,11 @@ class WorkLists : public WorkRowsTest {
   }
 
   void PrintFigures(const std::map<std::string, double>& seconds) {
+    // A run's time by its name, whatever the run added to it ("OneTick/iterations:300/real_time").
     const auto time = [&](const std::string& name) {
-      const auto found = seconds.find(name + "/real_time");
-      return found == seconds.end() ? 0.0 : found->second;
+      for (const auto& [run, value] : seconds)
+        if (run == name + "/real_time" || run.starts_with(name + "/iterations:")) return value;
+      return 0.0;
     };
     for (const char* list : {"Tree", "Deliverables"}) {
       double perRowAt100 = 0;

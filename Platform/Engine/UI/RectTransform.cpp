@@ -144,15 +144,19 @@ Placement Place(const RectTransform& rect) {
 
 }  // namespace
 
-Rect RectTransform::CanvasRect() const {
-  Placement p = Place(*this);
+namespace {
+Rect CanvasRectOf(const Placement& p) {
   float width = std::max(0.0f, p.size.X), height = std::max(0.0f, p.size.Y);
   return {p.min.X, std::max(0.0f, p.topSize.Y) - (p.min.Y + height), width, height};
 }
+}  // namespace
+
+Rect RectTransform::CanvasRect() const { return CanvasRectOf(Place(*this)); }
 
 Rect RectTransform::ScreenRect() const {
+  // One placement gives both the canvas rectangle and the top whose scale applies.
   Placement p = Place(*this);
-  Rect canvas = CanvasRect();
+  Rect canvas = CanvasRectOf(p);
   float scale = internal::LayoutAccess::State(*p.top).scale;
   if (!std::isfinite(scale) || scale <= 0) scale = 1;
   return {canvas.X * scale, canvas.Y * scale, canvas.Width * scale, canvas.Height * scale};
