@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kelvora.App.Screens/LW/LWCreateProjectScreenScript.h"
+#include "Kelvora.App.Screens/LW/LWProjectScreenScript.h"
 #include "Kelvora.App.Screens/ScreenParts.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/Managers/Sphere/SphereManager.h"
@@ -205,10 +206,10 @@ TEST_F(ProjectCreationScreen, CreatingWithNothingTimedStartsTheFirstTaskAndOpens
   Open(ScreenName::LWHome);
   const auto project = CreateThroughForm("Harbour");
   ASSERT_TRUE((project->PKeySet()));
-  EXPECT_EQ(Shown(), ScreenName::LWProject);
-  ASSERT_FALSE(Opened().empty());
-  ASSERT_EQ(Opened().back().args.Count(), 1);
-  EXPECT_EQ(Extensions::Extract<std::shared_ptr<DbProjectMaster>>(Opened().back().args), project);
+  ASSERT_EQ(Shown(), ScreenName::LWProject);
+  const auto shown = Platform::SceneManager::FindComponent<Screens::LW::LWProjectScreenScript>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Project(), project);
   EXPECT_EQ(BackTo(), ScreenName::LWHome) << "Back leaves the creation form behind";
   EXPECT_FALSE(AppManager::Popups()->IsLoading());
 

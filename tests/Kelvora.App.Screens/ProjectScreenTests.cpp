@@ -392,17 +392,21 @@ TEST_F(ProjectScreen, AddButtonsOpenTheirScreensAndBackRebuildsTheProject) {
     driver.Click(Path(kProject, c.control));
     Idle();
     ASSERT_EQ(Shown(), c.target);
-    const auto opened = LastOpened(c.target);
-    ASSERT_TRUE(opened);
-    std::shared_ptr<DbProjectMaster> sent;
-    ASSERT_TRUE(opened->args[0].TryGet(sent));
-    EXPECT_EQ(sent->RowID(), project->RowID());
-    std::vector<std::int32_t> indices;
-    for (int i = 1; i < opened->args.Count(); ++i) {
-      std::int32_t index = 0;
-      if (opened->args[i].TryGet(index)) indices.push_back(index);
+    // A built screen keeps no record of its arguments; its own tests read them.
+    const auto& built = Screens::BuiltScreens();
+    if (std::find(built.begin(), built.end(), c.target) == built.end()) {
+      const auto opened = LastOpened(c.target);
+      ASSERT_TRUE(opened);
+      std::shared_ptr<DbProjectMaster> sent;
+      ASSERT_TRUE(opened->args[0].TryGet(sent));
+      EXPECT_EQ(sent->RowID(), project->RowID());
+      std::vector<std::int32_t> indices;
+      for (int i = 1; i < opened->args.Count(); ++i) {
+        std::int32_t index = 0;
+        if (opened->args[i].TryGet(index)) indices.push_back(index);
+      }
+      EXPECT_EQ(indices, std::vector<std::int32_t>(static_cast<std::size_t>(c.newItems), kNew));
     }
-    EXPECT_EQ(indices, std::vector<std::int32_t>(static_cast<std::size_t>(c.newItems), kNew));
 
     Run(app()->GoBack());
     Idle();
