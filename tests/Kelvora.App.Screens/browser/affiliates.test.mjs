@@ -4,7 +4,7 @@
 // disconnect from another member, confirmed in the page's dialog, leaves both rows inactive.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startApp } from "./appStack.mjs";
+import { startApp, until } from "./appStack.mjs";
 
 let app;
 before(async () => {
@@ -19,23 +19,6 @@ before(async () => {
 });
 after(async () => { if (app) await app.stop(); });
 
-const search = async (table, where, columns) => {
-  const response = await fetch(`${app.service}/search`, {
-    method: "POST", headers: { "content-type": "application/json" },
-    body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
-  });
-  assert.equal(response.status, 200);
-  return response.json();
-};
-const until = async (read, done) => {
-  const stop = Date.now() + 20000;
-  for (;;) {
-    const value = await read();
-    if (done(value)) return value;
-    assert.ok(Date.now() < stop, `still ${JSON.stringify(value)}`);
-    await new Promise(resolve => setTimeout(resolve, 100));
-  }
-};
 const chooseOption = async (path, text) => {
   await app.clickPath(path);
   await app.page.waitForFunction(() => document.querySelectorAll(".option").length > 0, null, { timeout: 20000 });
@@ -57,7 +40,7 @@ const openAffiliates = async screen => {
   await app.clickPath("LCHome/Canvas/manageAffiliatesButton");
   await app.untilPath("LCManageAffiliates/Canvas/nameText");
 };
-const roleOf = async email => (await search("mrm", `mrm.email = '${email}'`, ["mrm.memberRoleID"]))[0].memberRoleID;
+const roleOf = async email => (await app.search("mrm", `mrm.email = '${email}'`, ["mrm.memberRoleID"]))[0].memberRoleID;
 
 test("a member creates an organisation from its affiliates and is signed in as it", async () => {
   await signIn("ana@example.org");
@@ -78,7 +61,7 @@ test("a member creates an organisation from its affiliates and is signed in as i
   await app.clickPath("LCCreateGroup/Canvas/confirmButton");
   await app.untilPath("MyProfile/Canvas/roleDropdown");
   const studio = await roleOf("studio@example.org");
-  const [account] = await until(() => search("md", `md.member = ${Math.floor(studio / 100)}`, ["md.status", "md.activeRole"]),
+  const [account] = await until(() => app.search("md", `md.member = ${Math.floor(studio / 100)}`, ["md.status", "md.activeRole"]),
                                 rows => rows.length === 1 && rows[0].activeRole === studio % 100);
   assert.equal(account.status, 1);
 });
@@ -109,7 +92,7 @@ test("a disconnect confirmed in the page leaves both rows inactive", async () =>
   assert.match(await app.page.textContent(".ask"), /Are you sure you want to disconnect from Bo Berg\?/);
   await app.page.click('.ask button:text-is("Yes")');
   await app.untilText("You are no longer connected to Bo Berg.");
-  const rows = () => search("mc2", `mc2.parentID IN (${ana}, ${bo}) AND mc2.toMemberRoleID IN (${ana}, ${bo})`,
+  const rows = () => app.search("mc2", `mc2.parentID IN (${ana}, ${bo}) AND mc2.toMemberRoleID IN (${ana}, ${bo})`,
                             ["mc2.parentID", "mc2.status"]);
   await until(rows, found => found.length === 2 && found.every(row => row.status !== 1));
 });

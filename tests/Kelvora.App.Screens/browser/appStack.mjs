@@ -43,11 +43,11 @@ function startStack(args) {
   });
   return {
     async line(prefix, timeoutMs) {
-      const until = Date.now() + timeoutMs;
+      const deadline = Date.now() + timeoutMs;
       for (;;) {
         const seen = lines.find(l => l.startsWith(prefix));
         if (seen) return seen;
-        if (Date.now() > until) throw new Error(`the app stack never printed "${prefix}"`);
+        if (Date.now() > deadline) throw new Error(`the app stack never printed "${prefix}"`);
         await Promise.race([exit, new Promise(resolve => setTimeout(resolve, 50))]);
       }
     },
@@ -59,6 +59,17 @@ function startStack(args) {
 }
 
 // options.settings: another settings file than APP_SETTINGS (the service's remote values).
+// Polls until `read` answers something that `done` accepts (the app writes on its own time).
+export const until = async (read, done) => {
+  const stop = Date.now() + 20000;
+  for (;;) {
+    const value = await read();
+    if (done(value)) return value;
+    assert.ok(Date.now() < stop, `still ${JSON.stringify(value)}`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+};
+
 export async function startApp(scenario, options = {}) {
   const folder = mkdtempSync(join(tmpdir(), "kelvora-screens-"));
   const scenarioFile = join(folder, "scenario.json");
@@ -115,6 +126,15 @@ export async function startApp(scenario, options = {}) {
       await page.keyboard.press("Enter");
     },
     emails: async () => (await (await fetch(`${service}/test/emails`)).json()),
+    // Columns of the rows a WHERE text picks, read from the service as another client reads them.
+    search: async (table, where, columns) => {
+      const response = await fetch(`${service}/search`, {
+        method: "POST", headers: { "content-type": "application/json" },
+        body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
+      });
+      assert.equal(response.status, 200);
+      return response.json();
+    },
     async stop() {
       await browser.close();
       await stack.stop();

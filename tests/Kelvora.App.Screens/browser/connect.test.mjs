@@ -5,7 +5,7 @@
 // send reaches the requestee's rows. The tests run in order on one app.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startApp } from "./appStack.mjs";
+import { startApp, until } from "./appStack.mjs";
 
 let app;
 before(async () => {
@@ -23,23 +23,6 @@ after(async () => { if (app) await app.stop(); });
 const someone = name => `LCSomeone/Canvas/${name}`;
 const step = name => `LCSomeoneProfile/Canvas/${name}`;
 const shown = name => `MemberProfile/Canvas/${name}`;
-const search = async (table, where, columns) => {
-  const response = await fetch(`${app.service}/search`, {
-    method: "POST", headers: { "content-type": "application/json" },
-    body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
-  });
-  assert.equal(response.status, 200);
-  return response.json();
-};
-const until = async (read, done) => {
-  const stop = Date.now() + 20000;
-  for (;;) {
-    const value = await read();
-    if (done(value)) return value;
-    assert.ok(Date.now() < stop, `still ${JSON.stringify(value)}`);
-    await new Promise(resolve => setTimeout(resolve, 100));
-  }
-};
 // Chooses the main sphere and one sub-sphere in a spheres picker, then taps away to close the list.
 const chooseSpheres = async (picker, main, sub) => {
   await app.clickPath(`${picker}/SphereDropdown`);
@@ -90,12 +73,12 @@ test("a search for a new address offers the invitation; the names and send invit
 
   const mails = await until(() => app.emails(), list => list.some(m => JSON.stringify(m).includes("zoe@example.org")));
   assert.ok(mails.length >= 1);
-  const [zoe] = await until(() => search("mrm", "mrm.email = 'zoe@example.org'", ["mrm.memberRoleID", "mrm.firstName"]),
+  const [zoe] = await until(() => app.search("mrm", "mrm.email = 'zoe@example.org'", ["mrm.memberRoleID", "mrm.firstName"]),
                             rows => rows.length === 1);
   assert.equal(zoe.firstName, "Zoe");
-  const [account] = await search("md", `md.member = ${Math.floor(zoe.memberRoleID / 100)}`, ["md.status"]);
+  const [account] = await app.search("md", `md.member = ${Math.floor(zoe.memberRoleID / 100)}`, ["md.status"]);
   assert.equal(account.status, 2, "a Pending account");
-  const requests = await search("rcm", `rcm.requesteeMRID = ${zoe.memberRoleID}`, ["rcm.rowID"]);
+  const requests = await app.search("rcm", `rcm.requesteeMRID = ${zoe.memberRoleID}`, ["rcm.rowID"]);
   assert.equal(requests.length, 1);
   await app.clickPath("MessagePopup/Close");
   // The search is loaded again, empty.
@@ -164,12 +147,12 @@ test("Connect on the profile opens the request step, whose send reaches the requ
   await app.clickPath(step("connectButton"));
   await app.untilText("Your connection request was sent.");
 
-  const [bo] = await search("mrm", "mrm.email = 'bo@example.org'", ["mrm.memberRoleID"]);
-  const [ana] = await search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
+  const [bo] = await app.search("mrm", "mrm.email = 'bo@example.org'", ["mrm.memberRoleID"]);
+  const [ana] = await app.search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
   const [request] = await until(
-    () => search("rcm", `rcm.requesteeMRID = ${bo.memberRoleID} AND rcm.requesterMRID = ${ana.memberRoleID}`, ["rcm.rowID"]),
+    () => app.search("rcm", `rcm.requesteeMRID = ${bo.memberRoleID} AND rcm.requesterMRID = ${ana.memberRoleID}`, ["rcm.rowID"]),
     rows => rows.length === 1);
-  await until(() => search("mrci", `mrci.parentID = ${bo.memberRoleID} AND mrci.requestID = ${request.rowID}`, ["mrci.rowID"]),
+  await until(() => app.search("mrci", `mrci.parentID = ${bo.memberRoleID} AND mrci.requestID = ${request.rowID}`, ["mrci.rowID"]),
               rows => rows.length === 1);
   // The last home screen (the own profile, seen last), with Back leading to the request search.
   await app.clickPath("MessagePopup/Close");

@@ -28,15 +28,6 @@ after(async () => { if (app) await app.stop(); });
 const home = name => `LCHome/Canvas/${name}`;
 const card = name => `LCViewPendConn/Canvas/Body/contentTransform/RequestCard/${name}`;
 const wait = { timeout: 20000 };
-// Rows a WHERE text picks, read from the service as another client reads them.
-const search = async (table, where, columns) => {
-  const response = await fetch(`${app.service}/search`, {
-    method: "POST", headers: { "content-type": "application/json" },
-    body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
-  });
-  assert.equal(response.status, 200);
-  return response.json();
-};
 const textAt = path => app.page.evaluate(p => document.querySelector(`[data-path="${p}"]`)?.textContent ?? null, path);
 // Until the object's element shows the text.
 const untilTextAt = (path, text) => app.page.waitForFunction(
@@ -44,7 +35,7 @@ const untilTextAt = (path, text) => app.page.waitForFunction(
 // Until exactly `count` elements carry the path.
 const untilCount = (path, count) => app.page.waitForFunction(
   ([p, n]) => document.querySelectorAll(`[data-path="${p}"]`).length === n, [path, count], wait);
-const roleOf = async email => (await search("mrm", `mrm.email = '${email}'`, ["mrm.memberRoleID"]))[0].memberRoleID;
+const roleOf = async email => (await app.search("mrm", `mrm.email = '${email}'`, ["mrm.memberRoleID"]))[0].memberRoleID;
 
 test("the connection home shows the seeded counters", async () => {
   await app.clickPath("Main/Canvas/signInButton");
@@ -74,7 +65,7 @@ test("the received requests show as cards; accepting one connects both members",
   const [ana, bo] = [await roleOf("ana@example.org"), await roleOf("bo@example.org")];
   const stop = Date.now() + 20000;
   for (;;) {
-    const rows = await search("mc2", `(mc2.parentID = ${ana} AND mc2.toMemberRoleID = ${bo}) OR ` +
+    const rows = await app.search("mc2", `(mc2.parentID = ${ana} AND mc2.toMemberRoleID = ${bo}) OR ` +
                                      `(mc2.parentID = ${bo} AND mc2.toMemberRoleID = ${ana})`, ["mc2.status"]);
     if (rows.length === 2 && rows.every(r => r.status === 1)) break;
     assert.ok(Date.now() < stop, `connection rows ${JSON.stringify(rows)}`);

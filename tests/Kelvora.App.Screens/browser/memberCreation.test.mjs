@@ -4,29 +4,12 @@
 // older than the service's minimum version shows the update screen's text.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startApp } from "./appStack.mjs";
+import { startApp, until } from "./appStack.mjs";
 
 let app;
 before(async () => { app = await startApp({ members: [] }); });
 after(async () => { if (app) await app.stop(); });
 
-const search = async (table, where, columns) => {
-  const response = await fetch(`${app.service}/search`, {
-    method: "POST", headers: { "content-type": "application/json" },
-    body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
-  });
-  assert.equal(response.status, 200);
-  return response.json();
-};
-const until = async (read, done) => {
-  const stop = Date.now() + 20000;
-  for (;;) {
-    const value = await read();
-    if (done(value)) return value;
-    assert.ok(Date.now() < stop, `still ${JSON.stringify(value)}`);
-    await new Promise(resolve => setTimeout(resolve, 100));
-  }
-};
 const form = name => `SignUp/Canvas/${name}`;
 
 test("a newcomer signs up, accepts on the welcome screen and lands on its profile, Active", async () => {
@@ -41,13 +24,13 @@ test("a newcomer signs up, accepts on the welcome screen and lands on its profil
   await app.untilPath(form("confirmButton"));
   await app.clickPath(form("confirmButton"));
   await app.untilText("Hi Kit!");
-  assert.deepEqual(await search("mrm", "mrm.email = 'kit@example.org'", ["mrm.memberRoleID"]), [],
+  assert.deepEqual(await app.search("mrm", "mrm.email = 'kit@example.org'", ["mrm.memberRoleID"]), [],
                    "nothing stored before the accept");
   await app.clickPath("WelcomeNewMember/Canvas/acceptButton");
   await app.untilPath("MyProfile/Canvas/roleDropdown");
-  const [role] = await until(() => search("mrm", "mrm.email = 'kit@example.org'", ["mrm.memberRoleID"]),
+  const [role] = await until(() => app.search("mrm", "mrm.email = 'kit@example.org'", ["mrm.memberRoleID"]),
                              rows => rows.length === 1);
-  const [account] = await search("md", `md.member = ${Math.floor(role.memberRoleID / 100)}`, ["md.status"]);
+  const [account] = await app.search("md", `md.member = ${Math.floor(role.memberRoleID / 100)}`, ["md.status"]);
   assert.equal(account.status, 1);
 });
 
@@ -60,8 +43,8 @@ test("New Role on the own profile makes a second role of the account", async () 
   await app.untilPath("NewRole/Canvas/confirmButton");
   await app.clickPath("NewRole/Canvas/confirmButton");
   await app.untilPath("MyProfile/Canvas/roleDropdown");
-  const [first] = await search("mrm", "mrm.email = 'kit@example.org'", ["mrm.memberRoleID"]);
-  const [second] = await until(() => search("mrm", "mrm.email = 'kit.coach@example.org'", ["mrm.memberRoleID", "mrm.roleName"]),
+  const [first] = await app.search("mrm", "mrm.email = 'kit@example.org'", ["mrm.memberRoleID"]);
+  const [second] = await until(() => app.search("mrm", "mrm.email = 'kit.coach@example.org'", ["mrm.memberRoleID", "mrm.roleName"]),
                                rows => rows.length === 1);
   assert.equal(second.memberRoleID, first.memberRoleID + 1);
   assert.equal(second.roleName, "New Role");

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { deflateSync } from "node:zlib";
-import { startApp } from "./appStack.mjs";
+import { startApp, until } from "./appStack.mjs";
 
 let app;
 before(async () => {
@@ -16,25 +16,6 @@ before(async () => {
 after(async () => { if (app) await app.stop(); });
 
 const my = name => `MyProfile/Canvas/${name}`;
-// Columns of the rows a WHERE text picks, read from the service as another client reads them.
-const search = async (table, where, columns) => {
-  const response = await fetch(`${app.service}/search`, {
-    method: "POST", headers: { "content-type": "application/json" },
-    body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
-  });
-  assert.equal(response.status, 200);
-  return response.json();
-};
-// Polls until `read` answers something that `done` accepts (the app writes on its own time).
-const until = async (read, done) => {
-  const stop = Date.now() + 20000;
-  for (;;) {
-    const value = await read();
-    if (done(value)) return value;
-    assert.ok(Date.now() < stop, `still ${JSON.stringify(value)}`);
-    await new Promise(resolve => setTimeout(resolve, 100));
-  }
-};
 // The options of the drop-down's open list, as the page draws them.
 const optionTexts = () => app.page.evaluate(() => [...document.querySelectorAll(".option")].map(o => o.textContent));
 
@@ -58,9 +39,9 @@ test("choosing the other role signs it in and the profile shows it", async () =>
   await app.page.waitForFunction(() => document.querySelectorAll(".option").length === 0, null, { timeout: 20000 });
   await app.untilText("Coach");
   // The switch is stored on the account: its active role is the second one.
-  const [first] = await search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
+  const [first] = await app.search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
   const member = Math.floor(first.memberRoleID / 100);
-  await until(() => search("md", `md.member = ${member}`, ["md.activeRole"]),
+  await until(() => app.search("md", `md.member = ${member}`, ["md.activeRole"]),
               rows => rows.length === 1 && rows[0].activeRole === 1);
   await app.untilText("Coach");
 
@@ -99,7 +80,7 @@ function solidPng(width, height, [r, g, b]) {
 
 test("a picture chosen in the page's file chooser becomes the role's photo", async () => {
   // The role signed in now: the second of the account (role index 1).
-  const [first] = await search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
+  const [first] = await app.search("mrm", "mrm.email = 'ana@example.org'", ["mrm.memberRoleID"]);
   const coach = first.memberRoleID + 1;
   const picture = () => app.page.evaluate(
     p => document.querySelector(`[data-path="${p}"]`)?.style.backgroundImage ?? "", my("profileImage"));
@@ -116,7 +97,7 @@ test("a picture chosen in the page's file chooser becomes the role's photo", asy
   await app.untilText("Crop");
   await app.clickText("Crop");
   await until(picture, shown => shown.includes("texture"));
-  const [row] = await until(() => search("mrm", `mrm.memberRoleID = ${coach}`, ["mrm.memberPhotoID"]),
+  const [row] = await until(() => app.search("mrm", `mrm.memberRoleID = ${coach}`, ["mrm.memberPhotoID"]),
                             rows => rows.length === 1 && rows[0].memberPhotoID != null);
   assert.ok(row.memberPhotoID > 0);
 });

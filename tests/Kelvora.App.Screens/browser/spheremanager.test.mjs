@@ -5,7 +5,7 @@
 // menu entry and nothing opens or changes. The tests run in order on one app.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startApp } from "./appStack.mjs";
+import { startApp, until } from "./appStack.mjs";
 
 let app;
 before(async () => {
@@ -21,25 +21,6 @@ after(async () => { if (app) await app.stop(); });
 
 const sm = name => `SphereManager/Canvas/${name}`;
 const wait = { timeout: 20000 };
-// Rows a WHERE text picks, read from the service as another client reads them.
-const search = async (table, where, columns) => {
-  const response = await fetch(`${app.service}/search`, {
-    method: "POST", headers: { "content-type": "application/json" },
-    body: JSON.stringify({ whereQuery: ` WHERE ${where}`, tables: [table], columns }),
-  });
-  assert.equal(response.status, 200);
-  return response.json();
-};
-// Polls until `read` answers something that `done` accepts (the app writes on its own time).
-const until = async (read, done) => {
-  const stop = Date.now() + 20000;
-  for (;;) {
-    const value = await read();
-    if (done(value)) return value;
-    assert.ok(Date.now() < stop, `still ${JSON.stringify(value)}`);
-    await new Promise(resolve => setTimeout(resolve, 100));
-  }
-};
 const ids = list => (Array.isArray(list) ? list : String(list ?? "").match(/-?\d+/g) ?? []).map(Number);
 
 // Whether the object's background is drawn in the invalid colour (red over blue), polled until
@@ -96,17 +77,17 @@ test("an administrator opens the sphere manager from the menu and adds a sphere 
   await app.clickPath(sm("form/nameField"));
   await app.clickPath(sm("addSphereButton"));
 
-  const [arts] = await search("sm2", "sm2.name = 'Arts'", ["sm2.rowID"]);
-  const [design] = await until(() => search("sm2", "sm2.name = 'Design'", ["sm2.rowID", "sm2.parentSphereList"]),
+  const [arts] = await app.search("sm2", "sm2.name = 'Arts'", ["sm2.rowID"]);
+  const [design] = await until(() => app.search("sm2", "sm2.name = 'Design'", ["sm2.rowID", "sm2.parentSphereList"]),
                                rows => rows.length === 1);
   assert.deepEqual(ids(design.parentSphereList), [arts.rowID]);
-  await until(() => search("sm2", `sm2.rowID = ${arts.rowID}`, ["sm2.childSphereList"]),
+  await until(() => app.search("sm2", `sm2.rowID = ${arts.rowID}`, ["sm2.childSphereList"]),
               rows => ids(rows[0].childSphereList).includes(design.rowID));
   await app.untilText("Design");
 });
 
 test("for a member who is not an administrator the menu entry opens nothing and writes nothing", async () => {
-  const before = await search("sm2", "sm2.rowID > 0", ["sm2.rowID", "sm2.name", "sm2.parentSphereList"]);
+  const before = await app.search("sm2", "sm2.rowID > 0", ["sm2.rowID", "sm2.name", "sm2.parentSphereList"]);
   await app.clickPath(sm("Header/Profile"));
   await app.clickPath("MenuPopup/SignOut");
   await signIn("bo@example.org");
@@ -117,5 +98,5 @@ test("for a member who is not an administrator the menu entry opens nothing and 
   await app.untilPath("MenuPopup/Close", false);
   assert.ok(!(await app.isShown(sm("sphereDropdown"))), "the sphere manager is not shown");
   assert.ok(await app.isShown("MyProfile/Canvas/Header/Profile"), "the profile stays");
-  assert.deepEqual(await search("sm2", "sm2.rowID > 0", ["sm2.rowID", "sm2.name", "sm2.parentSphereList"]), before);
+  assert.deepEqual(await app.search("sm2", "sm2.rowID > 0", ["sm2.rowID", "sm2.name", "sm2.parentSphereList"]), before);
 });
