@@ -366,4 +366,13 @@ void SearchScreenBaseScript::OnDestroy() {
   Component::OnDestroy();
 }
 
+void SearchScreenBaseScript::OpenPendingOrProfile(const MemberIconPtr& icon) {
+  const auto& result = icon->Result;
+  if (result && result->Connection() && result->Connection()->Status == Data::ConnectionStatus::Pending) {
+    icon->AddPendingListener();
+  } else {
+    icon->AddOnClick(&UI::PersonIcons::MemberIconScript::LoadProfile);
+  }
+}
+
 }  // namespace Kelvora::App::Screens

@@ -116,6 +116,9 @@ class SearchScreenBaseScript : public Platform::Component, public IScreenLoadedH
   virtual void RebindTemplate(Data::PersonIconData& data);
   // Whether the search box's text is valid now.
   [[nodiscard]] bool SearchBoxValid() const;
+  // The usual tap of a found member: a pending connection opens the pending list, any other
+  // tile the member's profile.
+  static void OpenPendingOrProfile(const MemberIconPtr& icon);
   [[nodiscard]] std::weak_ptr<SearchScreenBaseScript> WeakSelf() {
     return std::static_pointer_cast<SearchScreenBaseScript>(shared_from_this());
   }

@@ -75,12 +75,7 @@ LCFindOrgsScreenScript::ConnectionPtr LCFindOrgsScreenScript::CreateConnection()
 }
 
 void LCFindOrgsScreenScript::SetUpMemberIcon(MemberIconPtr icon) {
-  const auto& result = icon->Result;
-  if (result && result->Connection() && result->Connection()->Status == Data::ConnectionStatus::Pending) {
-    icon->AddPendingListener();
-  } else {
-    icon->AddOnClick(&MemberIconScript::LoadProfile);
-  }
+  OpenPendingOrProfile(icon);
 }
 
 bool LCFindOrgsScreenScript::GetInteractable(const UI::PersonIcons::PersonIconScript& icon) {

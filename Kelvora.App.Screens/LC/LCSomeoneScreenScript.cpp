@@ -53,12 +53,7 @@ LCSomeoneScreenScript::ConnectionPtr LCSomeoneScreenScript::CreateConnection() {
 }
 
 void LCSomeoneScreenScript::SetUpMemberIcon(MemberIconPtr icon) {
-  const auto& result = icon->Result;
-  if (result && result->Connection() && result->Connection()->Status == Data::ConnectionStatus::Pending) {
-    icon->AddPendingListener();
-  } else {
-    icon->AddOnClick(&MemberIconScript::LoadProfile);
-  }
+  OpenPendingOrProfile(icon);
 }
 
 bool LCSomeoneScreenScript::GetInteractable(const UI::PersonIcons::PersonIconScript& icon) {
