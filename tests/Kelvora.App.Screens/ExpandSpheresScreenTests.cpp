@@ -12,6 +12,7 @@
 
 #include "Kelvora.App.Screens/Catalogue/SystemImagesSeed.h"
 #include "Kelvora.App.Screens/LC/LCExpandSpheresScreenScript.h"
+#include "Kelvora.App.Screens/LC/LCSomeoneProfileScreenScript.h"
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/Sphere/SphereManager.h"
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
@@ -189,8 +190,10 @@ TEST_F(ExpandSpheres, AMemberNotYetConnectedOpensAnUnsentRequestOnTheMainSphereA
   ASSERT_TRUE(tile->GetComponent<Platform::Button>()->Click());
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LCSomeoneProfile);
-  const auto& args = Opened().back().args;
-  const auto request = Extensions::Extract<std::shared_ptr<Client::Tables::DbRequestedConnectionsMaster>>(args, 1);
+  const auto step = Platform::SceneManager::FindComponent<Screens::LC::LCSomeoneProfileScreenScript>();
+  ASSERT_NE(step, nullptr);
+  const auto request = step->Connection();
+  ASSERT_NE(request, nullptr);
   EXPECT_EQ(request->RequesteeMRID(), dan.role->MemberRoleID());
   EXPECT_EQ(request->Status(), S::Inactive);
   EXPECT_EQ(request->SphereList()->Snapshot(), (std::vector<std::int64_t>{arts->RowID(), sculpture->RowID()}));

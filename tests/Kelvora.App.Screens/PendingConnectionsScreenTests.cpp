@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Kelvora.App.Screens/LC/LCViewPendConnScreenScript.h"
+#include "Kelvora.App.Screens/LW/LWProjectScreenScript.h"
+#include "Platform/Engine/SceneManager.h"
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/UI/LC/PendConnViewScript.h"
 #include "Kelvora.Client/KelvoraClient.h"
@@ -215,8 +217,10 @@ TEST_F(PendingConnections, AcceptingAProjectInvitationOpensItsProject) {
   const auto card = FirstCard();
   ASSERT_TRUE(card);
   Click(card->acceptButton, [&] { return Shown() == ScreenName::LWProject; });
-  const auto shown = Extensions::Extract<std::shared_ptr<Client::Tables::DbProjectMaster>>(Opened().back().args);
-  EXPECT_EQ(shown->RowID(), project->RowID());
+  const auto shown = Platform::SceneManager::FindComponent<Screens::LW::LWProjectScreenScript>();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->Project(), nullptr);
+  EXPECT_EQ(shown->Project()->RowID(), project->RowID());
 }
 
 TEST_F(PendingConnections, ArgumentsMissingOrOfAnotherTypeFailTheLoad) {
