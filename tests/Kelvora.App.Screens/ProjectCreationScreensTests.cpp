@@ -59,11 +59,13 @@ class ProjectCreationScreen : protected TemplateSets, public ScreenTest {
  protected:
   explicit ProjectCreationScreen(bool missingProjectSet = false)
       : TemplateSets{missingProjectSet},
-        ScreenTest([this] {
-          projectSet = this->missingProjectSet ? 987654 : InsertSet(Client::PermissionsFlags::View);
-          taskSet = InsertSet(Client::PermissionsFlags::View | Client::PermissionsFlags::Edit);
-          SetDefaults(R"({"ownerRoleID": 41, "projectPermissionsID": )" + std::to_string(projectSet) +
-                      R"(, "taskPermissionsID": )" + std::to_string(taskSet) +
+        // The sets (a base made already) are reached through their own pointer: this fixture
+        // is not yet made when the step runs.
+        ScreenTest([sets = static_cast<TemplateSets*>(this)](Client::KelvoraClient& writer) {
+          sets->projectSet = sets->missingProjectSet ? 987654 : InsertSet(writer, Client::PermissionsFlags::View);
+          sets->taskSet = InsertSet(writer, Client::PermissionsFlags::View | Client::PermissionsFlags::Edit);
+          SetDefaults(R"({"ownerRoleID": 41, "projectPermissionsID": )" + std::to_string(sets->projectSet) +
+                      R"(, "taskPermissionsID": )" + std::to_string(sets->taskSet) +
                       R"(, "activityPermissionsID": null, "docsPermissionsID": null})");
         }) {
     arts = InsertSphere("Arts", Category::Primary);
@@ -78,13 +80,13 @@ class ProjectCreationScreen : protected TemplateSets, public ScreenTest {
     SignIn(ana.role);
   }
 
-  std::int64_t InsertSet(Client::PermissionsFlags everyone) {
+  static std::int64_t InsertSet(Client::KelvoraClient& writer, Client::PermissionsFlags everyone) {
     auto set = Client::DbRow::Create<Client::Tables::DbPermissionsMaster>(S::Active);
     set->SetEveryoneFlags(everyone);
     Client::ServiceTesting::Wait(writer.Insert(set));
     return set->RowID();
   }
-  void SetDefaults(const std::string& json) {
+  static void SetDefaults(const std::string& json) {
     Sql("UPDATE \"fm2\" SET \"jsonvalue\" = '" + json + "' WHERE \"name\" = 'project Defaults'");
   }
   // A new project of ana with these values, not inserted: what the back stack hands the screen.

@@ -37,8 +37,9 @@ class ScreenTest : public SignInTest {
  protected:
   ScreenTest() : ScreenTest(nullptr) {}
   // beforeCaches runs once the catalogue is on the service and before the managers load it (to
-  // change catalogue rows the caches then hold).
-  explicit ScreenTest(const std::function<void()>& beforeCaches) : SignInTest(true) {
+  // change catalogue rows the caches then hold). It gets the other client to write with: it runs
+  // while the derived fixture is not yet made, so it may use none of that fixture's members.
+  explicit ScreenTest(const std::function<void(Client::KelvoraClient& writer)>& beforeCaches) : SignInTest(true) {
     UI::RegisterFieldTemplates();
     Screens::RegisterScreens();
     const auto& built = Screens::BuiltScreens();
@@ -47,7 +48,7 @@ class ScreenTest : public SignInTest {
       if (std::find(built.begin(), built.end(), entry.value) == built.end()) RegisterRecorder(entry.value);
     }
     Run(Screens::LoadCatalogue(seeder));
-    if (beforeCaches) beforeCaches();
+    if (beforeCaches) beforeCaches(writer);
     Run(database->UpdateCaches());
     Run(members->UpdateCaches());
   }
