@@ -121,6 +121,9 @@ struct WebFrontEnd::State {
 
   SceneSnapshot snapshot;             // main thread only
   std::weak_ptr<GameObject> pressed;  // what the last press reached (main thread)
+  // The numbered presses of this frame and the object each reached ("" for none), told to the
+  // pages with the frame they led to (main thread).
+  nlohmann::json taps = nlohmann::json::array();
   std::weak_ptr<ReorderableList> dragging;  // the list whose element the pointer drags (main thread)
 
   // Token, origin and host of this page, or 403.
@@ -348,6 +351,8 @@ void WebFrontEnd::BeforeFrame() {
       state_->dragging.reset();
       if (type == "release") continue;
       auto hit = EventSystem::ClickAt(point);
+      if (const auto n = message.find("n"); n != message.end() && n->is_number_integer())
+        state_->taps.push_back({{"n", *n}, {"p", hit ? hit->Path() : std::string()}});
       Input::InjectMouseButtonDown(0);
       state_->pressed = hit;
       if (auto slider = hit ? hit->GetComponentInParent<Slider>() : nullptr) Slide(*slider, point);
@@ -458,6 +463,7 @@ std::size_t WebFrontEnd::AfterFrame() {
   if (!changes.empty()) message["elements"] = std::move(changes);
   if (screen != state_->screen) message["screen"] = {screen.X, screen.Y};
   if (state_->textSeq != state_->textSeqShown) message["textSeq"] = state_->textSeq;
+  if (!state_->taps.empty()) message["tapped"] = std::exchange(state_->taps, nlohmann::json::array());
   state_->textSeqShown = state_->textSeq;
   state_->shown = std::move(next);
   state_->screen = screen;

@@ -334,6 +334,8 @@ events.onmessage = ev => {
     if (changes === null) remove(id); else apply(id, changes);
   }
   syncInputs();
+  // What each numbered press reached, told with the frame it led to (drawn above).
+  for (const tap of message.tapped || []) (window.kelvoraTaps ||= {})[tap.n] = tap.p;
   window.kelvoraFrames = (window.kelvoraFrames || 0) + 1;
 };
 
@@ -342,7 +344,8 @@ screenDiv.addEventListener("mousedown", ev => {
   if (ev.target.tagName === "INPUT" || ev.target.tagName === "TEXTAREA") return;  // the focused field's own
   ev.preventDefault();
   dragFrom = pointOf(ev);
-  send(Object.assign({ type: "click" }, dragFrom));
+  window.kelvoraPresses = (window.kelvoraPresses || 0) + 1;
+  send(Object.assign({ type: "click", n: window.kelvoraPresses }, dragFrom));
 });
 // A drag moves the slider it began on, the reorderable list element it began on, or scrolls the
 // scroll view it began in; the release drops a dragged element.

@@ -84,16 +84,42 @@ export async function startApp(scenario, options = {}) {
   await page.goto(address);
   const wait = { timeout: 20000 };
   const shown = path => page.locator(byPath(path)).first();
+  const loadingGone = () => page.waitForFunction(() => !document.querySelector('[data-path^="LoadingPopup"]'), null, wait);
+  // A press at a point, as a user's. The page numbers each press and the engine tells, with the
+  // frame it led to, which object it reached: the path, "" for none, or null when a field of
+  // the page took the press itself (the focused field's own input). A press that reached the
+  // loading indicator's backdrop found a load begun after the page last drew (a screen's header
+  // shows the indicator again for the running activity once the screen's own load is done); as
+  // a user would, it is pressed again once the indicator is gone.
+  const press = async (x, y) => {
+    for (let attempt = 1; ; ++attempt) {
+      const before = await page.evaluate(() => window.kelvoraPresses || 0);
+      await page.mouse.click(x, y);
+      const n = await page.evaluate(() => window.kelvoraPresses || 0);
+      if (n === before) return null;
+      const told = await page.waitForFunction(
+        n => window.kelvoraTaps && n in window.kelvoraTaps ? { reached: window.kelvoraTaps[n] } : null, n, wait);
+      const { reached } = await told.jsonValue();
+      if (!reached.startsWith("LoadingPopup/")) return reached;
+      assert.ok(attempt < 10, `a press at ${x},${y} kept reaching the loading indicator`);
+      await loadingGone();
+    }
+  };
   // A tap while the loading indicator is up would reach its backdrop: wait until it is gone. A
   // control that takes no taps yet (the header's Back and photo until the header has wired
-  // them) is waited for too: a tap on it now would be lost.
+  // them) is waited for too: a tap on it now would be lost. The tap must reach the object, one
+  // below it, or the one it lies on (a label's button).
   const tapAt = async path => {
     await shown(path).waitFor(wait);
-    await page.waitForFunction(() => !document.querySelector('[data-path^="LoadingPopup"]'), null, wait);
+    await loadingGone();
     await page.waitForFunction(selector => document.querySelector(selector)?.dataset.interactable !== "false",
                                byPath(path), wait);
     const box = await shown(path).boundingBox();
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    const reached = await press(box.x + box.width / 2, box.y + box.height / 2);
+    if (reached !== null) {
+      assert.ok(reached === path || reached.startsWith(`${path}/`) || path.startsWith(`${reached}/`),
+                `the tap on ${path} reached ${reached || "nothing"}`);
+    }
   };
   return {
     page,
@@ -115,7 +141,7 @@ export async function startApp(scenario, options = {}) {
         return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
       }, text);
       assert.ok(box, `"${text}" is shown`);
-      await page.mouse.click(box.x, box.y);
+      await press(box.x, box.y);
     },
     // Taps the field, waits until its input has the focus, types over its text and ends with Enter.
     typeInto: async (path, text) => {

@@ -53,7 +53,7 @@ function decodePng(buffer) {
 const isRed = ([r, g, b]) => r > 200 && g < 60 && b < 60;
 const center = r => ({ x: r[0] + r[2] / 2, y: r[1] + r[3] / 2 });
 const shownText = () => page.evaluate(() => [...document.querySelectorAll("div.el")].map(e => e.textContent).join("|"));
-const until = async condition => page.waitForFunction(condition, null, { timeout: 15000 });
+const until = async (condition, arg = null) => page.waitForFunction(condition, arg, { timeout: 15000 });
 
 before(async () => {
   assert.ok(scenePath, "WEB_TEST_SCENE names the scene program");
@@ -93,11 +93,16 @@ test("the button's colour fills its computed rectangle and its label's pixels li
   assert.ok(labelPixels > 20, `the label draws inside its rectangle (${labelPixels} pixels)`);
 });
 
-test("a click in the page raises the button's click in the engine", async () => {
+test("a click in the page raises the button's click in the engine, which tells the page what it reached", async () => {
   const c = center(rects.save);
   await page.mouse.click(c.x, c.y);
   assert.equal(await line("CLICK 1"), "CLICK 1");
   await until(() => [...document.querySelectorAll("div.el")].some(e => e.textContent === "Clicked 1"));
+  // Each press is numbered; the frame it led to names the object it reached, "" for none.
+  const n = await page.evaluate(() => window.kelvoraPresses);
+  await until(n => window.kelvoraTaps?.[n] === "Canvas/Save/Label", n);
+  await page.mouse.click(470, 790);
+  await until(n => window.kelvoraTaps?.[n] === "", n + 1);
 });
 
 test("typing into the input field reaches the field, its limit and its end-edit", async () => {
