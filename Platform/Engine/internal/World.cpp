@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "Platform/Async/MainThread.h"
 #include "Platform/Async/MainThreadQueue.h"
@@ -232,9 +233,29 @@ std::size_t World::BeginBuild() {
 void World::EndBuild() {
   if (--buildDepth > 0) return;
   auto built = std::exchange(unbuilt, {});
+  std::vector<std::shared_ptr<GameObject>> objects;
+  std::unordered_set<const GameObject*> made;
+  objects.reserve(built.size());
   for (const auto& weak : built)
-    if (auto o = weak.lock()) o->live_ = true;
-  WakePending();
+    if (auto o = weak.lock()) {
+      o->live_ = true;
+      made.insert(o.get());
+      objects.push_back(std::move(o));
+    }
+  // A build that made one tree (a copied row, a template) wakes that tree alone: everything
+  // live outside it is awake already, and walking the whole world after every copy made a list
+  // of n rows cost n walks of a world that grows with it.
+  std::shared_ptr<GameObject> top;
+  std::size_t tops = 0;
+  for (const auto& o : objects) {
+    const auto parent = o->parent_.lock();
+    if ((!parent || !made.contains(parent.get())) && ++tops == 1) top = o;
+  }
+  if (tops == 1) {
+    ActivateTree(*top);
+  } else {
+    WakePending();
+  }
 }
 
 void World::AbandonBuild(std::size_t marker) {

@@ -97,7 +97,7 @@ struct World {
   void DestroyNow(Component& c);
   void FlushDestroys();
   // Objects created between BeginBuild and EndBuild wait for the outermost EndBuild, which
-  // makes them live and wakes them in search order.
+  // makes them live and wakes them in search order (one tree made: that tree alone).
   std::size_t BeginBuild();
   void EndBuild();
   // A failed build: the objects created since BeginBuild vanish without callbacks.
