@@ -256,5 +256,32 @@ TEST_F(EngineScene, InstantiateCopiesTheTreeThroughTheCopyHook) {
   EXPECT_EQ(content->ChildCount(), 1u);
 }
 
+// A recording probe that copies with its row.
+class CopiedProbe final : public Probe {
+ public:
+  using Probe::Probe;
+  std::shared_ptr<Component> Clone() const override { return std::make_shared<CopiedProbe>(*this); }
+};
+
+// A copy wakes its own tree, parent before child, and only what shows: a copy under a hidden
+// panel sleeps until the panel shows; what already lived elsewhere is not woken again.
+TEST_F(EngineScene, ACopyWakesItsOwnTreeParentFirstAndOnlyWhereItShows) {
+  auto original = GameObject::Create("Row");
+  original->AddComponent<CopiedProbe>(events);
+  GameObject::Create("Label", original)->AddComponent<CopiedProbe>(events);
+  auto shown = GameObject::Create("Shown");
+  auto hidden = GameObject::Create("Hidden");
+  hidden->SetActive(false);
+  events.Clear();
+
+  (void)GameObject::Instantiate(*original, shown);
+  EXPECT_THAT(events.Events(), ElementsAre("Row.Awake", "Row.OnEnable", "Label.Awake", "Label.OnEnable"));
+  events.Clear();
+  (void)GameObject::Instantiate(*original, hidden);
+  EXPECT_THAT(events.Events(), IsEmpty());
+  hidden->SetActive(true);
+  EXPECT_THAT(events.Events(), ElementsAre("Row.Awake", "Row.OnEnable", "Label.Awake", "Label.OnEnable"));
+}
+
 }  // namespace
 }  // namespace EngineTests
