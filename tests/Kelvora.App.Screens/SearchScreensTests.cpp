@@ -21,7 +21,9 @@
 #include "Kelvora.App/Extensions/Extensions.h"
 #include "Kelvora.App/Managers/Sphere/SphereManager.h"
 #include "Kelvora.Client/RegistrableList.h"
+#include "Kelvora.Client/Tables/DbMemRequestedConnectionIn.h"
 #include "Kelvora.Client/Tables/DbMemRequestedConnectionOut.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbMemberConnections.h"
 #include "Kelvora.Client/Tables/DbMemberEmails.h"
@@ -401,6 +403,50 @@ TEST_F(FindOrgsScreen, APreselectedOrganisationIsSentAJoinRequestOnceTheSpheresA
   Idle();
   ASSERT_TRUE(Orgs());
   EXPECT_TRUE(Orgs()->Icons().empty());  // loaded again, empty
+}
+
+TEST_F(FindOrgsScreen, ThreePickedTilesAreEachSentARequestWithTheirIndexRowsAndThePluralMessage) {
+  const auto me = Person("Mia", "Moss", {"mia@example.org"});
+  const std::vector<Member> orgs{Org("Acme North", "north@example.org"), Org("Acme South", "south@example.org"),
+                                 Org("Acme West", "west@example.org")};
+  SignIn(me.role);
+  OpenFindOrgs();
+  SetSearch("Acme");
+  ASSERT_EQ(SearchIDs().size(), 3U);
+  for (const auto& icon : Orgs()->Icons()) icon->SetSelected(true);
+  SetSpheres({business->RowID(), finance->RowID()});
+  ASSERT_TRUE(Orgs()->connectButton->Interactable());
+
+  driver.Click(Path(kFind, "connectButton"));
+  Idle();
+  ASSERT_TRUE(Message());
+  EXPECT_EQ(Message()->Message(), "Your join requests were sent.");
+  EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
+
+  Client::KelvoraClient reader(BaseUrl());
+  const auto sent = Run(reader.SearchRows<DbRequestedConnectionsMaster>(Client::WhereQuery::From(Client::Condition::Make(
+      DbRequestedConnectionsMaster::RequesterMRIDColumn(), Client::Utilities::ToSqlString(ID(me)),
+      Client::ConditionOp::Equal))));
+  std::vector<std::int64_t> requestees;
+  for (const auto& request : sent) requestees.push_back(request->RequesteeMRID());
+  std::vector<std::int64_t> expected;
+  for (const auto& org : orgs) expected.push_back(ID(org));
+  EXPECT_THAT(requestees, ::testing::UnorderedElementsAreArray(expected));
+  // Each requestee lists its own request; the requester lists all three.
+  const auto sentRole = Run(reader.GetRow<Client::Tables::DbMemberRoleMaster>(ID(me), false));
+  EXPECT_EQ(Run(sentRole->MemRequestedConnectionOutList()->TypedGetActive()).size(), 3U);
+  for (const auto& request : sent) {
+    const auto requestee = Run(reader.GetRow<Client::Tables::DbMemberRoleMaster>(request->RequesteeMRID(), false));
+    std::vector<std::int64_t> listed;
+    for (const auto& row : Run(requestee->MemRequestedConnectionInList()->TypedGetActive()))
+      listed.push_back(row->PendID());
+    EXPECT_THAT(listed, ::testing::ElementsAre(request->RowID()));
+  }
+
+  Message()->Close();
+  Idle();
+  ASSERT_TRUE(Orgs());
+  EXPECT_TRUE(Orgs()->Icons().empty());
 }
 
 TEST_F(FindOrgsScreen, AConnectedOrganisationIsShownButCannotBePickedAPendingOneCan) {
