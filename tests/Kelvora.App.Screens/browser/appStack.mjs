@@ -133,6 +133,8 @@ export async function startApp(scenario, options = {}) {
       t => [...document.querySelectorAll(".el")].some(e => e.textContent.replace(/\s+/g, " ") === t), text, wait),
     // A tap at the centre of the object's element, as a user's (the page sends it to the engine).
     clickPath: tapAt,
+    // A tap at a page point; answers the path of the object it reached ("" for none).
+    pressAt: press,
     clickText: async text => {
       const box = await page.evaluate(t => {
         const e = [...document.querySelectorAll(".el")].find(n => n.textContent.replace(/\s+/g, " ") === t);

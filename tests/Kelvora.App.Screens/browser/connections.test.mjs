@@ -2,10 +2,11 @@
 // sphere rows and two requests to Ana: the connection home's counters, the received requests
 // as cards (accepting one connects both members, read back from the service; declining the
 // other with "Yes" in the page's dialog removes it), one bar per primary sphere on the
-// expand-spheres screen, and finding an organisation by a word of its name.
+// expand-spheres screen, and finding organisations by a word of their names: a connected one
+// dimmed and not tappable, another one's profile offering Join, which comes back with it picked.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { startApp } from "./appStack.mjs";
+import { startApp, until } from "./appStack.mjs";
 
 let app;
 before(async () => {
@@ -16,10 +17,12 @@ before(async () => {
       { email: "bo@example.org", password: "secret", firstName: "Bo", lastName: "Ray", spheres: ["Arts", "Painting"] },
       { email: "cy@example.org", password: "secret", firstName: "Cy", lastName: "Fox", spheres: ["Business"] },
       { email: "acme@example.org", password: "secret", firstName: "Acme", lastName: "Works", membershipType: 21 },
+      { email: "joined@example.org", password: "secret", firstName: "Acme", lastName: "Joined", membershipType: 21 },
     ],
     requests: [
       { from: "bo@example.org", to: "ana@example.org", why: "We met at the gallery", spheres: ["Arts", "Painting"] },
       { from: "cy@example.org", to: "ana@example.org", why: "Same street", spheres: ["Business"] },
+      { from: "ana@example.org", to: "joined@example.org", why: "Members", spheres: ["Business"], accepted: true },
     ],
   });
 });
@@ -49,7 +52,8 @@ test("the connection home shows the seeded counters", async () => {
   await app.untilPath(home("requestedInButton"));
   await untilTextAt(home("requestedInNumberText"), "2");
   await untilTextAt(home("joinRequestNumberText"), "2");
-  await untilTextAt(home("sphereNumberText"), "2");
+  // Her own two, and Business from her connection to an organisation in it.
+  await untilTextAt(home("sphereNumberText"), "3");
 });
 
 test("the received requests show as cards; accepting one connects both members", async () => {
@@ -91,13 +95,47 @@ test("expand spheres shows one bar per primary sphere", async () => {
   await app.untilText("Business");
 });
 
-test("finding organisations shows the organisation a word of its name finds", async () => {
+// Each tile the organisation search shows: its name, drawn opacity, whether it takes taps and
+// whether its selection is ticked.
+const tiles = () => app.page.evaluate(() => {
+  const prefix = "LCFindOrgs/Canvas/contentArea/MemberIcon";
+  const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 &&
+                                   inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+  const all = [...document.querySelectorAll(`[data-path^="${prefix}"]`)];
+  return all.filter(e => e.dataset.path === prefix).map(tile => {
+    const box = tile.getBoundingClientRect();
+    const part = name => all.find(e => e.dataset.path === `${prefix}/${name}` && inside(e.getBoundingClientRect(), box));
+    const check = part("Select/Check");
+    const name = part("Name");
+    const at = name?.getBoundingClientRect();
+    // The name text reads "<full name>\r\n<role>": the first line.
+    return { name: name?.textContent.split(/\r?\n/)[0].trim(), x: at && at.x + at.width / 2, y: at && at.y + at.height / 2,
+             opacity: Number(tile.style.opacity),
+             interactable: tile.dataset.interactable, ticked: !!check && Number(check.style.opacity) > 0 };
+  }).sort((a, b) => a.name.localeCompare(b.name));
+});
+
+test("finding organisations: a word finds them, a connected one is dimmed and takes no taps", async () => {
   await app.clickPath("LCExpandSpheres/Canvas/Header/Back");
   await app.untilPath(home("findOrgsButton"));
   await app.clickPath(home("findOrgsButton"));
   await app.typeInto("LCFindOrgs/Canvas/searchBox", "Acme");
   await app.clickPath("LCFindOrgs/Canvas/searchButton");
-  await app.page.waitForFunction(
-    () => [...document.querySelectorAll('[data-path^="LCFindOrgs/Canvas/contentArea/MemberIcon"]')]
-      .some(e => e.textContent.includes("Acme Works")), null, wait);
+  const found = await until(tiles, shown => shown.length === 2);
+  assert.deepEqual(found.map(t => t.name), ["Acme Joined", "Acme Works"]);
+  assert.equal(found[0].opacity, 0.5);
+  assert.equal(found[0].interactable, "false");
+  assert.equal(found[1].opacity, 1);
+  assert.notEqual(found[1].interactable, "false");
+  assert.ok(found.every(t => !t.ticked), "none picked yet");
+});
+
+test("a found organisation's profile offers Join, which returns with it picked", async () => {
+  const works = (await tiles()).find(t => t.name === "Acme Works");
+  assert.match(await app.pressAt(works.x, works.y), /^LCFindOrgs\/Canvas\/contentArea\/MemberIcon/);
+  await app.untilPath("MemberProfile/Canvas/connectButton");
+  await app.untilText("Join");
+  await app.clickPath("MemberProfile/Canvas/connectButton");
+  const picked = await until(tiles, shown => shown.length === 1 && shown[0].ticked);
+  assert.equal(picked[0].name, "Acme Works");
 });
