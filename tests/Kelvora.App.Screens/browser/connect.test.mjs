@@ -2,7 +2,8 @@
 // an invitation; yes, the names, next, the spheres and send invite the address (the invitation
 // in the e-mail log, a Pending account for it). A found member's profile shows its contact rows
 // as text and its spheres after the loading indicator; its Connect opens the request step, whose
-// send reaches the requestee's rows. The tests run in order on one app.
+// send reaches the requestee's rows. The invitee then signs in with the mailed code, completes
+// its profile form and accepts, and sees the waiting request. The tests run in order on one app.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp, until } from "./appStack.mjs";
@@ -159,4 +160,33 @@ test("Connect on the profile opens the request step, whose send reaches the requ
   await app.untilPath("MyProfile/Canvas/roleDropdown");
   await app.clickPath("MyProfile/Canvas/Header/Back");
   await app.untilPath(someone("searchBox"));
+});
+
+test("the invitee signs in with the mailed code, completes its profile form and sees the waiting request", async () => {
+  const mails = await app.emails();
+  const invitation = [...mails].reverse().find(m => JSON.stringify(m).includes("zoe@example.org"));
+  const code = invitation?.data?.TempPass;
+  assert.ok(code, "the invitation carries a code");
+  await app.clickPath(someone("Header/Profile"));
+  await app.clickPath("MenuPopup/SignOut");
+  await app.clickPath("Main/Canvas/signInButton");
+  await app.typeInto("SignIn/Canvas/emailField", "zoe@example.org");
+  await app.untilPath("SignIn/Canvas/passwordField");
+  await app.typeInto("SignIn/Canvas/passwordField", code);
+  await app.clickPath("SignIn/Canvas/signInButton");
+
+  const form = name => `SetProfileInfo/Canvas/${name}`;
+  await app.untilPath(form("passwordField"));
+  await app.typeInto(form("passwordField"), "zoe-new-pass");
+  await app.typeInto(form("passwordConfirmField"), "zoe-new-pass");
+  await app.untilPath(form("confirmButton"));
+  await app.clickPath(form("confirmButton"));
+  await app.clickPath("WelcomeNewMember/Canvas/acceptButton");
+  // Ana's request waits: the pending connections open.
+  await app.page.waitForFunction(() => [...document.querySelectorAll(
+    '[data-path="LCViewPendConn/Canvas/Body/contentTransform/RequestCard/InfoText"]')]
+    .some(e => /Ana Lee would like to connect\./.test(e.textContent)), null, { timeout: 20000 });
+  const [zoe] = await app.search("mrm", "mrm.email = 'zoe@example.org'", ["mrm.memberRoleID"]);
+  await until(() => app.search("md", `md.member = ${Math.floor(zoe.memberRoleID / 100)}`, ["md.status"]),
+              rows => rows.length === 1 && rows[0].status === 1);
 });
