@@ -32,7 +32,8 @@ std::shared_ptr<UI::LC::PendConnViewScript> CardTemplate(const std::shared_ptr<P
 // LCViewPendConn
 //   Canvas
 //     Header                      titled with the list's title
-//     Body/contentTransform       the cards, in list order, each named as its template
+//     Body/contentTransform       the cards, in list order, each named as its template (Body
+//                                 scrolls them)
 //     noneMessage                 shown when the list is empty
 //     screenField                 the titles and card texts (catalogue JSON)
 //     cardTemplates/              the card templates (hidden): RequestCard, SuggestionCard,
@@ -43,6 +44,7 @@ void BuildLCViewPendConnScene(Platform::Scene&) {
   auto script = screen.root->AddComponent<LC::LCViewPendConnScreenScript>();
   const auto body = UI::AnchoredChild("Body", screen.canvas, {0.02F, 0.02F}, {0.98F, 0.86F});
   script->contentTransform = UI::LW::Base::BuildListPanel("contentTransform", body);
+  MakeVerticalScroll(body, script->contentTransform);
   script->noneMessage =
       BuildLabel("noneMessage", screen.canvas, {0.1F, 0.5F}, {0.9F, 0.6F}, "Nothing is pending.")->Owner();
   script->noneMessage->SetActive(false);

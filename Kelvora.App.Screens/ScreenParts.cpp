@@ -7,8 +7,11 @@
 #include "Kelvora.App/UI/Palette.h"
 #include "Platform/Core/EnumNames.h"
 #include "Platform/Engine/UI/Canvas.h"
+#include "Platform/Engine/UI/ContentSizeFitter.h"
 #include "Platform/Engine/UI/GraphicRaycaster.h"
 #include "Platform/Engine/UI/Image.h"
+#include "Platform/Engine/UI/RectTransform.h"
+#include "Platform/Engine/UI/ScrollRect.h"
 #include "TovixTools/Utils.h"
 
 namespace Kelvora::App::Screens {
@@ -81,6 +84,24 @@ std::shared_ptr<Platform::Toggle> BuildToggle(const std::string& name,
   toggle->SetCheckGraphic(check);
   toggle->SetIsOnWithoutNotify(false);
   return toggle;
+}
+
+// One notch of the wheel moves a scrolled list by about one row.
+constexpr float kScrollStep = 72;
+
+void MakeVerticalScroll(const std::shared_ptr<Platform::GameObject>& view,
+                        const std::shared_ptr<Platform::GameObject>& content) {
+  const auto rect = content->GetComponent<Platform::RectTransform>();
+  rect->SetAnchorMin({0, 1});
+  rect->SetAnchorMax({1, 1});
+  rect->SetPivot({0.5F, 1});
+  rect->SetAnchoredPosition({0, 0});
+  rect->SetSizeDelta({0, 0});
+  content->AddComponent<Platform::ContentSizeFitter>()->SetVerticalFit(Platform::FitMode::PreferredSize);
+  const auto scroll = view->AddComponent<Platform::ScrollRect>();
+  scroll->SetHorizontal(false);
+  scroll->SetScrollSensitivity(kScrollStep);
+  scroll->SetContent(rect);
 }
 
 bool FieldRowsArrived(const std::vector<std::shared_ptr<UI::KVInputField>>& fields) {

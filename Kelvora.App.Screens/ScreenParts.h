@@ -54,6 +54,12 @@ std::shared_ptr<Platform::Toggle> BuildToggle(const std::string& name,
                                               Platform::Vector2 anchorMin, Platform::Vector2 anchorMax,
                                               const std::string& label);
 
+// Makes `view` scroll `content` up and down: the content hangs from the view's top, as tall as
+// what it holds (a column of rows), and is clipped to the view, so rows past its bottom are
+// reached by dragging or the wheel. Paths below the view stay as they were.
+void MakeVerticalScroll(const std::shared_ptr<Platform::GameObject>& view,
+                        const std::shared_ptr<Platform::GameObject>& content);
+
 // Whether every field's row has arrived: then the tests that the row and the screen deferred are
 // in, and the fields' validity may be judged again (a test joins without a verdict).
 [[nodiscard]] bool FieldRowsArrived(const std::vector<std::shared_ptr<UI::KVInputField>>& fields);

@@ -50,7 +50,7 @@ void BuildLWHomeScene(Platform::Scene&) {
 // LWViewProjects
 //   Canvas
 //     Header
-//     Body/contentTransform       the cards, newest project first
+//     Body/contentTransform       the cards, newest project first (Body scrolls them)
 //     noneMessage                 the no-projects notice
 //     cardTemplates/ProjectCard   the card template (its holder hidden)
 void BuildLWViewProjectsScene(Platform::Scene&) {
@@ -59,6 +59,7 @@ void BuildLWViewProjectsScene(Platform::Scene&) {
   auto script = screen.root->AddComponent<LWViewProjectsScreenScript>();
   const auto body = UI::AnchoredChild("Body", screen.canvas, {0.02F, 0.02F}, {0.98F, 0.86F});
   script->contentTransform = UI::LW::Base::BuildListPanel("contentTransform", body);
+  MakeVerticalScroll(body, script->contentTransform);
   script->noneMessage =
       BuildLabel("noneMessage", screen.canvas, {0.1F, 0.5F}, {0.9F, 0.6F}, "You have no projects yet.")->Owner();
   const auto templates = UI::AnchoredChild("cardTemplates", screen.canvas, {0, 0}, {1, 0.1F});
@@ -70,6 +71,7 @@ void BuildLWViewProjectsScene(Platform::Scene&) {
 //   Canvas
 //     Header
 //     Body/MyTasks                the task tree's panel: toggle, project rows > deliverables > tasks
+//                                 (Body scrolls it)
 //     noneMessage                 the no-tasks notice
 void BuildLWMyTasksScene(Platform::Scene&) {
   using LW::LWMyTasksScreenScript;
@@ -77,6 +79,7 @@ void BuildLWMyTasksScene(Platform::Scene&) {
   auto script = screen.root->AddComponent<LWMyTasksScreenScript>();
   const auto body = UI::AnchoredChild("Body", screen.canvas, {0.02F, 0.02F}, {0.98F, 0.86F});
   script->tasksDisplay = UI::LW::BuildMyTasksTree(body);
+  MakeVerticalScroll(body, script->tasksDisplay->Owner()->Parent());
   script->noneMessage =
       BuildLabel("noneMessage", screen.canvas, {0.1F, 0.5F}, {0.9F, 0.6F}, "You have no tasks.")->Owner();
 }

@@ -29,6 +29,8 @@
 #include "Platform/Async/Async.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Engine/CopyOf.h"
+#include "Platform/Engine/UI/Layout.h"
+#include "Platform/Engine/UI/RectTransform.h"
 #include "tests/Kelvora.App.Screens/ScreenTest.h"
 
 namespace Kelvora::App::Testing {
@@ -203,6 +205,30 @@ TEST_F(ProjectHomeScreens, ProjectListShowsNewestFirstWithInvitationsAndOneCardP
   EXPECT_THAT(CardNames(), ElementsAre("Cove", "Beta", "Alpha"));
   EXPECT_THAT(CardBody(0), HasSubstr("Invited to join"));
   EXPECT_THAT(CardBody(1), Not(HasSubstr("Invited to join")));
+}
+
+// More cards than the screen holds: the last one lies below the list's area, unreachable by a
+// tap, until the list is scrolled; then a tap there reaches it.
+TEST_F(ProjectHomeScreens, ProjectListScrollsToCardsBelowTheScreen) {
+  const auto ana = NewMember("ana@example.org");
+  SignIn(ana.role);
+  for (int i = 0; i < 10; ++i) Create(ana.role->MemberRoleID(), "Project " + std::to_string(i));
+  Open(kProjects);
+  ASSERT_EQ(CardNames().size(), 10U);
+  const auto area = driver.GetComponent<Platform::RectTransform>(Path(kProjects, "Body"));
+  const auto last = driver.GetComponent<Platform::RectTransform>(Path(kProjects, "Body/contentTransform/#9"));
+  const auto centre = [](const Platform::Rect& r) { return Platform::Vector2{r.X + r.Width / 2, r.Y + r.Height / 2}; };
+  ASSERT_FALSE(area->ScreenRect().Contains(centre(last->ScreenRect())));
+
+  for (int i = 0; i < 40 && !area->ScreenRect().Contains(centre(last->ScreenRect())); ++i)
+    driver.Scroll(Path(kProjects, "Body/contentTransform/#0"), {0, -1});
+  ASSERT_TRUE(area->ScreenRect().Contains(centre(last->ScreenRect())));
+  // What a tap there reaches: the card or one of its parts.
+  Platform::Layout::Rebuild();
+  const auto hit = Platform::Layout::HitTest(centre(last->ScreenRect()));
+  ASSERT_TRUE(hit);
+  const auto card = last->Owner()->Path();
+  EXPECT_TRUE(hit->Path() == card || hit->Path().starts_with(card + "/")) << hit->Path();
 }
 
 TEST_F(ProjectHomeScreens, MyTasksShowsTheTreeOrTheNotice) {

@@ -136,6 +136,8 @@ test("a member who may only look sees only the needs add button and no delete or
   await openMenuEntry("SignOut");
   await signIn("cy@example.org");
   await app.untilPath(home("myProjectsButton"));  // the last home screen shown
+  await app.page.waitForFunction(() => !document.querySelector('[data-path^="LoadingPopup"]'), null, { timeout: 20000 });
+  assert.equal(await shownPath(home("currentActivityButton")), false, "Cy times nothing");
   await app.clickPath(home("myProjectsButton"));
   await untilCards(["Harbour"]);
   await app.clickText("Harbour");
