@@ -1,5 +1,6 @@
 #include "Kelvora.App.Screens/LW/LWProjectPermissionsScreenScript.h"
 
+#include <exception>
 #include <utility>
 
 #include "Kelvora.App/Extensions/Extensions.h"
@@ -227,7 +228,18 @@ Platform::Task<> LWProjectPermissionsScreenScript::GiveOwnSet(Self self) {
   }
   auto copying = AppManager::Database()->CopyPermissions(project->PermissionsID());
   auto loading = AppManager::Popups()->ShowLoading(std::move(copying), false);
-  const auto copy = co_await std::move(loading);
+  std::shared_ptr<Client::Tables::DbPermissionsMaster> copy;
+  std::exception_ptr failure;
+  try {
+    copy = co_await std::move(loading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The indicator was left up for the showing below; a failed copy shows nothing, so it goes.
+  if (failure) {
+    AppManager::Popups()->ForceHideLoading();
+    std::rethrow_exception(failure);
+  }
   Client::PermissionUtils::SetPermissions(*object, *copy);
   auto showing = [&]() -> Platform::Task<> {
     const auto screen = self.lock();
