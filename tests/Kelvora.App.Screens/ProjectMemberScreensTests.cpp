@@ -22,6 +22,7 @@
 #include "Kelvora.App/UI/Popups/DescPopupScript.h"
 #include "Kelvora.Client/PermissionUtils.h"
 #include "Kelvora.Client/Tables/DbMemberProjects.h"
+#include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMemberTasks.h"
 #include "Kelvora.Client/Tables/DbPermissionsMaster.h"
 #include "Kelvora.Client/Tables/DbProjectDeliverables.h"
@@ -362,13 +363,22 @@ TEST_F(ProjectMemberProfile, BadArgumentsAndAMissingRoleFailTheLoad) {
   EXPECT_EQ(message(Data::Args({Data::Arg(appProject)})), "There was no data at the given index in the collection.");
   EXPECT_THAT(message(Data::Args({Data::Arg(appProject), Data::Arg(std::int32_t{3}), Data::Arg(result)})),
               HasSubstr("Data type: "));
-  auto stray = Client::DbRow::Create<DbProjectMembers>(S::Active);
-  stray->SetMemberRoleID(987654321);
-  Client::ServiceTesting::Wait(project->ProjectMembersList()->Add(stray));
-  Settle();
-  const auto appStray = Run(database->Client()->GetRow<DbProjectMembers>(stray->RowID(), false));
-  EXPECT_EQ(message(Data::Args({Data::Arg(appProject), Data::Arg(appStray), Data::Arg(result)})),
-            "No member role with ID 987654321 was found.");
+  // A member row naming no role, and one naming a role the service lacks: the member service's
+  // failures end the load.
+  struct Stray {
+    std::int64_t role;
+    const char* failure;
+  };
+  for (const auto& c : {Stray{Client::Tables::DbMemberRoleMaster::None, "No member role with ID -100 was found."},
+                        Stray{987654321, "A DbMemberRoleMaster with the given pKey was not found."}}) {
+    SCOPED_TRACE(c.role);
+    auto stray = Client::DbRow::Create<DbProjectMembers>(S::Active);
+    stray->SetMemberRoleID(c.role);
+    Client::ServiceTesting::Wait(project->ProjectMembersList()->Add(stray));
+    Settle();
+    const auto appStray = Run(database->Client()->GetRow<DbProjectMembers>(stray->RowID(), false));
+    EXPECT_EQ(message(Data::Args({Data::Arg(appProject), Data::Arg(appStray), Data::Arg(result)})), c.failure);
+  }
 }
 
 class ProjectPermissions : public ProjectMembers {

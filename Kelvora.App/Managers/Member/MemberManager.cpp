@@ -158,13 +158,7 @@ Platform::Task<Data::TryResult<std::shared_ptr<DbMemberRoleMaster>>> AppManager:
 }
 
 Platform::Task<std::shared_ptr<DbMemberRoleMaster>> AppManager::MemberManager::GetRole(std::int64_t memberRoleID) {
-  Data::TryResult<std::shared_ptr<DbMemberRoleMaster>> found = false;
-  try {
-    auto trying = TryGetRole(memberRoleID);
-    found = co_await std::move(trying);
-  } catch (const Platform::KeyNotFoundException&) {
-    // A role the service does not hold fails the cache's load: the same answer as none.
-  }
+  auto found = co_await TryGetRole(memberRoleID);
   if (!found) {
     throw Platform::KeyNotFoundException(Platform::Format("No member role with ID {0} was found.", memberRoleID));
   }
