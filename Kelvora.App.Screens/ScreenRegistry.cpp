@@ -39,6 +39,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWProject, BuildLWProjectScene},
       {ScreenName::LWDeliverable, BuildLWDeliverableScene},
       {ScreenName::LWCreateProject, BuildLWCreateProjectScene},
+      {ScreenName::LWProjectMemberProfile, BuildLWProjectMemberProfileScene},
+      {ScreenName::LWProjectPermissions, BuildLWProjectPermissionsScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},
