@@ -501,5 +501,30 @@ TEST_F(TaskScreen, AddingADocumentLinksRenamesOrStoresItOnce) {
   EXPECT_EQ(storedTask->DocList()->Count(), 3);
 }
 
+// Task rows open the screen through the project manager, by position; Back returns to the task.
+TEST_F(TaskScreen, ATaskRowOpensItsTaskAndBackComesBackToIt) {
+  MakeProject(viewOnly);
+  SignIn(ana.role);
+  std::shared_ptr<DbProjectTasks> live;
+  for (const auto& deliverable : Run(AppProject()->ProjectDeliverablesList()->TypedGetActive()))
+    for (const auto& task : Run(deliverable->ProjectTasksList()->TypedGetActive()))
+      if (task->RowID() == draw->RowID()) live = task;
+  ASSERT_TRUE(live);
+  Run(AppManager::Projects()->LoadScreen(live));
+  Idle();
+  ASSERT_EQ(Shown(), kScreen);
+  EXPECT_EQ(ShownTask(), "Draw");
+  EXPECT_EQ(Screen()->taskDropdown->Value(), 1);
+
+  driver.Click(Path(kScreen, "projectName"));
+  Idle();
+  ASSERT_EQ(Shown(), ScreenName::LWProject);
+  Run(app()->GoBack());
+  Idle();
+  ASSERT_EQ(Shown(), kScreen);
+  EXPECT_EQ(Screen()->CurrentDeliverable()->Name(), "Plan");
+  EXPECT_EQ(ShownTask(), "Draw");
+}
+
 }  // namespace
 }  // namespace Kelvora::App::Testing
