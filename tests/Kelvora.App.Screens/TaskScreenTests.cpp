@@ -234,7 +234,7 @@ TEST_F(TaskScreen, EstimatesOfAStoredTaskAddTheirDifferenceAndInvalidTextsChange
   EXPECT_DOUBLE_EQ(ReadRow<DbProjectTasks>(survey->RowID())->EstimatedTime().TotalHours(), 5);
 }
 
-TEST_F(TaskScreen, ANewTaskCountsItsEstimatesAndItsItemOnceAfterTheInsertAndNothingWhenItFails) {
+TEST_F(TaskScreen, ANewTaskCountsItsEstimatesAndItsItemOnceAfterTheInsertAndNothingWhileItFails) {
   MakeProject(viewOnly);
   SignIn(ana.role);
   const auto before = ReadRow<DbProjectDeliverables>(deliverables[0]->RowID());
@@ -243,25 +243,21 @@ TEST_F(TaskScreen, ANewTaskCountsItsEstimatesAndItsItemOnceAfterTheInsertAndNoth
   // A refused insert: nothing is counted, the form stays.
   OpenAt(0, kLast);
   ASSERT_TRUE(Screen()->isNew);
-  Type(kScreen, "form/nameField", "Unstorable");
+  Type(kScreen, "form/nameField", "Pack");
   Estimate("estHoursCell", "5");
-  Idle();
+  Estimate("estCostCell", "7.5");
   EXPECT_DOUBLE_EQ(Screen()->CurrentDeliverable()->EstimatedTime().TotalHours(), 2);  // not yet
-  Sql("ALTER TABLE \"pt\" ADD CONSTRAINT \"refuse_unstorable\" CHECK (\"name\" IS DISTINCT FROM 'Unstorable')");
+  Sql("ALTER TABLE \"pt\" ADD CONSTRAINT \"refuse_pack\" CHECK (\"name\" IS DISTINCT FROM 'Pack')");
   EXPECT_ANY_THROW(Run(Screen()->Create()));
   Idle();
-  Sql("ALTER TABLE \"pt\" DROP CONSTRAINT \"refuse_unstorable\"");
+  Sql("ALTER TABLE \"pt\" DROP CONSTRAINT \"refuse_pack\"");
   EXPECT_TRUE(Screen()->isNew);
   EXPECT_DOUBLE_EQ(Screen()->CurrentDeliverable()->EstimatedTime().TotalHours(), 2);
   (void)Run(database->Client()->WaitUntilFinished());
   EXPECT_EQ(ReadRow<DbProjectDeliverables>(deliverables[0]->RowID())->ActionItemTotalQty(), before->ActionItemTotalQty());
   EXPECT_EQ(ReadRow<DbProjectMaster>(project->RowID())->ActionItemTotalQty(), projectBefore->ActionItemTotalQty());
 
-  // Stored: 5 h and 7.5 once, the item "Complete Task" once.
-  OpenAt(0, kLast);
-  Type(kScreen, "form/nameField", "Pack");
-  Estimate("estHoursCell", "5");
-  Estimate("estCostCell", "7.5");
+  // The same form again, stored: 5 h and 7.5 once, the item "Complete Task" once.
   driver.Click(Path(kScreen, "form/createButton"));
   Idle();
   const auto screen = Screen();
