@@ -38,6 +38,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWFindProjects, BuildLWFindProjectsScene},
       {ScreenName::LWProject, BuildLWProjectScene},
       {ScreenName::LWDeliverable, BuildLWDeliverableScene},
+      {ScreenName::LWTask, BuildLWTaskScene},
       {ScreenName::LWCreateProject, BuildLWCreateProjectScene},
       {ScreenName::LWProjectMemberProfile, BuildLWProjectMemberProfileScene},
       {ScreenName::LWProjectPermissions, BuildLWProjectPermissionsScene},

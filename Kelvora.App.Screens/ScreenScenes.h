@@ -27,6 +27,7 @@ void BuildLWMyTasksScene(Platform::Scene& scene);
 void BuildLWFindProjectsScene(Platform::Scene& scene);
 void BuildLWProjectScene(Platform::Scene& scene);
 void BuildLWDeliverableScene(Platform::Scene& scene);
+void BuildLWTaskScene(Platform::Scene& scene);
 void BuildLWCreateProjectScene(Platform::Scene& scene);
 void BuildLWProjectMemberProfileScene(Platform::Scene& scene);
 void BuildLWProjectPermissionsScene(Platform::Scene& scene);

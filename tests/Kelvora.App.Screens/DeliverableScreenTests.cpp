@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Kelvora.App.Screens/LW/LWDeliverableScreenScript.h"
+#include "Kelvora.App.Screens/LW/LWTaskScreenScript.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.Client/PermissionUtils.h"
@@ -197,20 +198,16 @@ TEST_F(DeliverableScreen, ProjectManagerOpensTheDeliverableAndBackKeepsItAfterAd
   EXPECT_EQ(ShownName(), "Ship");
   EXPECT_EQ(Screen()->deliverableDropdown->Value(), 1);
 
-  // Forward to the task screen with the deliverable's position, then back to the same option.
+  // Forward to the task screen on the same deliverable, then back to the same option.
   Screen()->tasksCountCell->addButton->OnClick().Raise();
   Idle();
-  const auto task = LastOpened(ScreenName::LWTask);
+  ASSERT_EQ(Shown(), ScreenName::LWTask);
+  const auto task = Platform::SceneManager::FindComponent<Screens::LW::LWTaskScreenScript>();
   ASSERT_TRUE(task);
-  ASSERT_EQ(task->args.Count(), 3);
-  std::shared_ptr<DbProjectMaster> passed;
-  std::int32_t position = -1, taskOption = -1;
-  ASSERT_TRUE(task->args[0].TryGet(passed));
-  ASSERT_TRUE(task->args[1].TryGet(position));
-  ASSERT_TRUE(task->args[2].TryGet(taskOption));
-  EXPECT_EQ(passed->RowID(), project->RowID());
-  EXPECT_EQ(position, 2);
-  EXPECT_EQ(taskOption, kLast);
+  EXPECT_EQ(task->Project()->RowID(), project->RowID());
+  ASSERT_TRUE(task->CurrentDeliverable());
+  EXPECT_EQ(task->CurrentDeliverable()->Name(), "Ship");
+  EXPECT_EQ(task->ShownTaskPosition(), kLast);
   Run(app()->GoBack());
   Idle();
   ASSERT_EQ(Shown(), kScreen);

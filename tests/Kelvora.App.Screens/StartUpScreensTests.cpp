@@ -70,10 +70,10 @@ TEST_F(StartUpScreens, EveryScreenHasAScene) {
   services.remoteSettings->Deliver(true);
   Settle();
   ASSERT_EQ(Scene(), "Main");
-  Wait(app()->LoadScreen(ScreenName::LWTask));
+  Wait(app()->LoadScreen(ScreenName::LCTwoProfile));
   driver.Step(2);
-  EXPECT_EQ(Scene(), "LWTask");
-  EXPECT_EQ(driver.GetComponent<UI::KVText>("LWTask/Canvas/Body")->GetText(), "LW Task");
+  EXPECT_EQ(Scene(), "LCTwoProfile");
+  EXPECT_EQ(driver.GetComponent<UI::KVText>("LCTwoProfile/Canvas/Body")->GetText(), "LC Two Profile");
 }
 
 TEST_F(StartUpScreens, SettingsFromTheCacheAskForOneRefreshAndTheStartRunsOnceFromTheService) {
