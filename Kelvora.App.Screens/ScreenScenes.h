@@ -28,6 +28,8 @@ void BuildLWFindProjectsScene(Platform::Scene& scene);
 void BuildLWProjectScene(Platform::Scene& scene);
 void BuildLWDeliverableScene(Platform::Scene& scene);
 void BuildLWCreateProjectScene(Platform::Scene& scene);
+void BuildLWEnterActivityScene(Platform::Scene& scene);
+void BuildLWActivityScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
 void BuildLCViewPendConnScene(Platform::Scene& scene);
