@@ -44,6 +44,13 @@ bool Running(const DbProjectActivity& activity) { return static_cast<int>(activi
 // The field's value of a stored time: the local clock time with its offset.
 Platform::DateTimeOffset Shown(Platform::DateTime time) { return Platform::DateTimeOffset(time.ToLocalTime()); }
 
+// Times are kept as local ones, as rows read from the service hold them; a row made on this
+// device may hold UTC: they are compared as instants.
+Platform::DateTime Local(Platform::DateTime time) { return time.ToLocalTime(); }
+Platform::DateTime Instant(Platform::DateTime time) {
+  return time.Kind() == Platform::DateTimeKind::Utc ? time : time.ToUniversalTime();
+}
+
 // A cost as the member types it: a single-precision number, "," allowed between thousands.
 std::optional<float> ParseCost(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
@@ -86,7 +93,7 @@ Platform::Task<> LWEnterActivityScreenScript::OnScreenLoaded(const Data::Args& d
   } else {
     activity = Client::DbRow::Create<DbProjectActivity>(DbStatusMasterKeys::Inactive);
     activity->SetMemberRoleID(AppManager::Members()->Current()->MemberRoleID());
-    activity->SetStartTime(Extensions::ToMinute(Platform::Time::UtcNow()));
+    activity->SetStartTime(Extensions::ToMinute(Local(Platform::Time::UtcNow())));
   }
   actionItemsDisplay->SetActivity(activity);
 
@@ -204,8 +211,8 @@ void LWEnterActivityScreenScript::OnStartTimeChanged(const std::optional<Platfor
     startTimeField->SetValue(Shown(activity->StartTime()));
     return;
   }
-  activity->SetStartTime(Extensions::ToMinute(value->UtcDateTime()));
-  if (activity->EndTime() && *activity->EndTime() < activity->StartTime()) {
+  activity->SetStartTime(Extensions::ToMinute(Local(value->UtcDateTime())));
+  if (activity->EndTime() && Instant(*activity->EndTime()) < Instant(activity->StartTime())) {
     activity->SetEndTime(activity->StartTime());
     endTimeField->SetValue(Shown(activity->StartTime()));
   }
@@ -218,8 +225,8 @@ void LWEnterActivityScreenScript::OnEndTimeChanged(const std::optional<Platform:
   if (!value) {
     activity->SetEndTime(std::nullopt);
   } else {
-    const auto picked = Extensions::ToMinute(value->UtcDateTime());
-    const auto stored = picked > activity->StartTime() ? picked : activity->StartTime();
+    const auto picked = Extensions::ToMinute(Local(value->UtcDateTime()));
+    const auto stored = Instant(picked) > Instant(activity->StartTime()) ? picked : activity->StartTime();
     activity->SetEndTime(stored);
     // The field shows what was stored (the start for an end at or before it).
     endTimeField->SetValue(Shown(stored));
