@@ -31,10 +31,12 @@ std::string ToInvariantString(double value) {
 std::string ToCurrencyString(double value) {
   if (!std::isfinite(value)) return ToInvariantString(value);
   const double magnitude = std::fabs(value);
-  // fmt rounds an exact half cent to even; the currency form rounds it away from zero.
+  // fmt rounds an exact half cent to even; the currency form rounds it away from zero. A half
+  // cent is exact when the amount times 200 is an odd whole number without rounding (fma).
   double rounded = magnitude;
-  const double cents = magnitude * 100;
-  if (cents < 4'503'599'627'370'496.0 && cents - std::floor(cents) == 0.5) rounded = (std::floor(cents) + 1) / 100;
+  const double halves = std::round(magnitude * 200);
+  if (halves < 9'007'199'254'740'992.0 && std::fma(magnitude, 200.0, -halves) == 0 && std::fmod(halves, 2) == 1)
+    rounded = (halves + 1) / 200;
   const std::string digits = fmt::format("{:.2f}", rounded);
   const auto point = digits.find('.');
   std::string grouped;

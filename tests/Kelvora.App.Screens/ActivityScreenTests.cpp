@@ -137,7 +137,9 @@ class ActivityScreens : public ScreenTest {
   }
   void Flush() {
     EXPECT_TRUE(Client::ServiceTesting::Wait(writer.WaitUntilFinished()).empty());
-    if (database) EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
+    if (database) {
+      EXPECT_TRUE(Run(database->Client()->WaitUntilFinished()).empty());
+    }
   }
 
   // The app client's live rows.
@@ -258,6 +260,18 @@ TEST_F(ActivityScreens, APreparedActivityStartsAtTheMinuteAndOnlyOffersTheStart)
   EXPECT_EQ(Text(screen->durationText), "Duration: 1:05");
   // Nothing went to the service.
   EXPECT_THAT(ReadBack(survey).activities, IsEmpty());
+
+  // The task's name opens the task screen at its position.
+  Click("taskName");
+  ASSERT_EQ(Shown(), ScreenName::LWTask);
+  const auto& args = Opened().back().args;
+  ASSERT_EQ(args.Count(), 3);
+  std::int32_t deliverablePosition = -1;
+  std::int32_t taskPosition = -1;
+  EXPECT_TRUE(args[1].TryGet(deliverablePosition));
+  EXPECT_TRUE(args[2].TryGet(taskPosition));
+  EXPECT_EQ(deliverablePosition, 0);
+  EXPECT_EQ(taskPosition, 0);
 }
 
 TEST_F(ActivityScreens, PickedTimesAreStoredAndShownAsTheActivityKeepsThem) {
