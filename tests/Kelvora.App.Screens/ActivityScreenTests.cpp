@@ -298,6 +298,7 @@ TEST_F(ActivityScreens, PickedTimesAreStoredAndShownAsTheActivityKeepsThem) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
+    Platform::Time::SetWallClock(kOpened);  // a running duration is read at this moment
     const auto& field = step.start ? screen->startTimeField : screen->endTimeField;
     field->SetValue(step.value ? std::optional(Platform::DateTimeOffset(*step.value)) : std::nullopt);
     Idle();
