@@ -58,7 +58,9 @@ using ::testing::IsEmpty;
 
 constexpr auto kEnter = ScreenName::LWEnterActivity;
 constexpr auto kView = ScreenName::LWActivity;
-const DateTime kOpened(2026, 12, 28, 10, 42, 37, DateTimeKind::Utc);
+// Seconds into the minute, which the start drops; early in it, as the pinned clock moves on with
+// the frames the test runs.
+const DateTime kOpened(2026, 12, 28, 10, 42, 5, DateTimeKind::Utc);
 
 DateTime Utc(int hour, int minute, int day = 28) { return DateTime(2026, 12, day, hour, minute, 0, DateTimeKind::Utc); }
 std::string Full(DateTime utc) { return utc.ToLocalTime().ToString("f"); }
@@ -430,7 +432,7 @@ TEST_F(ActivityScreens, PostLogsTheSpanUpToNowAndLeavesForMyTasks) {
     Click("startButton");
     const auto activity = Enter()->Activity();
     ASSERT_GT(activity->RowID(), 0);
-    Platform::Time::SetWallClock(Utc(11, 15).AddSeconds(20));
+    Platform::Time::SetWallClock(Utc(11, 15).AddSeconds(5));
     Click("postButton");
     EXPECT_EQ(Shown(), ScreenName::LWMyTasks);
     EXPECT_EQ(BackTo(), ScreenName::LCHome);
@@ -564,6 +566,7 @@ TEST_F(ActivityScreens, TheViewShowsOneActivityAndFollowsThePickedRow) {
     if (item->Item()->RowID() == running->RowID()) other = item->GetComponent<Platform::Toggle>();
   }
   ASSERT_TRUE(other);
+  Platform::Time::SetWallClock(kOpened);  // the running duration is read at this moment
   other->SetIsOn(true);
   Idle();
   EXPECT_THAT(texts(), ElementsAre("2. Build", "1. Frame", Full(kOpened - TimeSpan(1, 5, 0)), "--", "1:05",
