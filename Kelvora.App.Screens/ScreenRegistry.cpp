@@ -42,6 +42,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWCreateProject, BuildLWCreateProjectScene},
       {ScreenName::LWProjectMemberProfile, BuildLWProjectMemberProfileScene},
       {ScreenName::LWProjectPermissions, BuildLWProjectPermissionsScene},
+      {ScreenName::LWEnterActivity, BuildLWEnterActivityScene},
+      {ScreenName::LWActivity, BuildLWActivityScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},

@@ -31,6 +31,8 @@ void BuildLWTaskScene(Platform::Scene& scene);
 void BuildLWCreateProjectScene(Platform::Scene& scene);
 void BuildLWProjectMemberProfileScene(Platform::Scene& scene);
 void BuildLWProjectPermissionsScene(Platform::Scene& scene);
+void BuildLWEnterActivityScene(Platform::Scene& scene);
+void BuildLWActivityScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
 void BuildLCViewPendConnScene(Platform::Scene& scene);

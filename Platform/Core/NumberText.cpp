@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include <fmt/format.h>
+
 namespace Platform {
 
 std::string ToInvariantString(std::int64_t value) {
@@ -24,6 +26,27 @@ std::string ToInvariantString(double value) {
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, r.ptr);
+}
+
+std::string ToCurrencyString(double value) {
+  if (!std::isfinite(value)) return ToInvariantString(value);
+  const double magnitude = std::fabs(value);
+  // fmt rounds an exact half cent to even; the currency form rounds it away from zero. A half
+  // cent is exact when the amount times 200 is an odd whole number without rounding (fma).
+  double rounded = magnitude;
+  const double halves = std::round(magnitude * 200);
+  if (halves < 9'007'199'254'740'992.0 && std::fma(magnitude, 200.0, -halves) == 0 && std::fmod(halves, 2) == 1)
+    rounded = (halves + 1) / 200;
+  const std::string digits = fmt::format("{:.2f}", rounded);
+  const auto point = digits.find('.');
+  std::string grouped;
+  for (std::size_t i = 0; i < point; ++i) {
+    if (i > 0 && (point - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  grouped += digits.substr(point);
+  const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
+  return negative ? "(\xC2\xA4" + grouped + ")" : "\xC2\xA4" + grouped;
 }
 
 std::optional<std::int64_t> TryParseInt64(std::string_view text) {

@@ -17,6 +17,12 @@ namespace Platform {
 [[nodiscard]] std::string ToInvariantString(double value);
 [[nodiscard]] inline std::string ToInvariantString(float value) { return ToInvariantString(static_cast<double>(value)); }
 
+// The currency form ("C") of the fixed culture: the generic currency sign "¤" before the amount,
+// two decimals (a half cent rounds away from zero), "," between thousands, and a negative amount
+// in parentheses: 1234.5 "¤1,234.50", -3 "(¤3.00)"; non-finite values as ToInvariantString.
+[[nodiscard]] std::string ToCurrencyString(double value);
+[[nodiscard]] inline std::string ToCurrencyString(float value) { return ToCurrencyString(static_cast<double>(value)); }
+
 // The whole text must be a number (surrounding spaces are not accepted).
 [[nodiscard]] std::optional<std::int64_t> TryParseInt64(std::string_view text);
 [[nodiscard]] std::optional<double> TryParseDouble(std::string_view text);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Kelvora.App.Screens/LW/LWDisplayBaseScreenScript.h"
+#include "Kelvora.App.Screens/LW/LWEnterActivityScreenScript.h"
 #include "Kelvora.App.Screens/LW/LWHomeScreenScript.h"
 #include "Kelvora.App/Data/ProjectDefaults.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
@@ -152,15 +153,13 @@ TEST_F(ProjectHomeScreens, ActivityButtonShowsWhileTimingAndEntersTheRunningActi
   ASSERT_TRUE(Visible(kHome, "currentActivityButton"));
   driver.Click(Path(kHome, "currentActivityButton"));
   Idle();
-  const auto opened = LastOpened(ScreenName::LWEnterActivity);
-  ASSERT_TRUE(opened);
-  ASSERT_EQ(opened->args.Count(), 2);
-  std::shared_ptr<DbProjectTasks> task;
-  std::shared_ptr<DbProjectActivity> entered;
-  ASSERT_TRUE(opened->args[0].TryGet(task));
-  ASSERT_TRUE(opened->args[1].TryGet(entered));
-  EXPECT_EQ(task->RowID(), work.task->RowID());
-  EXPECT_EQ(entered->RowID(), activity->RowID());
+  ASSERT_EQ(Shown(), ScreenName::LWEnterActivity);
+  const auto entering = Platform::SceneManager::FindComponent<Screens::LW::LWEnterActivityScreenScript>();
+  ASSERT_TRUE(entering);
+  ASSERT_TRUE(entering->task);
+  ASSERT_TRUE(entering->Activity());
+  EXPECT_EQ(entering->task->RowID(), work.task->RowID());
+  EXPECT_EQ(entering->Activity()->RowID(), activity->RowID());
 }
 
 TEST_F(ProjectHomeScreens, ActivityButtonAfterTheActivityEndedLoadsNothingAndHides) {

@@ -184,6 +184,10 @@ Platform::Task<> AppManager::ProjectManager::PostActivity(std::shared_ptr<DbProj
     if (!deliverable->ActualStartDate()) deliverable->SetActualStartDate(activity->StartTime());
   }
 
+  // Logged before any item is ticked: the completion cascade that a tick may start walks the
+  // task's activities and writes back the status it reads, which must not be the running one.
+  activity->SetStatus(DbStatusMasterKeys::Logged);
+
   // Whether this post ticked the task's last open item: the completion cascade, which runs as
   // the items change, completes the task then, and the status must not fall back afterwards.
   bool tickedLast = false;

@@ -111,6 +111,20 @@ TEST(NumberText, UnchangedUnderCommaDecimalLocale) {
   std::locale::global(previous);
 }
 
+TEST(NumberText, CurrencyForm) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  for (const auto& [value, text] : {Case{0, "\xC2\xA4" "0.00"}, Case{12.5, "\xC2\xA4" "12.50"},
+                                    Case{1234567.891, "\xC2\xA4" "1,234,567.89"}, Case{999.999, "\xC2\xA4" "1,000.00"},
+                                    Case{0.125, "\xC2\xA4" "0.13"}, Case{2.675, "\xC2\xA4" "2.67"},
+                                    Case{-3, "(\xC2\xA4" "3.00)"}, Case{-1234.5, "(\xC2\xA4" "1,234.50)"},
+                                    Case{-0.001, "\xC2\xA4" "0.00"}, Case{std::nan(""), "NaN"}})
+    EXPECT_EQ(Platform::ToCurrencyString(value), text) << value;
+  EXPECT_EQ(Platform::ToCurrencyString(19.99F), "\xC2\xA4" "19.99");
+}
+
 TEST(NumberText, ParsesWholeTextOnly) {
   EXPECT_EQ(Platform::TryParseInt64("-42"), -42);
   EXPECT_EQ(Platform::TryParseInt64("+7"), 7);
