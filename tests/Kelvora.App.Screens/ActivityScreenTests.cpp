@@ -14,6 +14,7 @@
 #include "Kelvora.App.Screens/LW/LWActivityScreenScript.h"
 #include "Kelvora.App.Screens/LW/LWDeliverableScreenScript.h"
 #include "Kelvora.App.Screens/LW/LWEnterActivityScreenScript.h"
+#include "Kelvora.App.Screens/LW/LWTaskScreenScript.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/UI/KVText.h"
 #include "Kelvora.App/UI/Popups/NotificationPopupScript.h"
@@ -266,14 +267,11 @@ TEST_F(ActivityScreens, APreparedActivityStartsAtTheMinuteAndOnlyOffersTheStart)
   // The task's name opens the task screen at its position.
   Click("taskName");
   ASSERT_EQ(Shown(), ScreenName::LWTask);
-  const auto& args = Opened().back().args;
-  ASSERT_EQ(args.Count(), 3);
-  std::int32_t deliverablePosition = -1;
-  std::int32_t taskPosition = -1;
-  EXPECT_TRUE(args[1].TryGet(deliverablePosition));
-  EXPECT_TRUE(args[2].TryGet(taskPosition));
-  EXPECT_EQ(deliverablePosition, 0);
-  EXPECT_EQ(taskPosition, 0);
+  Idle();
+  const auto taskScreen = Platform::SceneManager::FindComponent<Screens::LW::LWTaskScreenScript>();
+  ASSERT_TRUE(taskScreen && taskScreen->currentTask);
+  EXPECT_EQ(taskScreen->CurrentDeliverable()->RowID(), deliverables[0]->RowID());
+  EXPECT_EQ(taskScreen->currentTask->RowID(), survey->RowID());
 }
 
 TEST_F(ActivityScreens, PickedTimesAreStoredAndShownAsTheActivityKeepsThem) {
@@ -589,15 +587,10 @@ TEST_F(ActivityScreens, TheViewShowsOneActivityAndFollowsThePickedRow) {
   driver.Click(Path(kView, "taskName"));
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LWTask);
-  ASSERT_FALSE(Opened().empty());
-  const auto& args = Opened().back().args;
-  ASSERT_EQ(args.Count(), 3);
-  std::int32_t deliverablePosition = -1;
-  std::int32_t taskPosition = -1;
-  EXPECT_TRUE(args[1].TryGet(deliverablePosition));
-  EXPECT_TRUE(args[2].TryGet(taskPosition));
-  EXPECT_EQ(deliverablePosition, 1);
-  EXPECT_EQ(taskPosition, 0);
+  const auto taskScreen = Platform::SceneManager::FindComponent<Screens::LW::LWTaskScreenScript>();
+  ASSERT_TRUE(taskScreen && taskScreen->currentTask);
+  EXPECT_EQ(taskScreen->CurrentDeliverable()->RowID(), deliverables[1]->RowID());
+  EXPECT_EQ(taskScreen->currentTask->RowID(), frame->RowID());
   Run(app()->GoBack());
   Idle();
   driver.Click(Path(kView, "projectName"));
