@@ -70,18 +70,9 @@ export const until = async (read, done) => {
   }
 };
 
-export async function startApp(scenario, options = {}) {
-  const folder = mkdtempSync(join(tmpdir(), "kelvora-screens-"));
-  const scenarioFile = join(folder, "scenario.json");
-  writeFileSync(scenarioFile, JSON.stringify(scenario));
-  const stack = startStack([
-    "--seed", scenarioFile, env("DEVSERVICE"), options.settings ?? env("APP_SETTINGS"), env("KELVORA_APP"), "--data", join(folder, "data"),
-  ]);
-  const service = (await stack.line("with-devservice: DevService at ", 60000)).split(" at ")[1].replace(/\/$/, "");
-  const address = (await stack.line("KelvoraApp: open ", 60000)).split(" ")[2];
-  const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
-  const page = await browser.newPage({ viewport: { width: 480, height: 800 } });
-  await page.goto(address);
+// The helpers that act on a page of the app as a user would: taps at the points of objects
+// found by their data-path or text, typing into fields, and waits on what the page shows.
+export function drivePage(page) {
   const wait = { timeout: 20000 };
   const shown = path => page.locator(byPath(path)).first();
   const loadingGone = () => page.waitForFunction(() => !document.querySelector('[data-path^="LoadingPopup"]'), null, wait);
@@ -123,7 +114,6 @@ export async function startApp(scenario, options = {}) {
   };
   return {
     page,
-    service,
     // Waits until an element of the object is drawn (or, with false, until none is).
     untilPath: (path, present = true) =>
       page.waitForFunction(([selector, want]) => !!document.querySelector(selector) === want,
@@ -151,6 +141,24 @@ export async function startApp(scenario, options = {}) {
       await page.keyboard.type(text);
       await page.keyboard.press("Enter");
     },
+  };
+}
+
+export async function startApp(scenario, options = {}) {
+  const folder = mkdtempSync(join(tmpdir(), "kelvora-screens-"));
+  const scenarioFile = join(folder, "scenario.json");
+  writeFileSync(scenarioFile, JSON.stringify(scenario));
+  const stack = startStack([
+    "--seed", scenarioFile, env("DEVSERVICE"), options.settings ?? env("APP_SETTINGS"), env("KELVORA_APP"), "--data", join(folder, "data"),
+  ]);
+  const service = (await stack.line("with-devservice: DevService at ", 60000)).split(" at ")[1].replace(/\/$/, "");
+  const address = (await stack.line("KelvoraApp: open ", 60000)).split(" ")[2];
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
+  const page = await browser.newPage({ viewport: { width: 480, height: 800 } });
+  await page.goto(address);
+  return {
+    ...drivePage(page),
+    service,
     emails: async () => (await (await fetch(`${service}/test/emails`)).json()),
     // Columns of the rows a WHERE text picks, read from the service as another client reads them.
     search: async (table, where, columns) => {
