@@ -57,8 +57,9 @@ journey("a member makes a second role with its own photo and comes back to it", 
   await chooseOption(ana, my("roleDropdown"), roleName);
   await ana.untilText(roleName);
   await until(() => picture(ana), shown => shown.includes("texture"));
-  const [[active]] = await run.sql(`SELECT activerole FROM md WHERE member = ${Math.floor(Number(secondRole) / 100)}`);
-  assert.equal(active, "1", "the second role is the account's active one");
+  // The switch is stored on the account: its active role is the second one.
+  await until(() => run.sql(`SELECT activerole FROM md WHERE member = ${Math.floor(Number(secondRole) / 100)}`),
+              rows => rows.length === 1 && rows[0][0] === "1");
   const [[stillPhoto]] = await run.sql(`SELECT memberphotoid FROM mrm WHERE memberroleid = ${secondRole}`);
   assert.equal(stillPhoto, photo);
 
