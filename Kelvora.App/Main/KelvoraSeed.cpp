@@ -21,7 +21,9 @@
 // "runningActivity": true}. "invited" members get an invitation row (Invited) on both sides,
 // "members" an active membership on both sides; "roles" are the roles the project wants (a
 // catalogue role of the Projects category of that name, made when missing); "deliverables" come
-// after the first one the project is made with, each with its tasks, through the rows' own lists;
+// after the first one the project is made with, each with its tasks, through the rows' own lists
+// (a deliverable's "responsible", ["cy@example.org"], makes those members responsible for each of
+// its tasks, each with a task of its own in its task list);
 // "runningActivity" starts an activity of the owner on the project's first task. Owners,
 // invitees and members are scenario members; a second run makes the projects again.
 // Its "spheres" are made before the members: primary spheres with their sub-spheres,
@@ -260,10 +262,14 @@ int MakeProjects(const std::shared_ptr<App::AppManager::DatabaseManager>& databa
       auto deliverable = Client::DbRow::Create<DbProjectDeliverables>(DbStatusMasterKeys::Active);
       deliverable->SetName(deliverableItem.at("name").get<std::string>());
       Platform::SyncWait(project->ProjectDeliverablesList()->Add(deliverable), kTimeout);
+      const auto responsible = deliverableItem.value("responsible", std::vector<std::string>{});
       for (const auto& taskName : deliverableItem.value("tasks", std::vector<std::string>{})) {
         auto work = Client::DbRow::Create<DbProjectTasks>(DbStatusMasterKeys::Active);
         work->SetName(taskName);
         Platform::SyncWait(deliverable->ProjectTasksList()->Add(work), kTimeout);
+        for (const auto& email : responsible) {
+          Platform::SyncWait(App::Extensions::AddMember(work, RoleOf(*members, email)), kTimeout);
+        }
       }
     }
     if (item.value("runningActivity", false)) {

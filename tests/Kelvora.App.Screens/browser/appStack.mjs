@@ -14,6 +14,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { spawn } from "node:child_process";
+import { deflateSync } from "node:zlib";
 import { chromiumPath } from "../../Platform/Web/browser/harness.mjs";
 
 const require = createRequire(new URL("../../Platform/Web/browser/package.json", import.meta.url));
@@ -70,18 +71,9 @@ export const until = async (read, done) => {
   }
 };
 
-export async function startApp(scenario, options = {}) {
-  const folder = mkdtempSync(join(tmpdir(), "kelvora-screens-"));
-  const scenarioFile = join(folder, "scenario.json");
-  writeFileSync(scenarioFile, JSON.stringify(scenario));
-  const stack = startStack([
-    "--seed", scenarioFile, env("DEVSERVICE"), options.settings ?? env("APP_SETTINGS"), env("KELVORA_APP"), "--data", join(folder, "data"),
-  ]);
-  const service = (await stack.line("with-devservice: DevService at ", 60000)).split(" at ")[1].replace(/\/$/, "");
-  const address = (await stack.line("KelvoraApp: open ", 60000)).split(" ")[2];
-  const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
-  const page = await browser.newPage({ viewport: { width: 480, height: 800 } });
-  await page.goto(address);
+// The helpers that act on a page of the app as a user would: taps at the points of objects
+// found by their data-path or text, typing into fields, and waits on what the page shows.
+export function drivePage(page) {
   const wait = { timeout: 20000 };
   const shown = path => page.locator(byPath(path)).first();
   const loadingGone = () => page.waitForFunction(() => !document.querySelector('[data-path^="LoadingPopup"]'), null, wait);
@@ -123,7 +115,6 @@ export async function startApp(scenario, options = {}) {
   };
   return {
     page,
-    service,
     // Waits until an element of the object is drawn (or, with false, until none is).
     untilPath: (path, present = true) =>
       page.waitForFunction(([selector, want]) => !!document.querySelector(selector) === want,
@@ -153,6 +144,24 @@ export async function startApp(scenario, options = {}) {
       await page.keyboard.type(text);
       await page.keyboard.press("Enter");
     },
+  };
+}
+
+export async function startApp(scenario, options = {}) {
+  const folder = mkdtempSync(join(tmpdir(), "kelvora-screens-"));
+  const scenarioFile = join(folder, "scenario.json");
+  writeFileSync(scenarioFile, JSON.stringify(scenario));
+  const stack = startStack([
+    "--seed", scenarioFile, env("DEVSERVICE"), options.settings ?? env("APP_SETTINGS"), env("KELVORA_APP"), "--data", join(folder, "data"),
+  ]);
+  const service = (await stack.line("with-devservice: DevService at ", 60000)).split(" at ")[1].replace(/\/$/, "");
+  const address = (await stack.line("KelvoraApp: open ", 60000)).split(" ")[2];
+  const browser = await chromium.launch({ executablePath: chromiumPath, args: ["--no-sandbox", "--disable-gpu"] });
+  const page = await browser.newPage({ viewport: { width: 480, height: 800 } });
+  await page.goto(address);
+  return {
+    ...drivePage(page),
+    service,
     emails: async () => (await (await fetch(`${service}/test/emails`)).json()),
     // Columns of the rows a WHERE text picks, read from the service as another client reads them.
     search: async (table, where, columns) => {
@@ -169,4 +178,35 @@ export async function startApp(scenario, options = {}) {
       rmSync(folder, { recursive: true, force: true });
     },
   };
+}
+
+// A small PNG of one colour, written for the file chooser.
+export function solidPng(width, height, [r, g, b]) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = bytes => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, "ascii");
+    data.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);  // 8 bits, RGB
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) rows.set([r, g, b], y * (width * 3 + 1) + 1 + x * 3);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
+                        chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
 }
