@@ -39,6 +39,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWProject, BuildLWProjectScene},
       {ScreenName::LWDeliverable, BuildLWDeliverableScene},
       {ScreenName::LWCreateProject, BuildLWCreateProjectScene},
+      {ScreenName::LWMemberSearch, BuildLWMemberSearchScene},
+      {ScreenName::LWMemberSearchProfile, BuildLWMemberSearchProfileScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},
