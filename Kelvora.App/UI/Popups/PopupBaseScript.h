@@ -39,8 +39,7 @@ class PopupBaseScript : public Platform::Component, public IScreenCleanupHandler
   // Back reached the popup: the base closes it and answers false (Back is consumed).
   virtual bool OnGoBack();
   [[nodiscard]] CleanupLayer Layer() const override { return CleanupLayer::Popup; }
-  // Completed at once: true for a popup being destroyed (its close handler may move on), else
-  // OnGoBack() for a Back and true for any other move.
+  // Completed at once: OnGoBack() for a Back, else true.
   [[nodiscard]] Platform::Task<bool> OnScreenCleanup(ScreenName nextScreen, bool onGoBack) override;
 
   [[nodiscard]] static std::vector<std::shared_ptr<PopupBaseScript>> CurrentPopups();
