@@ -72,15 +72,19 @@ test("an invitation sent in the page shows its filled message and leaves the inv
   // The roles: edit, a new row, the suggestion, save.
   await app.clickPath(invite("Roles/Bar/Edit"));
   await app.clickPath(invite("Roles/Bar/Add"));
-  const field = await until(() => pathOf(`[data-path^="${invite("Roles/")}"][data-path$="/RoleName"]:not([data-path*="RoleTemplate"])`),
-                            p => p !== null);
+  // The new row is the last role-name field drawn (the template itself is hidden).
+  const field = await until(() => app.page.evaluate(p => {
+    const fields = [...document.querySelectorAll(`[data-path^="${p}"][data-path$="/RoleName"]`)];
+    return fields.length ? fields[fields.length - 1].dataset.path : null;
+  }, invite("Roles/")), p => p !== null);
   await app.typeInto(field, "Le");
   await app.untilText("Lead");
   await app.clickText("Lead");
   await app.clickPath(invite("Roles/Bar/Save"));
   // A reason and the spheres complete the connection form.
   await app.clickPath(invite("options/Reason"));
-  await app.clickText("Business");
+  await app.page.locator(".option", { hasText: "Business" }).first().click();
+  await app.page.waitForFunction(() => document.querySelectorAll(".option").length === 0, null, { timeout: 20000 });
   await app.clickPath(invite("options/Spheres/SphereDropdown"));
   await app.page.locator(".option", { hasText: "Arts" }).first().click();
   await app.page.waitForFunction(() => document.querySelectorAll(".option").length === 0, null, { timeout: 20000 });
@@ -91,7 +95,7 @@ test("an invitation sent in the page shows its filled message and leaves the inv
 
   // The message is its template with every tag filled.
   const message = await until(() => app.page.evaluate(p => [...document.querySelectorAll(`[data-path^="${p}"]`)]
-    .map(e => e.textContent).join("\n"), invite("messageField")), text => text.includes("Hello Cy") && text.includes("Lead"));
+    .map(e => e.value || e.textContent).join("\n"), invite("messageField")), text => text.includes("Hello Cy") && text.includes("Lead"));
   assert.ok(!/\{[A-Za-z ]+(:[^}]*)?\}/.test(message), `no tag left in: ${message}`);
 
   await app.untilPath(invite("sendButton"));
