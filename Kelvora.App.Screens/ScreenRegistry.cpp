@@ -44,6 +44,8 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWProjectPermissions, BuildLWProjectPermissionsScene},
       {ScreenName::LWEnterActivity, BuildLWEnterActivityScene},
       {ScreenName::LWActivity, BuildLWActivityScene},
+      {ScreenName::LWMemberSearch, BuildLWMemberSearchScene},
+      {ScreenName::LWMemberSearchProfile, BuildLWMemberSearchProfileScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},

@@ -33,6 +33,8 @@ void BuildLWProjectMemberProfileScene(Platform::Scene& scene);
 void BuildLWProjectPermissionsScene(Platform::Scene& scene);
 void BuildLWEnterActivityScene(Platform::Scene& scene);
 void BuildLWActivityScene(Platform::Scene& scene);
+void BuildLWMemberSearchScene(Platform::Scene& scene);
+void BuildLWMemberSearchProfileScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
 void BuildLCViewPendConnScene(Platform::Scene& scene);

@@ -4,9 +4,11 @@
 #include "Kelvora.App/UI/AnchoredChild.h"
 #include "Kelvora.App/UI/FieldScript.h"
 #include "Kelvora.App/UI/FieldTemplates.h"
+#include "Kelvora.App/UI/Palette.h"
 #include "Kelvora.App/UI/PersonIcons/PersonIconTemplates.h"
 #include "Kelvora.App/UI/SpheresPickerScript.h"
 #include "Platform/Engine/UI/GridLayoutGroup.h"
+#include "Platform/Engine/UI/Image.h"
 
 namespace Kelvora::App::Screens {
 
@@ -30,6 +32,26 @@ void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Plat
 
   script.sendDisplayInfoField =
       UI::AnchoredChild("sendDisplayInfoField", canvas, {0, 0}, {0, 0})->AddComponent<UI::FieldScript>();
+}
+
+void BuildInviteParts(const std::shared_ptr<SearchInviteScript>& invite, const std::shared_ptr<Platform::GameObject>& canvas) {
+  invite->inviteBox = UI::AnchoredChild("inviteBox", canvas, {0.05F, 0.3F}, {0.95F, 0.6F});
+  invite->inviteBox->AddComponent<Platform::Image>()->SetColor(UI::Palette::Paper);
+  invite->inviteBoxText = BuildLabel("inviteBoxText", invite->inviteBox, {0.05F, 0.35F}, {0.95F, 0.95F}, "", 28);
+  const auto yes = BuildButton("yesButton", invite->inviteBox, {0.05F, 0.05F}, {0.45F, 0.3F}, "Yes");
+  yes->OnClick().AddListener(invite, &SearchInviteScript::OnYesInviteClicked);
+  invite->inviteBox->SetActive(false);
+
+  invite->inviteeInfoBox = UI::AnchoredChild("inviteeInfoBox", canvas, {0.05F, 0.25F}, {0.95F, 0.62F});
+  const auto& info = invite->inviteeInfoBox;
+  info->AddComponent<Platform::Image>()->SetColor(UI::Palette::Paper);
+  invite->inviteeInfoBoxText = BuildLabel("inviteeInfoBoxText", info, {0.05F, 0.8F}, {0.95F, 0.97F}, "", 28);
+  invite->inviteeFirstField = UI::BuildInputField("inviteeFirstField", info, {0.05F, 0.56F}, {0.95F, 0.76F});
+  invite->inviteeLastField = UI::BuildInputField("inviteeLastField", info, {0.05F, 0.32F}, {0.95F, 0.52F});
+  invite->inviteeInfoBoxNextButton =
+      BuildButton("inviteeInfoBoxNextButton", info, {0.55F, 0.04F}, {0.95F, 0.26F}, "Next");
+  invite->inviteeInfoBoxNextButton->SetInteractable(false);
+  info->SetActive(false);
 }
 
 }  // namespace Kelvora::App::Screens

@@ -6,17 +6,25 @@
 //   sendDisplayInfoField (field row "sendDisplayInfoField": the sent message's texts).
 //
 //   BuildSearchParts(*script, screen.canvas);
+//   BuildInviteParts(*invite, screen.canvas);   // a screen with the invitation panel
+//
+// The invitation panel's objects: inviteBox (inviteBoxText and the yes button "yesButton") and
+// inviteeInfoBox (inviteeInfoBoxText, inviteeFirstField, inviteeLastField and
+// inviteeInfoBoxNextButton), both hidden; the name fields read the screen's "invitee First
+// Field" and "invitee Last Field" rows.
 //
 // Thread rule: main thread only (scene builders). Ownership: the trees belong to the canvas.
 #pragma once
 
 #include <memory>
 
+#include "Kelvora.App.Screens/SearchInviteScript.h"
 #include "Kelvora.App.Screens/SearchScreenBaseScript.h"
 #include "Platform/Engine/GameObject.h"
 
 namespace Kelvora::App::Screens {
 
 void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Platform::GameObject>& canvas);
+void BuildInviteParts(const std::shared_ptr<SearchInviteScript>& invite, const std::shared_ptr<Platform::GameObject>& canvas);
 
 }  // namespace Kelvora::App::Screens

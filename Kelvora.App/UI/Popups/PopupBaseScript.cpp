@@ -57,6 +57,9 @@ bool PopupBaseScript::OnGoBack() {
 }
 
 Platform::Task<bool> PopupBaseScript::OnScreenCleanup(ScreenName, bool onGoBack) {
+  // A popup on its way out (a move started by its own close handler) holds nothing back.
+  const auto owner = Owner();
+  if (!owner || owner->IsDestroyRequested()) return Platform::Task<bool>::FromResult(true);
   return Platform::Task<bool>::FromResult(onGoBack ? OnGoBack() : true);
 }
 

@@ -148,6 +148,12 @@ TEST_F(PopupFramework, ScreenCleanupClosesOnBackAndLetsForwardMovesThrough) {
 
   EXPECT_EQ(notification->Layer(), CleanupLayer::Popup);
   EXPECT_EQ(Open<ImageCropPopupScript>("ImageCropPopup")->Layer(), CleanupLayer::Window);
+
+  // A popup already closing lets a Back through: its own close handler may be going back.
+  auto closing = Message("Closing");
+  closing->Close();
+  EXPECT_TRUE(
+      Platform::SyncWait(closing->OnScreenCleanup(ScreenName::CloseApplication, true), std::chrono::seconds(1)));
 }
 
 TEST_F(PopupFramework, PopupsWithoutCanvasOrButtonFailInitializeAndRegisterNothing) {
