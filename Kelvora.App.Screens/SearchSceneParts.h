@@ -6,17 +6,26 @@
 //   sendDisplayInfoField (field row "sendDisplayInfoField": the sent message's texts).
 //
 //   BuildSearchParts(*script, screen.canvas);
+//   BuildInvitePanels(*invite, screen.canvas);   // the invitation panel's question and name boxes
+//
+// The invitation panels: inviteBox (inviteBoxText, yesButton bound to OnYesInviteClicked) and
+// inviteeInfoBox (inviteeInfoBoxText, inviteeFirstField, inviteeLastField,
+// inviteeInfoBoxNextButton), both hidden.
 //
 // Thread rule: main thread only (scene builders). Ownership: the trees belong to the canvas.
 #pragma once
 
 #include <memory>
 
+#include "Kelvora.App.Screens/SearchInviteScript.h"
 #include "Kelvora.App.Screens/SearchScreenBaseScript.h"
 #include "Platform/Engine/GameObject.h"
 
 namespace Kelvora::App::Screens {
 
-void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Platform::GameObject>& canvas);
+// `pickable`: the result tile template has a selection toggle.
+void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Platform::GameObject>& canvas,
+                      bool pickable = true);
+void BuildInvitePanels(SearchInviteScript& invite, const std::shared_ptr<Platform::GameObject>& canvas);
 
 }  // namespace Kelvora::App::Screens

@@ -146,6 +146,19 @@ TEST(DateTime, LocalTimesFollowTheZoneSetLast) {
   EXPECT_EQ(utc.ToLocalTime().Hour(), 12);
 }
 
+TEST(DateTime, TheLocalZoneIsNamedByItsDatabaseNameElseByItsRulesAbbreviation) {
+  struct Case {
+    const char* zone;
+    const char* name;
+  };
+  for (auto [zone, name] : {Case{"America/Chicago", "America/Chicago"}, Case{":Europe/Berlin", "Europe/Berlin"},
+                            Case{"/usr/share/zoneinfo/Asia/Tokyo", "Asia/Tokyo"}, Case{"JST-9", "JST"},
+                            Case{"EST5EDT,M3.2.0,M11.1.0", "EST"}}) {
+    ZonePin pin(zone);
+    EXPECT_EQ(DateTime::LocalTimeZoneName(), name) << zone;
+  }
+}
+
 TEST(DateTime, ParsesServiceTextZoneLessAsUtc) {
   ZonePin pin("Asia/Kolkata");
   struct Case {
