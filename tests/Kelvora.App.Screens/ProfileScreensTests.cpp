@@ -16,6 +16,7 @@
 
 #include "Kelvora.App.Screens/LC/LCFindOrgsScreenScript.h"
 #include "Kelvora.App.Screens/LC/LCSomeoneProfileScreenScript.h"
+#include "Kelvora.App.Screens/LM/LMOneScreenScript.h"
 #include "Kelvora.App.Screens/MemberProfileScreenScript.h"
 #include "Kelvora.App.Screens/MyProfileScreenScript.h"
 #include "Kelvora.App/Data/ConnectionStatusData.h"
@@ -393,9 +394,10 @@ TEST_F(ProfileScreens, ConnectedMembersGetExactLinksTheManageLabelAndAMeetingInT
   driver.Click(Path(kMember, "connectedButtons/meetButton"));
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LMOne);
-  const auto& meetArgs = Opened().back().args;
-  EXPECT_EQ(Extensions::Extract<std::shared_ptr<ResultWithConnection>>(meetArgs, 0), result);
-  const auto meeting = Extensions::Extract<std::shared_ptr<Data::MeetConnection>>(meetArgs, 1);
+  const auto meetingScreen = Platform::SceneManager::FindComponent<Screens::LM::LMOneScreenScript>();
+  ASSERT_TRUE(meetingScreen);
+  EXPECT_EQ(meetingScreen->MemberResult(), result);
+  const auto meeting = meetingScreen->Connection();
   EXPECT_EQ(meeting->SenderID(), ana.role->MemberRoleID());
   EXPECT_THAT(meeting->SphereList()->Snapshot(),
               ElementsAre(arts->RowID(), sculpture->RowID(), painting->RowID()));
@@ -428,7 +430,9 @@ TEST_F(ProfileScreens, WithoutAnActivePhoneOrAPrimarySphereTheCallGroupsHideAndT
   driver.Click(Path(kMember, "connectedButtons/meetButton"));
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LMOne);
-  const auto meeting = Extensions::Extract<std::shared_ptr<Data::MeetConnection>>(Opened().back().args, 1);
+  const auto meetingScreen = Platform::SceneManager::FindComponent<Screens::LM::LMOneScreenScript>();
+  ASSERT_TRUE(meetingScreen);
+  const auto meeting = meetingScreen->Connection();
   EXPECT_TRUE(meeting->SphereList()->Snapshot().empty());
 }
 
