@@ -17,6 +17,7 @@
 #include "Platform/Async/Async.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Core/LocalTimeZone.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/Time.h"
 
@@ -30,7 +31,7 @@ namespace {
 std::shared_ptr<DbTimeZoneMaster> DeviceTimeZone() {
   auto zone = DbTimeZoneMaster::Create(0, Client::DbStatusMasterKeys::Active);
   zone->SetUTCOffset(Platform::DateTime::LocalUtcOffset(Platform::Time::UtcNow()));
-  zone->SetISOName(Platform::DateTime::LocalTimeZoneName());
+  zone->SetISOName(Platform::LocalTimeZoneName());
   return zone;
 }
 

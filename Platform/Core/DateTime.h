@@ -89,10 +89,6 @@ class DateTime {
   [[nodiscard]] DateTime ToLocalTime() const;
   // Offset of the process's zone from UTC at this (UTC) instant.
   [[nodiscard]] static TimeSpan LocalUtcOffset(DateTime utc);
-  // The name of the process's zone: its zone database name ("America/Chicago") when it has one
-  // (TZ, else the system's configured zone), else the standard-time abbreviation of a POSIX
-  // rule ("JST" for "JST-9"); "UTC" when nothing names a zone.
-  [[nodiscard]] static std::string LocalTimeZoneName();
 
   DateTime operator+(TimeSpan span) const { return Add(span); }
   DateTime operator-(TimeSpan span) const { return Add(-span); }

@@ -266,6 +266,7 @@ TEST_F(SuggestionScreens, TheSuggestionHandedToTheProfileStepIsDroppedWhenALater
   const auto veto = std::make_shared<Veto>();
   app()->AddOtherCleanupHandler(veto);
   Open(kTwo);
+  const auto suggestion = Two()->Connection();
   const auto result = ResultFor(ann);
 
   veto->armed = true;
@@ -274,13 +275,18 @@ TEST_F(SuggestionScreens, TheSuggestionHandedToTheProfileStepIsDroppedWhenALater
   EXPECT_EQ(Shown(), kTwo);
   EXPECT_TRUE(app()->PendingSendData().empty());
 
-  // The next move carries only its own arguments.
+  // The next move carries only its own arguments: LCTwo entered fresh makes a new suggestion
+  // (it would continue one it was handed).
   veto->armed = false;
+  Open(kTwo);
+  ASSERT_TRUE(Two());
+  EXPECT_NE(Two()->Connection(), suggestion);
+  const auto fresh = Two()->Connection();
   Run(app()->LoadScreen(kTwoProfile, {result}));
   Idle();
   ASSERT_EQ(Shown(), kTwoProfile);
   ASSERT_TRUE(Profile());
-  EXPECT_EQ(Profile()->Connection()->Suggestee1MRID(), kNone);
+  EXPECT_EQ(Profile()->Connection(), fresh);
 }
 
 TEST_F(SuggestionScreens, SendingInsertsTheSuggestionWithItsIndexRowsInvitesTheContactAndReloadsEmpty) {

@@ -8,6 +8,7 @@
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Core/LocalTimeZone.h"
 #include "Platform/Testing/ZonePin.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST(DateTime, TheLocalZoneIsNamedByItsDatabaseNameElseByItsRulesAbbreviation) {
                             Case{"/usr/share/zoneinfo/Asia/Tokyo", "Asia/Tokyo"}, Case{"JST-9", "JST"},
                             Case{"EST5EDT,M3.2.0,M11.1.0", "EST"}}) {
     ZonePin pin(zone);
-    EXPECT_EQ(DateTime::LocalTimeZoneName(), name) << zone;
+    EXPECT_EQ(Platform::LocalTimeZoneName(), name) << zone;
   }
 }
 
