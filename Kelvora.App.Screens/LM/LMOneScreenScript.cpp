@@ -15,6 +15,7 @@
 #include "Kelvora.Client/Tables/DbMemberAddresses.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Platform/Async/Async.h"
+#include "Platform/Async/MainThreadQueue.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
 #include "Platform/Core/LocalTimeZone.h"
@@ -176,7 +177,12 @@ Platform::Task<> LMOneScreenScript::Send(std::weak_ptr<LMOneScreenScript> self) 
   const auto texts = row->GetJsonValue<Data::SendDisplayInfo>();
   auto popup = AppManager::Popups()->Show<UI::Popups::MessagePopupScript>();
   popup->Initialize(texts.MessageTitle().value_or(""), texts.GetMessage(Data::PendConnectionType::Request, 1),
-                    [] { Platform::Forget(AppManager::Screens()->GoBack()); });
+                    [] {
+                      // Back once the popup is gone: while it raises its close it is still in the
+                      // scene, and a popup answers Back by closing and vetoing the move.
+                      Platform::MainThreadQueue::Instance().Post(
+                          [] { Platform::Forget(AppManager::Screens()->GoBack()); });
+                    });
 }
 
 void LMOneScreenScript::OnDestroy() {

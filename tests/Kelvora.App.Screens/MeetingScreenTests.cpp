@@ -42,7 +42,6 @@ class MeetingScreen : public ConnectionScreensTest {
         "\"lastupdated\", \"status\") VALUES (7, 'America/New_York', 'ET', true, interval '-5 hours', "
         "interval '-4 hours', now() AT TIME ZONE 'UTC', 1), (8, 'Europe/Old', 'OT', false, interval '1 hours', "
         "interval '2 hours', now() AT TIME ZONE 'UTC', -1)");
-    Platform::Time::SetWallClock(DateTime(2026, 12, 26, 12, 34, 25, DateTimeKind::Utc));
   }
 
   std::shared_ptr<LMOneScreenScript> Meet() { return Platform::SceneManager::FindComponent<LMOneScreenScript>(); }
@@ -62,6 +61,7 @@ class MeetingScreen : public ConnectionScreensTest {
     const auto role = Run(members->GetRole(ID(with)));
     auto meeting = std::make_shared<Data::MeetConnection>(role);
     meeting->SetSenderID(members->Current()->MemberRoleID());
+    Platform::Time::SetWallClock(DateTime(2026, 12, 26, 12, 34, 25, DateTimeKind::Utc));
     Open(kMeet, {result, meeting});
     return meeting;
   }
