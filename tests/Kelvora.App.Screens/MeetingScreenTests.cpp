@@ -15,6 +15,7 @@
 #include "Kelvora.Client/Tables/DbMemberAddresses.h"
 #include "Kelvora.Client/Tables/DbTimeZoneMaster.h"
 #include "Platform/Core/DateTimeOffset.h"
+#include "Platform/Core/Format.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Testing/ZonePin.h"
@@ -65,12 +66,16 @@ class MeetingScreen : public ConnectionScreensTest {
     Open(kMeet, {result, meeting});
     return meeting;
   }
-  // Real time until the pinned wall clock is nearly a second past hour:minute:second.
-  void RunTo(int hour, int minute, int second) {
-    const auto target = DateTime(2026, 12, 26, hour, minute, second, DateTimeKind::Utc);
-    const double seconds =
-        static_cast<double>((target - Platform::Time::UtcNow()).Ticks()) / TimeSpan::TicksPerSecond + 0.95;
-    if (seconds > 0) driver.AdvanceRealTime(seconds);
+  // The zone text for now at that offset, or for the minute before (a tick may be due).
+  void ExpectZoneText(const std::string& name, TimeSpan offset) {
+    const auto now = Platform::Time::UtcNow() + offset;
+    const auto text = [&name](DateTime at) { return Platform::Format("Time zone: {0} (Currently {1:t})", name, at); };
+    EXPECT_THAT(ZoneText(), ::testing::AnyOf(text(now), text(now.AddMinutes(-1))));
+  }
+  // Real time, a second at a time, until the zone text changes (at most a minute and a bit).
+  void UntilNextTick() {
+    const auto before = ZoneText();
+    for (int i = 0; i < 70 && ZoneText() == before; ++i) driver.AdvanceRealTime(1);
   }
   std::string ZoneText() { return Meet()->timeZoneText->GetParsedText(); }
 };
@@ -80,15 +85,16 @@ TEST_F(MeetingScreen, TheZoneIsTheFirstActiveAddressesElseTheDevicesAndItsTextMo
   struct Case {
     std::string name;
     std::vector<std::pair<std::int32_t, S>> addresses;
-    std::string text;  // at 12:34:25 UTC
+    std::string shown;  // the zone's name in the text
+    int offsetHours;
     std::int64_t zoneRow;
   };
   const std::vector<Case> cases{
-      {"no address: the device's zone", {}, "Time zone: JST (Currently 9:34 PM)", 0},
-      {"an inactive address only", {{7, S::Inactive}}, "Time zone: JST (Currently 9:34 PM)", 0},
-      {"the first active address, in daylight saving", {{7, S::Active}}, "Time zone: ET (Currently 8:34 AM)", 7},
-      {"a zone row no longer active", {{8, S::Active}}, "Time zone: JST (Currently 9:34 PM)", 0},
-      {"a zone without a row", {{99, S::Active}}, "Time zone: JST (Currently 9:34 PM)", 0},
+      {"no address: the device's zone", {}, "JST", 9, 0},
+      {"an inactive address only", {{7, S::Inactive}}, "JST", 9, 0},
+      {"the first active address, in daylight saving", {{7, S::Active}}, "ET", -4, 7},
+      {"a zone row no longer active", {{8, S::Active}}, "JST", 9, 0},
+      {"a zone without a row", {{99, S::Active}}, "JST", 9, 0},
   };
   int run = 0;
   for (const auto& c : cases) {
@@ -103,7 +109,8 @@ TEST_F(MeetingScreen, TheZoneIsTheFirstActiveAddressesElseTheDevicesAndItsTextMo
     ASSERT_TRUE(Meet());
     ASSERT_TRUE(meeting->TimeZone());
     EXPECT_EQ(meeting->TimeZone()->RowID(), c.zoneRow);
-    EXPECT_EQ(ZoneText(), c.text);
+    EXPECT_EQ(meeting->TimeZone()->CurrentOffset(), TimeSpan::FromHours(c.offsetHours));
+    ExpectZoneText(c.shown, TimeSpan::FromHours(c.offsetHours));
     members->SignOut();
     Idle();
   }
@@ -116,11 +123,15 @@ TEST_F(MeetingScreen, TheTextIsRewrittenEveryMinute) {
   Connect(me, lin, {arts->RowID()});
   SignIn(me.role);
   (void)OpenMeeting(lin);
-  EXPECT_EQ(ZoneText(), "Time zone: ET (Currently 8:34 AM)");
-  RunTo(12, 35, 1);
-  EXPECT_EQ(ZoneText(), "Time zone: ET (Currently 8:35 AM)");
-  RunTo(12, 36, 1);
-  EXPECT_EQ(ZoneText(), "Time zone: ET (Currently 8:36 AM)");
+  ExpectZoneText("ET", TimeSpan::FromHours(-4));
+  for (int minute = 0; minute < 2; ++minute) {
+    const auto before = ZoneText();
+    UntilNextTick();
+    EXPECT_NE(ZoneText(), before);
+    // Just past the tick: the text is this minute's.
+    EXPECT_EQ(ZoneText(), Platform::Format("Time zone: ET (Currently {0:t})",
+                                           Platform::Time::UtcNow() + TimeSpan::FromHours(-4)));
+  }
 }
 
 TEST_F(MeetingScreen, ThePickedClockTimeTakesTheZonesOffsetAndSendingMailsTheMeetingWithoutARow) {
