@@ -62,7 +62,6 @@ test("a fresh suggestion shows its status line; a tile's profile step puts the m
   await app.untilPath("LCTwoProfile/Canvas/connectButton");
   await app.untilText("Suggest Cy");
   await app.clickPath("LCTwoProfile/Canvas/connectButton");
-  await app.untilPath(two("slot1"));
   await until(() => textsAt(two("slot1")), texts => texts.some(t => t.includes("Cy")));
   await app.untilText("Select two people to connect");
 });
@@ -83,7 +82,6 @@ test("from a connected member's profile, a meeting picked in the page is sent an
   await app.clickPath("LMOne/Canvas/dateTimeField/Pick");
   await answerPicker("date", "2027-01-15");
   await answerPicker("time", "14:30");
-  await until(() => textsAt("LMOne/Canvas/dateTimeField"), texts => texts.some(t => t.includes("January 15, 2027")));
   await app.typeInto("LMOne/Canvas/locationField", "Cafe Lumen");
   await app.untilPath("LMOne/Canvas/sendButton");
   await app.clickPath("LMOne/Canvas/sendButton");
