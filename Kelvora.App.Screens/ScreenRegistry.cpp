@@ -55,6 +55,9 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LCCreateGroup, BuildLCCreateGroupScene},
       {ScreenName::LCSomeone, BuildLCSomeoneScene},
       {ScreenName::LCSomeoneProfile, BuildLCSomeoneProfileScene},
+      {ScreenName::LCTwo, BuildLCTwoScene},
+      {ScreenName::LCTwoProfile, BuildLCTwoProfileScene},
+      {ScreenName::LMOne, BuildLMOneScene},
   };
   return built;
 }

@@ -44,5 +44,8 @@ void BuildLCManageAffiliatesScene(Platform::Scene& scene);
 void BuildLCCreateGroupScene(Platform::Scene& scene);
 void BuildLCSomeoneScene(Platform::Scene& scene);
 void BuildLCSomeoneProfileScene(Platform::Scene& scene);
+void BuildLCTwoScene(Platform::Scene& scene);
+void BuildLCTwoProfileScene(Platform::Scene& scene);
+void BuildLMOneScene(Platform::Scene& scene);
 
 }  // namespace Kelvora::App::Screens

@@ -12,7 +12,8 @@
 
 namespace Kelvora::App::Screens {
 
-void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Platform::GameObject>& canvas) {
+void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Platform::GameObject>& canvas,
+                      bool pickable) {
   script.searchBox = UI::BuildInputField("searchBox", canvas, {0.05F, 0.8F}, {0.7F, 0.87F});
   script.searchButton = BuildButton("searchButton", canvas, {0.72F, 0.8F}, {0.95F, 0.87F}, "Search");
   script.options = UI::BuildSpheresPicker(canvas, {0.05F, 0.64F}, {0.95F, 0.78F});
@@ -27,7 +28,7 @@ void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Plat
                                       ->Owner();
 
   const auto templates = UI::AnchoredChild("templates", canvas, {0, 0}, {0, 0});
-  script.memberIconTemplate = UI::PersonIcons::BuildMemberIcon(templates, {.toggle = true});
+  script.memberIconTemplate = UI::PersonIcons::BuildMemberIcon(templates, {.toggle = pickable});
   templates->SetActive(false);
 
   script.sendDisplayInfoField =

@@ -24,7 +24,9 @@
 
 namespace Kelvora::App::Screens {
 
-void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Platform::GameObject>& canvas);
+// `pickable`: the result tile template has a selection toggle.
+void BuildSearchParts(SearchScreenBaseScript& script, const std::shared_ptr<Platform::GameObject>& canvas,
+                      bool pickable = true);
 void BuildInviteParts(const std::shared_ptr<SearchInviteScript>& invite, const std::shared_ptr<Platform::GameObject>& canvas);
 
 }  // namespace Kelvora::App::Screens

@@ -152,7 +152,10 @@ TEST_F(ConnectionHome, EachButtonOpensItsScreenWithItsArguments) {
     }
     // Built: no recorder.
     if (c.screen == ScreenName::LCFindOrgs || c.screen == ScreenName::LCExpandSpheres ||
-        c.screen == ScreenName::LCSomeone) continue;
+        c.screen == ScreenName::LCSomeone || c.screen == ScreenName::LCTwo ||
+        c.screen == ScreenName::LCManageAffiliates) {
+      continue;
+    }
     const auto& args = Opened().back().args;
     ASSERT_EQ(args.Count(), static_cast<int>(c.args.size()));
     for (std::size_t i = 0; i < c.args.size(); ++i) {

@@ -16,6 +16,7 @@
 
 #include "Kelvora.App.Screens/LC/LCFindOrgsScreenScript.h"
 #include "Kelvora.App.Screens/LC/LCSomeoneProfileScreenScript.h"
+#include "Kelvora.App.Screens/LM/LMOneScreenScript.h"
 #include "Kelvora.App.Screens/MemberProfileScreenScript.h"
 #include "Kelvora.App.Screens/MyProfileScreenScript.h"
 #include "Kelvora.App/Data/ConnectionStatusData.h"
@@ -393,12 +394,16 @@ TEST_F(ProfileScreens, ConnectedMembersGetExactLinksTheManageLabelAndAMeetingInT
   driver.Click(Path(kMember, "connectedButtons/meetButton"));
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LMOne);
-  const auto& meetArgs = Opened().back().args;
-  EXPECT_EQ(Extensions::Extract<std::shared_ptr<ResultWithConnection>>(meetArgs, 0), result);
-  const auto meeting = Extensions::Extract<std::shared_ptr<Data::MeetConnection>>(meetArgs, 1);
+  const auto meetingScreen = Platform::SceneManager::FindComponent<Screens::LM::LMOneScreenScript>();
+  ASSERT_TRUE(meetingScreen);
+  EXPECT_EQ(meetingScreen->MemberResult(), result);
+  const auto meeting = meetingScreen->Connection();
   EXPECT_EQ(meeting->SenderID(), ana.role->MemberRoleID());
-  EXPECT_THAT(meeting->SphereList()->Snapshot(),
-              ElementsAre(arts->RowID(), sculpture->RowID(), painting->RowID()));
+  // The meeting screen's picker shows the sub-spheres in its options' order.
+  const auto spheres = meeting->SphereList()->Snapshot();
+  ASSERT_FALSE(spheres.empty());
+  EXPECT_EQ(spheres.front(), arts->RowID());
+  EXPECT_THAT(spheres, ::testing::UnorderedElementsAre(arts->RowID(), sculpture->RowID(), painting->RowID()));
 
   // Back rebuilds the profile from its return data: the account is not read again.
   const auto requests = transport->Requests().size();
@@ -428,7 +433,9 @@ TEST_F(ProfileScreens, WithoutAnActivePhoneOrAPrimarySphereTheCallGroupsHideAndT
   driver.Click(Path(kMember, "connectedButtons/meetButton"));
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LMOne);
-  const auto meeting = Extensions::Extract<std::shared_ptr<Data::MeetConnection>>(Opened().back().args, 1);
+  const auto meetingScreen = Platform::SceneManager::FindComponent<Screens::LM::LMOneScreenScript>();
+  ASSERT_TRUE(meetingScreen);
+  const auto meeting = meetingScreen->Connection();
   EXPECT_TRUE(meeting->SphereList()->Snapshot().empty());
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/Core/DateTime.h"
 #include "Platform/Core/Exceptions.h"
 #include "Platform/Core/Format.h"
+#include "Platform/Core/LocalTimeZone.h"
 #include "Platform/Testing/ZonePin.h"
 
 namespace {
@@ -144,6 +145,19 @@ TEST(DateTime, LocalTimesFollowTheZoneSetLast) {
     EXPECT_EQ(otherHour, 8);
   }
   EXPECT_EQ(utc.ToLocalTime().Hour(), 12);
+}
+
+TEST(DateTime, TheLocalZoneIsNamedByItsDatabaseNameElseByItsRulesAbbreviation) {
+  struct Case {
+    const char* zone;
+    const char* name;
+  };
+  for (auto [zone, name] : {Case{"America/Chicago", "America/Chicago"}, Case{":Europe/Berlin", "Europe/Berlin"},
+                            Case{"/usr/share/zoneinfo/Asia/Tokyo", "Asia/Tokyo"}, Case{"JST-9", "JST"},
+                            Case{"EST5EDT,M3.2.0,M11.1.0", "EST"}}) {
+    ZonePin pin(zone);
+    EXPECT_EQ(Platform::LocalTimeZoneName(), name) << zone;
+  }
 }
 
 TEST(DateTime, ParsesServiceTextZoneLessAsUtc) {
