@@ -39,6 +39,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWProject, BuildLWProjectScene},
       {ScreenName::LWDeliverable, BuildLWDeliverableScene},
       {ScreenName::LWCreateProject, BuildLWCreateProjectScene},
+      {ScreenName::LWProjectNeed, BuildLWProjectNeedScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},

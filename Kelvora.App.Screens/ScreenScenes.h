@@ -28,6 +28,7 @@ void BuildLWFindProjectsScene(Platform::Scene& scene);
 void BuildLWProjectScene(Platform::Scene& scene);
 void BuildLWDeliverableScene(Platform::Scene& scene);
 void BuildLWCreateProjectScene(Platform::Scene& scene);
+void BuildLWProjectNeedScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
 void BuildLCViewPendConnScene(Platform::Scene& scene);
