@@ -21,7 +21,8 @@ namespace Kelvora::App::Screens {
 //     needDropdown                "Need 1", ..., then the create option
 //     form
 //       headlineField
-//       details/detailsBar        its ViewWindow: shortDescField, activeUntilCell, spheres
+//       details/detailsBar, details/ViewWindow (the bar's content): shortDescField,
+//                                 activeUntilCell, spheres
 //       createButton              while a complete new need is entered
 //     existing                    shown only for a stored need:
 //       longDescCell, photosCountCell (with its AddButton)

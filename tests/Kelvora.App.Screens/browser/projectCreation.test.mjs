@@ -69,7 +69,7 @@ test("a need created with a date picked in the page is listed as Need 1", async 
   await app.untilPath(need("form/headlineField"));
   await app.untilText("+ New Need");
   await app.typeInto(need("form/headlineField"), "Crew");
-  await app.clickPath(need("form/details/detailsBar/ViewWindow/activeUntilCell"));
+  await app.clickPath(need("form/details/ViewWindow/activeUntilCell"));
   await app.page.waitForFunction(() => document.querySelector('.ask[data-ask="date"] input[type="date"]'), null, wait);
   await app.page.fill('.ask input[type="date"]', "2027-03-01");
   await app.page.click('.ask button:text-is("OK")');
