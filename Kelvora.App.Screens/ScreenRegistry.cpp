@@ -46,6 +46,7 @@ const std::vector<Built>& BuiltScenes() {
       {ScreenName::LWActivity, BuildLWActivityScene},
       {ScreenName::LWMemberSearch, BuildLWMemberSearchScene},
       {ScreenName::LWMemberSearchProfile, BuildLWMemberSearchProfileScene},
+      {ScreenName::LWProjectNeed, BuildLWProjectNeedScene},
       {ScreenName::LCFindOrgs, BuildLCFindOrgsScene},
       {ScreenName::LCHome, BuildLCHomeScene},
       {ScreenName::LCViewPendConn, BuildLCViewPendConnScene},

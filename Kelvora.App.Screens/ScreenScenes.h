@@ -35,6 +35,7 @@ void BuildLWEnterActivityScene(Platform::Scene& scene);
 void BuildLWActivityScene(Platform::Scene& scene);
 void BuildLWMemberSearchScene(Platform::Scene& scene);
 void BuildLWMemberSearchProfileScene(Platform::Scene& scene);
+void BuildLWProjectNeedScene(Platform::Scene& scene);
 void BuildLCFindOrgsScene(Platform::Scene& scene);
 void BuildLCHomeScene(Platform::Scene& scene);
 void BuildLCViewPendConnScene(Platform::Scene& scene);

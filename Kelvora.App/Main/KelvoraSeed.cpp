@@ -1,6 +1,8 @@
 // KelvoraSeed: the starting data of a database service: the catalogue rows the screens read
-// (written where missing, so a second run writes nothing) and, given a scenario file, members
-// made through the member manager as sign-up makes them.
+// (written where missing, so a second run writes nothing), the defaults of new projects (the
+// owner's catalogue role and the template permission sets the project creation screen's
+// defaults field names, written once) and, given a scenario file, members made through the
+// member manager as sign-up makes them.
 //
 //   KelvoraSeed --service http://127.0.0.1:8123/
 //   KelvoraSeed --service http://127.0.0.1:8123/ --scenario scenario.json
@@ -53,6 +55,7 @@
 #include <unistd.h>
 
 #include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
+#include "Kelvora.App.Screens/Catalogue/ProjectDefaultsSeed.h"
 #include "Kelvora.App.Screens/Catalogue/SystemImagesSeed.h"
 #include "Kelvora.App/Shell/Settings.h"
 #include "Kelvora.App/Extensions/Extensions.h"
@@ -433,6 +436,8 @@ int Run(int argc, char** argv) {
   auto client = std::make_shared<Client::KelvoraClient>(*service);
   const auto report = Platform::SyncWait(App::Screens::LoadCatalogue(client), kTimeout);
   std::cout << "KelvoraSeed: " << report.inserted << " catalogue rows written, " << report.kept << " kept";
+  const auto defaults = Platform::SyncWait(App::Screens::SeedProjectDefaults(client), kTimeout);
+  std::cout << ", project defaults " << (defaults.written ? "written" : "kept");
   if (systemImagesMember) {
     const auto images = Platform::SyncWait(
         App::Screens::SeedSystemImages(client, PhotoStore(store, identity, pool), bucket, *systemImagesMember),

@@ -8,11 +8,14 @@
 //   auto info = field->GetJsonValue<SendDisplayInfo>();     // T{} when the field has no JSON value
 //   CatalogueFormat(field->Value1().value_or(""), count);   // catalogue texts as formats: never fails
 //
-// The client only reads field rows. Rows are held as std::shared_ptr. Not locked: setters raise
-// their events on the calling thread.
+// The app only reads field rows; the seed writes a JSON value that names rows it made itself
+// (SetJsonValue, sent as a column update). Rows are held as std::shared_ptr. Not locked: setters
+// raise their events on the calling thread.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "Kelvora.Client/Tables/CatalogueJson.h"
@@ -38,6 +41,8 @@ class DbFieldMaster final : public DbFieldMasterBase {
     if (!jsonValue) return T{};
     return CatalogueJson::Parse<T>(*jsonValue);
   }
+  // Stores the JSON value's text (not checked as JSON) and raises the column's change.
+  void SetJsonValue(std::optional<std::string> value);
 };
 
 }  // namespace Kelvora::Client::Tables

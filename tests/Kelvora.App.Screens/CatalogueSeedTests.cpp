@@ -3,10 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "Kelvora.App.Screens/Catalogue/CatalogueLoader.h"
+#include "Kelvora.App.Screens/Catalogue/ProjectDefaultsSeed.h"
+#include "Kelvora.App/Data/ProjectDefaults.h"
 #include "Kelvora.App.Screens/Catalogue/SystemImagesSeed.h"
 #include "Kelvora.App.Screens/ScreenRegistry.h"
 #include "Kelvora.App/UI/KVInputField.h"
@@ -15,6 +21,9 @@
 #include "Kelvora.Client/Tables/DbMemberPhotos.h"
 #include "Kelvora.Client/Tables/DbMemberRoleMaster.h"
 #include "Kelvora.Client/Tables/DbMembershipTypes.h"
+#include "Kelvora.Client/Tables/DbPermissionsMaster.h"
+#include "Kelvora.Client/Tables/DbRelationReputationCategories.h"
+#include "Kelvora.Client/Tables/DbRoleMaster.h"
 #include "Platform/Media/Texture.h"
 #include "Platform/Services/Fakes/FakeStorageClient.h"
 #include "tests/Integration/AppManagers/ManagerServiceTest.h"
@@ -91,6 +100,42 @@ TEST_F(CatalogueSeed, TheSystemImagesMemberGetsItsRoleAndTheDefaultPhotoWithItsP
   EXPECT_EQ(storage->PostCount(), 1);
   for (const auto& request : transport->Requests()) EXPECT_FALSE(request.FreshConnection) << request.Path;  // no insert
   for (const auto& request : transport->Requests()) EXPECT_NE(request.Method, "PATCH") << request.Path;
+}
+
+TEST_F(CatalogueSeed, ProjectDefaultsNameTheOwnersRoleAndFourTemplateSetsOnce) {
+  const auto client = std::make_shared<Client::KelvoraClient>(BaseUrl());
+  EXPECT_THROW(Wait(Screens::SeedProjectDefaults(client)), Platform::InvalidOperationException) << "no catalogue yet";
+  Wait(Screens::LoadCatalogue(client));
+  const auto first = Wait(Screens::SeedProjectDefaults(client));
+  EXPECT_TRUE(first.written);
+
+  // The creation screen's field, as the app reads it, names them.
+  auto database = NewStart();
+  Wait(database->UpdateCaches());
+  const auto field = Wait(database->GetField(ScreenName::LWCreateProject, "project Defaults"));
+  const auto defaults = field->GetJsonValue<Data::ProjectDefaults>();
+  Client::KelvoraClient reader(BaseUrl());
+  const auto role = Wait(reader.GetRow<Client::Tables::DbRoleMaster>(defaults.OwnerRoleID()));
+  EXPECT_EQ(role->Name(), "Project Owner");
+  EXPECT_THAT(role->CategoryList()->Snapshot(),
+              ::testing::ElementsAre(static_cast<std::int32_t>(Client::Tables::DbRelationReputationCategories::Keys::Projects)));
+  const std::vector<std::optional<std::int64_t>> sets{defaults.ProjectPermissionsID(), defaults.TaskPermissionsID(),
+                                                      defaults.ActivityPermissionsID(), defaults.DocsPermissionsID()};
+  std::set<std::int64_t> distinct;
+  for (const auto& id : sets) {
+    ASSERT_TRUE(id.has_value());
+    distinct.insert(*id);
+    const auto set = Wait(reader.GetRow<Client::Tables::DbPermissionsMaster>(*id));  // active sets only
+    EXPECT_EQ(set->EveryoneFlags(), Client::PermissionsFlags::View);
+  }
+  EXPECT_EQ(distinct.size(), 4U) << "each template is a set of its own";
+
+  // A second run reads the field and keeps it.
+  auto transport = std::make_shared<RecordingTransport>(BaseUrl());
+  const auto second = Wait(Screens::SeedProjectDefaults(std::make_shared<Client::KelvoraClient>(transport)));
+  EXPECT_FALSE(second.written);
+  EXPECT_EQ(second.defaults.ProjectPermissionsID(), defaults.ProjectPermissionsID());
+  for (const auto& request : transport->Requests()) EXPECT_EQ(request.Path, "search");
 }
 
 }  // namespace
