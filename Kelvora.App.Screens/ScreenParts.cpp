@@ -110,11 +110,4 @@ bool FieldRowsArrived(const std::vector<std::shared_ptr<UI::KVInputField>>& fiel
   return true;
 }
 
-void BuildPlaceholder(ScreenName screen) {
-  auto built = BuildScreenRoot(screen, false);
-  const auto name = TovixTools::Utils::ToStringSpaced(screen);
-  built.header->infoButton->Owner()->SetActive(false);  // no feature help for an unbuilt screen
-  BuildLabel("Body", built.canvas, {0.1F, 0.4F}, {0.9F, 0.6F}, name, 64);
-}
-
 }  // namespace Kelvora::App::Screens

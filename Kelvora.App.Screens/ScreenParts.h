@@ -64,8 +64,4 @@ void MakeVerticalScroll(const std::shared_ptr<Platform::GameObject>& view,
 // in, and the fields' validity may be judged again (a test joins without a verdict).
 [[nodiscard]] bool FieldRowsArrived(const std::vector<std::shared_ptr<UI::KVInputField>>& fields);
 
-// The scene of a screen not built yet: the header titled with the screen's name and the name in
-// the middle.
-void BuildPlaceholder(ScreenName screen);
-
 }  // namespace Kelvora::App::Screens

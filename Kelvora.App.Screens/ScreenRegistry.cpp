@@ -1,6 +1,5 @@
 #include "Kelvora.App.Screens/ScreenRegistry.h"
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -76,20 +75,7 @@ const std::vector<ScreenName>& BuiltScreens() {
 
 void RegisterScreens() {
   Platform::SceneManager::Register(std::string(IntroScene), BuildIntroScene);
-  for (const auto& entry : PlatformEnumNames(ScreenName{})) {
-    const ScreenName screen = entry.value;
-    if (screen == ScreenName::CloseApplication) continue;
-    const auto& built = BuiltScenes();
-    const auto found =
-        std::find_if(built.begin(), built.end(), [screen](const Built& b) { return b.screen == screen; });
-    if (found != built.end()) {
-      Platform::SceneManager::Register(Platform::ToString(screen), found->builder);
-    } else {
-      Platform::SceneManager::Register(Platform::ToString(screen), [screen](Platform::Scene&) {
-        BuildPlaceholder(screen);
-      });
-    }
-  }
+  for (const auto& built : BuiltScenes()) Platform::SceneManager::Register(Platform::ToString(built.screen), built.builder);
 }
 
 }  // namespace Kelvora::App::Screens

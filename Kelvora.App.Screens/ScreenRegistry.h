@@ -1,6 +1,5 @@
 // ScreenRegistry: every scene of the app by name: "Intro", the first scene, and one per screen
-// (every ScreenName but CloseApplication, which quits instead). Screens not built yet get a
-// placeholder scene, so the running app never asks for a scene that is missing.
+// (every ScreenName but CloseApplication, which quits instead).
 //
 //   RegisterScreens();
 //   Platform::SceneManager::LoadSceneAsync(IntroScene);
@@ -18,7 +17,7 @@ namespace Kelvora::App::Screens {
 inline constexpr std::string_view IntroScene = "Intro";
 
 void RegisterScreens();
-// The screens whose scene is built (the others are placeholders).
+// The screens that have a scene.
 [[nodiscard]] const std::vector<ScreenName>& BuiltScreens();
 
 }  // namespace Kelvora::App::Screens

@@ -66,14 +66,6 @@ TEST_F(StartUpScreens, EveryScreenHasAScene) {
   }
   EXPECT_EQ(scenes, 39);
   EXPECT_TRUE(Platform::SceneManager::IsRegistered(Screens::IntroScene));
-  // A screen not built yet loads its placeholder: the header titled with its name.
-  services.remoteSettings->Deliver(true);
-  Settle();
-  ASSERT_EQ(Scene(), "Main");
-  Wait(app()->LoadScreen(ScreenName::LCTwoProfile));
-  driver.Step(2);
-  EXPECT_EQ(Scene(), "LCTwoProfile");
-  EXPECT_EQ(driver.GetComponent<UI::KVText>("LCTwoProfile/Canvas/Body")->GetText(), "LC Two Profile");
 }
 
 TEST_F(StartUpScreens, SettingsFromTheCacheAskForOneRefreshAndTheStartRunsOnceFromTheService) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Kelvora.App.Screens/LW/LWEnterActivityScreenScript.h"
 #include "Kelvora.App.Screens/LW/LWTaskScreenScript.h"
 #include "Kelvora.App/Managers/Project/ProjectManager.h"
 #include "Kelvora.App/UI/KVText.h"
@@ -403,12 +404,9 @@ TEST_F(TaskScreen, TheActivityButtonStartsOnlyForAResponsibleMemberTimingNothing
   driver.Click(Path(kScreen, "existing/activityCountCell/AddButton"));
   Idle();
   ASSERT_EQ(Shown(), ScreenName::LWEnterActivity);
-  const auto opened = LastOpened(ScreenName::LWEnterActivity);
-  ASSERT_TRUE(opened);
-  ASSERT_EQ(opened->args.Count(), 1);
-  std::shared_ptr<DbProjectTasks> passed;
-  ASSERT_TRUE(opened->args[0].TryGet(passed));
-  EXPECT_EQ(passed, shownTask);
+  const auto entering = Platform::SceneManager::FindComponent<Screens::LW::LWEnterActivityScreenScript>();
+  ASSERT_TRUE(entering);
+  EXPECT_EQ(entering->task, shownTask);
 }
 
 TEST_F(TaskScreen, ActionItemCountsAndTheMembersAddButtonFocusesTheAddRow) {
