@@ -108,4 +108,12 @@ void LWDeliverableBaseScreenScript::OnDestroy() {
   LWDisplayBaseScreenScript::OnDestroy();
 }
 
+void LWDeliverableBaseScreenScript::ReplaceOptions(UI::KVDropdown& dropdown,
+                                                   const std::vector<Platform::OptionData>& options, int value) {
+  dropdown.ClearOptions();
+  dropdown.Platform::Dropdown::AddOptions(options);
+  dropdown.SetValueWithoutNotify(value);
+  dropdown.RefreshShownValue();
+}
+
 }  // namespace Kelvora::App::Screens::LW

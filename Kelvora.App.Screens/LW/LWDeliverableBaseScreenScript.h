@@ -74,6 +74,8 @@ class LWDeliverableBaseScreenScript : public LWDisplayBaseScreenScript {
   // Appends options after the listed deliverables; here none.
   [[nodiscard]] virtual Platform::Task<> AddCustomDeliverableOptions(std::vector<std::string>& deliverableOptions);
   void SetCellsActive(bool active);
+  // Puts `options` in the drop-down with `value` selected, without raising its change.
+  static void ReplaceOptions(UI::KVDropdown& dropdown, const std::vector<Platform::OptionData>& options, int value);
   // Whether a new row is being entered (the first of cells hidden).
   [[nodiscard]] bool Creating() const;
   // The create button shows exactly while a new row is entered and its name is valid (not empty).

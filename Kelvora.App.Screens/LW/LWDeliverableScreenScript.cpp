@@ -250,7 +250,7 @@ Platform::Task<> LWDeliverableScreenScript::Create() {
   deliverables_.push_back(deliverable);
   auto options = deliverableDropdown->Options();
   options.insert(options.begin() + option, Platform::OptionData{Extensions::GetNumberedName(*deliverable), nullptr});
-  ReplaceOptions(options, option);
+  ReplaceOptions(*deliverableDropdown, options, option);
   auto showing = ShowDeliverable();
   co_await std::move(showing);
 }
@@ -285,14 +285,7 @@ void LWDeliverableScreenScript::Rename(const std::string& text) {
   auto options = deliverableDropdown->Options();
   if (option < 0 || option >= static_cast<int>(options.size())) return;
   options[static_cast<std::size_t>(option)].Text = text;
-  ReplaceOptions(options, option);
-}
-
-void LWDeliverableScreenScript::ReplaceOptions(const std::vector<Platform::OptionData>& options, int value) {
-  deliverableDropdown->ClearOptions();
-  deliverableDropdown->Platform::Dropdown::AddOptions(options);
-  deliverableDropdown->SetValueWithoutNotify(value);
-  deliverableDropdown->RefreshShownValue();
+  ReplaceOptions(*deliverableDropdown, options, option);
 }
 
 void LWDeliverableScreenScript::AddTask() {

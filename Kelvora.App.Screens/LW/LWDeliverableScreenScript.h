@@ -66,8 +66,6 @@ class LWDeliverableScreenScript final : public LWDeliverableBaseScreenScript {
   void Rename(const std::string& text);
   void AddTask();
   void ShowEmpty();
-  // The drop-down's options replaced, the value set without running the picked handler.
-  void ReplaceOptions(const std::vector<Platform::OptionData>& options, int value);
 
   bool hasCreateOption_ = false;
 };

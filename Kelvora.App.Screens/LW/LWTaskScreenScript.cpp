@@ -418,7 +418,7 @@ Platform::Task<> LWTaskScreenScript::Create() {
   auto options = taskDropdown->Options();
   options.insert(options.begin() + std::min<std::ptrdiff_t>(option, static_cast<std::ptrdiff_t>(options.size())),
                  Platform::OptionData{Extensions::GetNumberedName(*task), nullptr});
-  ReplaceTaskOptions(options, option);
+  ReplaceOptions(*taskDropdown, options, option);
   auto showing = ShowTask();
   co_await std::move(showing);
 }
@@ -453,7 +453,7 @@ void LWTaskScreenScript::Rename(const std::string& text) {
   auto options = taskDropdown->Options();
   if (option < 0 || option >= static_cast<int>(options.size())) return;
   options[static_cast<std::size_t>(option)].Text = text;
-  ReplaceTaskOptions(options, option);
+  ReplaceOptions(*taskDropdown, options, option);
 }
 
 bool LWTaskScreenScript::TotalFits(double hours) const {
@@ -486,13 +486,6 @@ void LWTaskScreenScript::CostEdited(const std::string& text) {
   task->SetEstimatedCosts(now);
   estCostCell->Display(CellButtonScript::Value(static_cast<double>(now)));
   if (!isNew) deliverable->SetEstimatedCosts(deliverable->EstimatedCosts() + (now - old));
-}
-
-void LWTaskScreenScript::ReplaceTaskOptions(const std::vector<Platform::OptionData>& options, int value) {
-  taskDropdown->ClearOptions();
-  taskDropdown->Platform::Dropdown::AddOptions(options);
-  taskDropdown->SetValueWithoutNotify(value);
-  taskDropdown->RefreshShownValue();
 }
 
 // --- the lists under the task ---

@@ -128,7 +128,6 @@ class LWTaskScreenScript final : public LWDeliverableBaseScreenScript {
   // Whether the deliverable's total still fits a duration with `hours` for the shown task.
   [[nodiscard]] bool TotalFits(double hours) const;
   [[nodiscard]] int TaskOptionOfPosition(std::int32_t position) const;
-  void ReplaceTaskOptions(const std::vector<Platform::OptionData>& options, int value);
 
   std::int32_t taskPosition_ = 0;  // argument 2
   bool hasCreateTaskOption_ = false;
