@@ -2,8 +2,9 @@
 // default task "Create Tasks" she is responsible for. From her task tree the task opens the
 // entering screen with a prepared activity (start shown, post hidden); the start in the page
 // stores it running (the reverse); cancelling it with "Yes" in the page's dialog leads to her
-// tasks; a second start reuses the cancelled row and posting it logs it on the task. The
-// activity rows read back from the service. The tests run in order on one app.
+// tasks; a second start reuses the cancelled row and posting it logs it on the task, and the
+// task screen's activity list opens it in the activity view with its texts. The activity rows
+// read back from the service. The tests run in order on one app.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startApp, until } from "./appStack.mjs";
@@ -86,4 +87,25 @@ test("a second start reuses the cancelled row; posting logs it on the task", asy
   assert.equal(rows[0].rowID, cancelled.rowID);
   assert.equal(rows[0].activity, "Listed them again");
   await until(task, t => t.loggedCosts === 20 && t.status === 1);
+});
+
+test("the posted activity opens from the task screen's activity list in the activity view", async () => {
+  await app.clickPath("LWMyTasks/Canvas/Header/Profile");
+  await app.clickPath("MenuPopup/LW");
+  await app.clickPath("LWHome/Canvas/myProjectsButton");
+  await app.clickPath("LWViewProjects/Canvas/Body/contentTransform/ProjectCard");
+  await app.clickPath("LWProject/Canvas/Table/Tasks");
+  // The first task row under its deliverable.
+  const taskRowPath = await until(() => app.page.evaluate(() => [...document.querySelectorAll("[data-path]")]
+    .map(e => e.dataset.path).find(p => /^LWProject\/Canvas\/Lists\/ProjectTasks\/[^/]+\/rows\/[^/]+$/.test(p)) ?? null),
+  found => found !== null);
+  await app.clickPath(taskRowPath);
+  await app.clickPath("LWTask/Canvas/existing/activityCountCell");
+  await app.clickPath("LWTask/Canvas/existing/lists/TaskActivity/TaskActivityItem");
+  await app.untilPath("LWActivity/Canvas/descriptionField");
+  await app.page.waitForFunction(
+    () => [...document.querySelectorAll('[data-path^="LWActivity/"]')].some(e => /Listed them again/.test(e.textContent)),
+    null, wait);
+  await app.untilText("1. Create Tasks");
+  await app.untilText("Harbour");
 });
