@@ -97,6 +97,14 @@ class PersonIconScriptOf : public PersonIconScript {
     });
   }
 
+  // A tile shown in place may be its own template: letting go of the template and the click
+  // handlers when the tile goes breaks that cycle (and any handler's hold on its screen).
+  void OnDestroy() override {
+    templateTile_.reset();
+    onClick_->clear();
+    PersonIconScript::OnDestroy();
+  }
+
  protected:
   PersonIconScriptOf() = default;
   PersonIconScriptOf(const PersonIconScriptOf&) = default;
